@@ -1,0 +1,18 @@
+# Build settings of the client. Release values are the real service; dev builds point at the
+# local devservice, whose origin and CA the test hooks can also take from the environment.
+if(KES_DEV)
+  set(_origin "https://127.0.0.1:8443")
+else()
+  set(_origin "https://api.kestrel-vpn.com")
+endif()
+set(KES_SERVICE_ORIGIN "${_origin}" CACHE STRING "service origin, scheme and host, no trailing slash")
+set(KES_SUPPORT_EMAIL "support@kestrel-vpn.com" CACHE STRING "support address shown on the settings page")
+set(KES_PUBLIC_IP_ECHO_URL "https://api.ipify.org?format=json" CACHE STRING "public IP echo (JSON with ip)")
+set(KES_CONNECTIVITY_CHECK_URL "https://www.gstatic.com/generate_204" CACHE STRING "connectivity check (204)")
+set(KES_APP_VERSION "1.2.31" CACHE STRING "the client's own version")
+set(KES_WIREGUARD_SHA256 "" CACHE STRING "expected SHA-256 of wireguard.exe (lower-case hex)")
+set(KES_SINGBOX_SHA256 "" CACHE STRING "expected SHA-256 of sing-box.exe (lower-case hex)")
+set(KES_EXTRA_CA "" CACHE STRING "dev builds only: a CA certificate trusted in addition to the system store")
+if(NOT KES_DEV AND NOT KES_EXTRA_CA STREQUAL "")
+  message(FATAL_ERROR "KES_EXTRA_CA is for dev builds only")
+endif()
