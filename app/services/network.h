@@ -1,0 +1,19 @@
+#pragma once
+// Shared HTTP plumbing: the process-wide client and the TLS settings every request uses.
+// TLS is always verified; dev builds trust the devservice CA in addition to the system store.
+#include <QNetworkRequest>
+
+class QNetworkAccessManager;
+
+namespace kes::net {
+
+// The one client of the library's API requests (connections reused), created on first use.
+QNetworkAccessManager& sharedClient();
+
+// Applies the verified TLS configuration (system store plus the dev CA, when configured).
+void secure(QNetworkRequest& request);
+
+// A request to `url` with the TLS configuration applied.
+QNetworkRequest request(const QUrl& url);
+
+} // namespace kes::net
