@@ -1,0 +1,11 @@
+#pragma once
+// The client's model of the connection, as the pages show it.
+#include <QObject>
+
+namespace kes {
+Q_NAMESPACE
+
+enum class VpnState { disconnected, connecting, connected, disconnecting };
+Q_ENUM_NS(VpnState)
+
+} // namespace kes
