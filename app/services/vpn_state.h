@@ -3,9 +3,13 @@
 #include <QObject>
 
 namespace kes {
+namespace vpn_state_meta {
 Q_NAMESPACE
 
 enum class VpnState { disconnected, connecting, connected, disconnecting };
 Q_ENUM_NS(VpnState)
+} // namespace vpn_state_meta
+
+using vpn_state_meta::VpnState;
 
 } // namespace kes
