@@ -120,13 +120,18 @@ QCoro::Task<bool> Vpn::disconnect() {
     co_return false;
 }
 
-QCoro::Task<QString> Vpn::status() {
+QCoro::Task<std::optional<QString>> Vpn::queryStatus() {
     std::string method = "status";
     auto answer = co_await vpnChannel().invoke(method);
     if (answer && answer->isSuccess())
         if (const std::string* text = answer->value.asText())
             co_return QString::fromStdString(*text);
-    co_return QStringLiteral("disconnected");
+    co_return std::nullopt;
+}
+
+QCoro::Task<QString> Vpn::status() {
+    auto status = co_await queryStatus();
+    co_return status.value_or(QStringLiteral("disconnected"));
 }
 
 } // namespace kes
