@@ -26,7 +26,10 @@ void ScriptedHost::on(const std::string& method, std::vector<ScriptedReply> repl
 
 void ScriptedHost::onCall(const std::string& method, Script fn) {
     std::lock_guard lock(mu_);
-    dynamic_[method] = std::move(fn);
+    if (fn)
+        dynamic_[method] = std::move(fn);
+    else
+        dynamic_.erase(method);
 }
 
 void ScriptedHost::clear() {

@@ -39,6 +39,7 @@ public:
     void on(const std::string& method, std::vector<ScriptedReply> replies);
     void on(const std::string& method, ScriptedReply reply) { on(method, std::vector<ScriptedReply>{std::move(reply)}); }
     // Computed per call, on the host's thread (it may read calls(), which already holds this one).
+    // An empty function goes back to the table.
     using Script = std::function<ScriptedReply(const MethodCall&)>;
     void onCall(const std::string& method, Script fn);
     void clear();

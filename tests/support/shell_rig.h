@@ -12,7 +12,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <mutex>
 
@@ -105,6 +108,10 @@ public:
         };
         hooks.measure = [this](QList<QJsonObject>) -> QCoro::Task<std::pair<PingMap, ProbeMap>> {
             ++measured;
+            QTimer pause; // a measurement takes a while
+            pause.setSingleShot(true);
+            pause.start(20);
+            co_await pause;
             ProbeMap probes;
             probes.insert(QStringLiteral("https://probe.example/x"), ProbeStat{10.0, 50});
             co_return std::pair<PingMap, ProbeMap>{{}, probes};
@@ -122,8 +129,16 @@ public:
         QObject::connect(shell->toasts(), &ToastQueue::queued, [this](const QString& t) { toasts << t; });
     }
 
+    // Flows may outlive the frame; they finish against this rig before it goes.
     ~ShellRig() {
+        std::weak_ptr<ShellCore> core = shell->core();
         shell.reset();
+        QElapsedTimer t;
+        t.start();
+        while (!core.expired() && t.elapsed() < 10000)
+            QTest::qWait(5);
+        if (!core.expired())
+            qWarning("a flow outlived its rig");
         Store::logout();
     }
 
@@ -169,6 +184,7 @@ public:
     void signIn() {
         shell->core()->me = QJsonObject{{"ok", true}, {"active", true}};
         QCoro::waitFor(shell::refresh(core()));
+        QTRY_VERIFY(!core()->pinging); // the measurement the refresh started
     }
 };
 
