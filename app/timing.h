@@ -12,6 +12,9 @@ using std::chrono::milliseconds;
 // Service API
 inline constexpr milliseconds kApiRequest = 12s;
 inline constexpr milliseconds kApiPlans = 8s;
+// A reply given up on at its time limit is left running (the service may still act on it),
+// but dropped for good after this, so abandoned requests cannot pile up.
+inline constexpr milliseconds kApiAbandonedReply = 60s;
 
 // VPN channel client
 inline constexpr milliseconds kVpnConnect = 30s;
