@@ -17,4 +17,9 @@ inline constexpr milliseconds kApiPlans = 8s;
 inline constexpr milliseconds kVpnConnect = 30s;
 inline constexpr milliseconds kVpnDisconnect = 15s;
 
+// Tunnel component download: the response must begin within the first limit; after that the
+// body may take as long as it needs but must not fall silent for longer than the second.
+inline constexpr milliseconds kComponentResponse = 60s;
+inline constexpr milliseconds kComponentSilence = 300s;
+
 } // namespace kes::timing
