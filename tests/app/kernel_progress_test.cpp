@@ -3,7 +3,7 @@
 #include "app/services/kernel_error.h"
 #include "app/shell/ensure_component.h"
 #include "app/shell/kernel_progress.h"
-#include "scripted_host.h"
+#include "tests/support/scripted_host.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +18,19 @@ using kes::KernelProgress;
 using kes::Value;
 
 namespace {
+
+// The shared scripted host, bound as the library's channel, with answers given directly.
+class Host : public kes::test::ScriptedHost {
+public:
+    explicit Host(QObject* context) : ScriptedHost(context) { bindLibrary(); }
+    void answer(const std::string& method, Answer a) { on(method, kes::test::ScriptedReply{std::move(a), {}, {}}); }
+    QStringList called() const {
+        QStringList out;
+        for (const std::string& m : methods())
+            out << QString::fromStdString(m);
+        return out;
+    }
+};
 QCoro::Task<QString> failureOf(QCoro::Task<void> task) {
     try {
         co_await std::move(task);
@@ -96,7 +109,7 @@ private slots:
     }
 
     void readyComponentOpensNoDialog() {
-        kes::test::ScriptedHost host(this);
+        Host host(this);
         host.answer("kernelReady", Answer::success(Value(true)));
         KernelProgress p;
         QSignalSpy open(&p, &KernelProgress::openChanged);
@@ -106,17 +119,17 @@ private slots:
     }
 
     void goneFrameOpensNoDialogAndFetchesNothing() {
-        kes::test::ScriptedHost host(this);
+        Host host(this);
         KernelProgress p;
         QSignalSpy open(&p, &KernelProgress::openChanged);
         QCOMPARE(QCoro::waitFor(failureOf(kes::ensureWithProgress(ComponentKind::FallbackProxy, &p, [] { return false; }))),
                  QString());
         QCOMPARE(open.count(), 0);
-        QCOMPARE(host.calls(), QStringList{"singboxReady"} + QStringList{"kernelDir"});
+        QCOMPARE(host.called(), QStringList{"singboxReady"} + QStringList{"kernelDir"});
     }
 
     void failureClosesTheDialogBeforeItPassesOn() {
-        kes::test::ScriptedHost host(this);
+        Host host(this);
         KernelProgress p;
         QList<bool> openSeen;
         connect(&p, &KernelProgress::openChanged, this, [&] { openSeen << p.isOpen(); });
@@ -127,7 +140,7 @@ private slots:
     }
 
     void noDirectoryFailsWithNoDialogLeftOpen() {
-        kes::test::ScriptedHost host(this);
+        Host host(this);
         qunsetenv("LOCALAPPDATA");
         KernelProgress p;
         const QString message =
@@ -137,7 +150,7 @@ private slots:
     }
 
     void sinkMayGoAwayMidway() {
-        kes::test::ScriptedHost host(this);
+        Host host(this);
         auto* p = new KernelProgress;
         auto task = kes::ensureWithProgress(ComponentKind::Tunnel, p, [] { return true; });
         delete p; // the frame went while the flow waited for the host

@@ -1,7 +1,7 @@
 // Component directory and readiness, against a scripted host on the channel.
 #include "app/services/kernel.h"
 #include "app/services/kernel_error.h"
-#include "scripted_host.h"
+#include "tests/support/scripted_host.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +15,19 @@ using kes::Value;
 Q_DECLARE_METATYPE(Answer)
 
 namespace {
+
+// The shared scripted host, bound as the library's channel, with answers given directly.
+class Host : public kes::test::ScriptedHost {
+public:
+    explicit Host(QObject* context) : ScriptedHost(context) { bindLibrary(); }
+    void answer(const std::string& method, Answer a) { on(method, kes::test::ScriptedReply{std::move(a), {}, {}}); }
+    QStringList called() const {
+        QStringList out;
+        for (const std::string& m : methods())
+            out << QString::fromStdString(m);
+        return out;
+    }
+};
 
 QCoro::Task<QString> failureOf(QCoro::Task<void> task) {
     try {
@@ -64,7 +77,7 @@ private slots:
         QFETCH(QString, expected);
         if (expected == "<fallback>")
             expected = fallback();
-        kes::test::ScriptedHost host(this);
+        Host host(this);
         host.answer("kernelDir", answer);
 
         QCOMPARE(QCoro::waitFor(Kernel::dir()).value_or("<nothing>"), expected);
@@ -72,31 +85,31 @@ private slots:
             QVERIFY(QFileInfo(fallback()).isDir());
         // Found once, kept for the process: the host is not asked again.
         QCOMPARE(QCoro::waitFor(Kernel::dir()).value_or("<nothing>"), expected);
-        QCOMPARE(host.calls(), QStringList{"kernelDir"});
+        QCOMPARE(host.called(), QStringList{"kernelDir"});
     }
 
     void noDirectoryIsNotCached() {
-        kes::test::ScriptedHost host(this);
+        Host host(this);
         host.answer("kernelDir", Answer::success(Value(" ")));
         qunsetenv("LOCALAPPDATA");
         QCOMPARE(QCoro::waitFor(Kernel::dir()), std::nullopt);
         qputenv("LOCALAPPDATA", "");
         QCOMPARE(QCoro::waitFor(Kernel::dir()), std::nullopt);
-        QCOMPARE(host.calls().size(), 2);
+        QCOMPARE(host.called().size(), 2);
 
         host.answer("kernelDir", Answer::success(Value("/later")));
         QCOMPARE(QCoro::waitFor(Kernel::dir()), std::optional<QString>("/later"));
     }
 
     void uncreatableFallbackIsNoDirectory() {
-        kes::test::ScriptedHost host(this);
+        Host host(this);
         touch(local_.path() + "/file");
         qputenv("LOCALAPPDATA", (local_.path() + "/file").toUtf8()); // a file cannot hold a folder
         QCOMPARE(QCoro::waitFor(Kernel::dir()), std::nullopt);
     }
 
     void noDirectoryFailsEnsure() {
-        kes::test::ScriptedHost host(this);
+        Host host(this);
         qunsetenv("LOCALAPPDATA");
         const QString expected = "找不到可写的安装目录，请把软件解压到 D 盘或桌面后重试";
         QCOMPARE(QCoro::waitFor(failureOf(Kernel::ensure({}))), expected);
@@ -125,7 +138,7 @@ private slots:
         QFETCH(Answer, answer);
         QFETCH(bool, filePresent);
         QFETCH(bool, ready);
-        kes::test::ScriptedHost host(this);
+        Host host(this);
         host.answer(singbox ? "singboxReady" : "kernelReady", answer);
         QDir().mkpath(fallback());
         const QString file = fallback() + QDir::separator() + (singbox ? "sing-box.exe" : "wireguard.exe");
@@ -139,13 +152,13 @@ private slots:
     }
 
     void folderWithTheComponentNameIsNotAComponent() {
-        kes::test::ScriptedHost host(this);
+        Host host(this);
         QDir().mkpath(fallback() + "/wireguard.exe");
         QVERIFY(!QCoro::waitFor(Kernel::ready()));
     }
 
     void refusedConnectionIsAPreparationFailure() {
-        kes::test::ScriptedHost host(this);
+        Host host(this);
         const QString message = QCoro::waitFor(failureOf(Kernel::ensure({})));
         QVERIFY2(message.startsWith("隧道组件准备失败："), qPrintable(message));
         QVERIFY(message.size() > QStringLiteral("隧道组件准备失败：").size());
