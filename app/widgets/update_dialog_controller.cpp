@@ -1,6 +1,8 @@
 #include "app/widgets/update_dialog_controller.h"
 
+#include "app/build_settings.h"
 #include "app/services/update_error.h"
+#include "app/services/updater.h"
 #include "app/timing.h"
 
 #include <QElapsedTimer>
@@ -20,6 +22,9 @@ qint64 monotonicMs() {
     return origin.elapsed();
 }
 } // namespace
+
+UpdateDialogController::UpdateDialogController(QObject* parent)
+    : UpdateDialogController(Updater::operations(), settings::appVersion(), {}, parent) {}
 
 UpdateDialogController::UpdateDialogController(update::Operations operations, QString appVersion, Clock clock,
                                                QObject* parent)

@@ -28,7 +28,9 @@ public:
     QList<QByteArray> ranges; // the Range header of each request ("" when none)
 
 private:
-    struct Conn {
+    // Lives as a child of its socket, so no signal reaches it after the socket is gone.
+    struct Conn : QObject {
+        explicit Conn(QTcpSocket* s) : QObject(s), socket(s) {}
         QTcpSocket* socket;
         QByteArray request;
         qint64 pos = 0;
@@ -38,13 +40,10 @@ private:
 
     void accept() {
         while (QTcpSocket* s = server_.nextPendingConnection()) {
-            auto* c = new Conn{s, {}};
-            connect(s, &QTcpSocket::readyRead, this, [this, c] { onRead(c); });
-            connect(s, &QTcpSocket::bytesWritten, this, [this, c] { pump(c); });
-            connect(s, &QTcpSocket::disconnected, this, [c] {
-                c->socket->deleteLater();
-                delete c;
-            });
+            auto* c = new Conn(s);
+            connect(s, &QTcpSocket::readyRead, c, [this, c] { onRead(c); });
+            connect(s, &QTcpSocket::bytesWritten, c, [this, c] { pump(c); });
+            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         }
     }
 
