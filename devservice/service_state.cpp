@@ -35,6 +35,16 @@ QJsonObject seedNode(const char* id, const char* name, const char* endpoint, con
 }
 } // namespace
 
+Package Package::fromJson(const QJsonObject& o) {
+    Package p;
+    p.file = o.value("file").toString();
+    p.size = static_cast<qint64>(o.value("size").toDouble(-1));
+    p.seed = static_cast<quint64>(o.value("seed").toDouble(7));
+    p.fault = o.value("fault").toObject();
+    p.noLength = o.value("no_length").toBool();
+    return p;
+}
+
 qint64 ServiceState::now() { return QDateTime::currentSecsSinceEpoch(); }
 
 QJsonObject ServiceState::defaults() {
@@ -102,14 +112,12 @@ bool ServiceState::load(const QJsonObject& seed, QString* error) {
     m_seedPackages = packages.toArray();
     for (const QJsonValue& p : packages.toArray()) {
         const QJsonObject o = p.toObject();
-        m_packages.append({o.value("file").toString(), static_cast<qint64>(o.value("size").toDouble()),
-                           static_cast<quint64>(o.value("seed").toDouble(7)), o.value("fault").toObject()});
+        m_packages.append(Package::fromJson(o));
     }
     for (const char* key : {"windows", "windows_zip"}) {
         const QJsonObject o = m_version.value(key).toObject();
         if (o.contains("file"))
-            m_packages.append({o.value("file").toString(), static_cast<qint64>(o.value("size").toDouble()),
-                               static_cast<quint64>(o.value("seed").toDouble(7)), o.value("fault").toObject()});
+            m_packages.append(Package::fromJson(o));
     }
     for (const Package& p : m_packages)
         if (p.file.isEmpty() || p.file.contains(u'/') || p.file.contains(u'\\') || p.file.startsWith(u'.') ||

@@ -166,6 +166,14 @@ QJsonArray DevService::requests(const QString& path) const {
     return call("GET", target).json().value("requests").toArray();
 }
 
+QByteArray DevService::slice(const QByteArray& target, qint64 first, qint64 count) const {
+    if (count <= 0)
+        return {};
+    const QByteArray range = "bytes=" + QByteArray::number(first) + "-" + QByteArray::number(first + count - 1);
+    const Reply r = call("GET", target, {}, {{"Range", range}}, 60000);
+    return r.status == 206 ? r.body : QByteArray();
+}
+
 QString DevService::login(const QString& email, const QString& password) const {
     const QJsonObject body{{"email", email}, {"password", password}};
     const Reply r = call("POST", "/api/login", QJsonDocument(body).toJson(QJsonDocument::Compact),

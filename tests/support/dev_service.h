@@ -67,6 +67,10 @@ public:
     bool pay(const QString& tradeNo);
     QString login(const QString& email = demoEmail, const QString& password = demoPassword) const; // a token
 
+    // Bytes [first, first + count) of a resource (a generated package, a download), fetched with
+    // Range; e.g. to write the partial file of an interrupted download.
+    QByteArray slice(const QByteArray& target, qint64 first, qint64 count) const;
+
     // One blocking HTTPS request to the service; `target` is sent as given (already escaped).
     Reply call(const QByteArray& method, const QByteArray& target, const QByteArray& body = {},
                const QList<QPair<QByteArray, QByteArray>>& headers = {}, int timeoutMs = 15000) const;
