@@ -23,6 +23,8 @@ QByteArray DevService::Reply::header(const QByteArray& name) const {
 
 DevService::DevService() = default;
 
+QString DevService::binaryPath() { return QStringLiteral(KES_DEVSERVICE_PATH); }
+
 DevService::~DevService() { stop(); }
 
 bool DevService::isRunning() const { return m_process && m_process->state() == QProcess::Running; }
@@ -50,7 +52,7 @@ bool DevService::start(const QJsonObject& state, const Options& options) {
         args << "--downloads" << options.downloadsDir;
     args << options.extraArguments;
     m_process = std::make_unique<QProcess>();
-    m_process->setProgram(QStringLiteral(KES_DEVSERVICE_PATH));
+    m_process->setProgram(binaryPath());
     m_process->setArguments(args);
     m_process->start();
     if (!m_process->waitForStarted(10000)) {

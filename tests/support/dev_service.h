@@ -39,6 +39,9 @@ public:
     static constexpr const char* demoEmail = "demo@kestrel.test";
     static constexpr const char* demoPassword = "kestrel-demo";
     static constexpr const char* capabilities = "singbox,multiproto,fallbacksafe";
+    static constexpr const char* verifyCode = "123456"; // the registration code of the default state
+
+    static QString binaryPath(); // the built devservice, e.g. for a test that starts it itself
 
     DevService();
     ~DevService();
