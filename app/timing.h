@@ -20,6 +20,11 @@ inline constexpr milliseconds kApiAbandonedReply = 60s;
 inline constexpr milliseconds kVpnConnect = 30s;
 inline constexpr milliseconds kVpnDisconnect = 15s;
 
+// Tunnel component download: the response must begin within the first limit; after that the
+// body may take as long as it needs but must not fall silent for longer than the second.
+inline constexpr milliseconds kComponentResponse = 60s;
+inline constexpr milliseconds kComponentSilence = 300s;
+
 // Shell controller: the status tick, and the exit check on every fifth tick while connected
 inline constexpr milliseconds kStatusTick = 6s;
 inline constexpr int kExitCheckEveryTicks = 5;
