@@ -83,7 +83,8 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
         const bool proxyOnly =
             reply::textOf(reply.value(QLatin1String("mode"))) == QLatin1String("singbox") && present(fallback);
 
-        const Address baseline = co_await probeExitIp(serviceEchoUrl());
+        const QString echoUrl = serviceEchoUrl();
+        const Address baseline = co_await probeExitIp(echoUrl);
 
         bool up = false;
         bool throughFallback = false;
@@ -106,7 +107,8 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
                 co_await restoreLocalNetwork(s);
             }
             hostTouched = true;
-            up = co_await Vpn::connect(reply::textOf(reply.value(QLatin1String("conf"))));
+            const QString conf = reply::textOf(reply.value(QLatin1String("conf")));
+            up = co_await Vpn::connect(conf);
             startMessage = Vpn::lastError();
             if (!up) // a tunnel that came up late, or despite the reported failure, still counts
                 up = co_await Vpn::status() == QLatin1String("connected");

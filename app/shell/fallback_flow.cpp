@@ -24,14 +24,16 @@ QCoro::Task<bool> useFallback(Core s, QJsonValue description, Address baseline) 
 QCoro::Task<bool> useProxyFallback(Core s, QJsonValue description, Address baseline) {
     co_await s->hooks.ensureComponent(true);
     const QByteArray config = proxyConfigFromFallback(description); // throws before anything starts
-    if (!co_await Vpn::connectProxy(QString::fromUtf8(config)))
+    const QString configText = QString::fromUtf8(config);
+    if (!co_await Vpn::connectProxy(configText))
         co_return false; // nothing was started; Vpn::lastError() says why
 
     bool works = false;
     std::exception_ptr failure;
     try {
         const PortWait plan{timing::kProxyPortTries, timing::kProxyPortTry, timing::kProxyPortPause};
-        const int attempt = co_await waitForPort(localProxyHost(), localProxyPort(), plan);
+        const QString host = localProxyHost();
+        const int attempt = co_await waitForPort(host, localProxyPort(), plan);
         if (attempt > 0) {
             co_await Vpn::setProxy();
             works = co_await tunnelWorksViaProxy(s, baseline);

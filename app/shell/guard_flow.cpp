@@ -7,14 +7,19 @@
 namespace kes::shell {
 
 QCoro::Task<bool> tunnelWorks(Core s, Address baseline) {
-    if (s->viaProxy)
-        co_return exitMoved(baseline, co_await probeExitIpViaProxy());
+    if (s->viaProxy) {
+        const Address seen = co_await probeExitIpViaProxy();
+        co_return exitMoved(baseline, seen);
+    }
     // both echoes at once, then the connectivity check
-    QCoro::Task<std::optional<QString>> service = probeExitIp(serviceEchoUrl());
-    QCoro::Task<std::optional<QString>> publicEcho = probeExitIp(settings::publicIpEchoUrl(), true);
+    const QString serviceUrl = serviceEchoUrl();
+    const QString publicUrl = settings::publicIpEchoUrl();
+    QCoro::Task<std::optional<QString>> service = probeExitIp(serviceUrl);
+    QCoro::Task<std::optional<QString>> publicEcho = probeExitIp(publicUrl, true);
     const Address a = co_await service;
     const Address b = co_await publicEcho;
-    const bool reach = co_await probeReach(settings::connectivityCheckUrl());
+    const QString checkUrl = settings::connectivityCheckUrl();
+    const bool reach = co_await probeReach(checkUrl);
     co_return tunnelHealthy(baseline, {a, b}, reach);
 }
 

@@ -87,11 +87,15 @@ QCoro::Task<> reviveIfDead(Core s) {
     if (!status || !s->shown() || s->busy)
         co_return;
     if (*status == QLatin1String("connected")) {
-        if (!co_await tunnelWorks(s, s->baselineIp))
-            co_await heal(s, QStringLiteral("线路中断"));
+        const Address baseline = s->baselineIp;
+        if (!co_await tunnelWorks(s, baseline)) {
+            const QString reason = QStringLiteral("线路中断");
+            co_await heal(s, reason);
+        }
         co_return;
     }
-    co_await heal(s, QStringLiteral("隧道已断开"));
+    const QString reason = QStringLiteral("隧道已断开");
+    co_await heal(s, reason);
 }
 
 } // namespace kes::shell

@@ -3,6 +3,7 @@
 // current line and the connection state, and offers the frame's actions. The QML pages bind to
 // its properties and call its invokables; the flows themselves live in their own files and
 // work on the shared ShellCore, so they may finish safely after the frame is gone.
+#include "app/shell/kernel_progress.h"
 #include "app/shell/shell_core.h"
 #include "app/shell/toast_queue.h"
 
@@ -31,6 +32,7 @@ class ShellState : public QObject {
     Q_PROPERTY(bool active READ active NOTIFY changed)
     Q_PROPERTY(QString fastestNodeId READ fastestNodeId NOTIFY changed)
     Q_PROPERTY(kes::ToastQueue* toasts READ toasts CONSTANT)
+    Q_PROPERTY(kes::KernelProgress* kernelProgress READ kernelProgress CONSTANT)
 public:
     // Without hooks the real component downloads and line measurement are used.
     explicit ShellState(QObject* parent = nullptr);
@@ -72,6 +74,8 @@ public:
     bool active() const { return core_->active(); }
     QString fastestNodeId() const;
     ToastQueue* toasts() { return &toasts_; }
+    // The component dialog: open while a tunnel component downloads.
+    KernelProgress* kernelProgress() { return &kernelProgress_; }
     bool isAlive() const { return core_->alive; }
 
     // The shared state, for the flows, kesctl and tests.
@@ -88,6 +92,7 @@ private slots:
 private:
     Core core_;
     ToastQueue toasts_;
+    KernelProgress kernelProgress_;
     QTimer statusTimer_;
     Qt::ApplicationState lastAppState_ = Qt::ApplicationActive;
     bool lifecycleBound_ = false;

@@ -27,7 +27,8 @@ QCoro::Task<> syncVpnStatus(Core s) {
         if (++s->checkTicks < timing::kExitCheckEveryTicks)
             co_return;
         s->checkTicks = 0;
-        const bool passed = co_await tunnelWorks(s, s->baselineIp);
+        const Address baseline = s->baselineIp;
+        const bool passed = co_await tunnelWorks(s, baseline);
         if (!s->shown() || s->busy || s->generation != generation)
             co_return;
         const int inRow = passed ? 0 : s->checkFailures + 1;
