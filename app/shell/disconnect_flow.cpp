@@ -58,7 +58,7 @@ QCoro::Task<> disconnect(Core s, Caller caller) {
         s->viaProxy = false;
         Store::setNode(std::nullopt);
         if (remembered)
-            Api::disconnectNode(*remembered); // not waited for; its failure changes nothing
+            s->release.emplace(Api::disconnectNode(*remembered)); // not waited for; its failure changes nothing
         s->event(QStringLiteral("disconnected"), {{QStringLiteral("stopped"), true}});
         co_return;
     }

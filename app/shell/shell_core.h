@@ -57,6 +57,10 @@ struct ShellCore {
     // not held against the new connection.
     quint64 generation = 0;
 
+    // The release of the line after a confirmed disconnect; nobody waits for it, but a
+    // short-lived driver may before it ends.
+    std::optional<QCoro::Task<void>> release;
+
     bool alive = true; // the frame is shown
     ShellHooks hooks;
     QPointer<ShellState> view;

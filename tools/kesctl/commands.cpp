@@ -7,7 +7,11 @@
     X(nodes)               \
     X(logout)              \
     X(devices)             \
-    X(revoke)
+    X(revoke)              \
+    X(connect)             \
+    X(status)              \
+    X(disconnect)          \
+    X(watch)
 
 namespace kesctl {
 
