@@ -53,4 +53,14 @@ inline constexpr ProbeLimits kProxyProbe{4s, 6s, 6s, 3s};
 inline constexpr milliseconds kHealPause = 600ms;
 inline constexpr int kHealMaxAttempts = 3;
 
+// Self-update
+inline constexpr milliseconds kUpdateFirstResponse = 30s; // per attempt, until the response begins
+inline constexpr milliseconds kUpdateSilence = 90s;       // without a new piece of the body
+inline constexpr milliseconds kUpdateRetryPause = 800ms;  // times the attempt number
+inline constexpr int kUpdateAttempts = 6;
+inline constexpr milliseconds kUpdateExpandLimit = 5min;  // the package's expansion by powershell
+inline constexpr milliseconds kInstallerExitDelay = 1500ms;
+inline constexpr milliseconds kPortableExitDelay = 2s;
+inline constexpr milliseconds kUpdateSpeedShownAfter = 600ms; // measured, not waited
+
 } // namespace kes::timing
