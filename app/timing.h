@@ -20,4 +20,32 @@ inline constexpr milliseconds kApiAbandonedReply = 60s;
 inline constexpr milliseconds kVpnConnect = 30s;
 inline constexpr milliseconds kVpnDisconnect = 15s;
 
+// Shell controller: the status tick, and the exit check on every fifth tick while connected
+inline constexpr milliseconds kStatusTick = 6s;
+inline constexpr int kExitCheckEveryTicks = 5;
+inline constexpr int kExitCheckFailuresToAct = 2;
+inline constexpr milliseconds kToast = 4s;
+
+// Disconnect: two tries, the second this long after the first
+inline constexpr int kDisconnectTries = 2;
+inline constexpr milliseconds kDisconnectRetryPause = 400ms;
+
+// Fallback: waiting for the local proxy port, then the exit check through it
+inline constexpr int kProxyPortTries = 24;
+inline constexpr milliseconds kProxyPortTry = 600ms;
+inline constexpr milliseconds kProxyPortPause = 500ms;
+inline constexpr milliseconds kProxyCheckDeadline = 24s;
+inline constexpr milliseconds kProxyCheckPause = 2s;
+
+// Exit probes: connection set-up, opening the request, response head, reading the body
+struct ProbeLimits {
+    milliseconds connect, open, head, body;
+};
+inline constexpr ProbeLimits kDirectProbe{3s, 4s, 4s, 2s};
+inline constexpr ProbeLimits kProxyProbe{4s, 6s, 6s, 3s};
+
+// Self-healing
+inline constexpr milliseconds kHealPause = 600ms;
+inline constexpr int kHealMaxAttempts = 3;
+
 } // namespace kes::timing
