@@ -59,6 +59,11 @@ if (($#)); then
   "$KESCTL" "$@"
 fi
 
+if [ ! -t 0 ]; then
+  echo
+  echo "Signed in as $DEMO; the devservice stops now. Run ./kes run in a terminal to keep it up and go on."
+  exit 0
+fi
 cat <<HELP
 
 Signed in as $DEMO. To go on, in another terminal:
@@ -70,7 +75,5 @@ Signed in as $DEMO. To go on, in another terminal:
   ./kes run <command>   # or run one kesctl command right after the sign-in
 HELP
 
-if [ -t 0 ]; then
-  echo "The devservice runs until you press Ctrl-C (its log: $WORK/devservice.log)."
-  wait "$SVC_PID" || true
-fi
+echo "The devservice runs until you press Ctrl-C (its log: $WORK/devservice.log)."
+wait "$SVC_PID" || true

@@ -1,9 +1,11 @@
 #include "app/services/api.h"
 #include "app/services/api_error.h"
+#include "app/services/json_exchange.h"
 #include "app/services/network.h"
 #include "app/services/store.h"
 #include "app/timing.h"
 #include "tests/support/dev_service.h"
+#include "tests/support/wait_task.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -75,7 +77,10 @@ class ApiTest : public QObject {
     QString planId_;
     std::vector<Endpoint> endpoints_;
 
+    // A fresh session of the demo account, then an empty request log.
     void signIn() {
+        token_ = svc_.login();
+        QVERIFY(!token_.isEmpty());
         Store::setToken(token_);
         QVERIFY(svc_.reset());
     }
@@ -89,7 +94,9 @@ private slots:
         QVERIFY2(svc_.start(), qPrintable(svc_.lastError()));
         token_ = svc_.login();
         QVERIFY(!token_.isEmpty());
-        const auto nodes = svc_.call("GET", "/api/nodes", {}, {{"Authorization", "Bearer " + token_.toUtf8()}}).json();
+        const auto nodes = svc_.call("GET", "/api/nodes", {}, {{"Authorization", "Bearer " + token_.toUtf8()},
+                                                          {"X-Client-Capabilities", DevService::capabilities}})
+                               .json();
         nodeId_ = nodes.value(QStringLiteral("nodes")).toArray().first().toObject().value(QStringLiteral("id")).toVariant().toString();
         QVERIFY(!nodeId_.isEmpty());
         const auto plans = svc_.call("GET", "/api/plans").json();
@@ -134,7 +141,7 @@ private slots:
              "GET", "/api/devices", {}, Auth::Bearer, true, std::nullopt,
              [](const QJsonValue& v) { return v.toObject().value("devices").isArray(); }},
             {"revokeDevice", []() -> QCoro::Task<QJsonValue> { co_return co_await Api::revokeDevice(987654321012); },
-             "POST", "/api/devices/revoke", {}, Auth::Bearer, true, QJsonObject{{"id", 987654321012}},
+             "POST", "/api/devices/revoke", {}, Auth::Bearer, true, QJsonObject{{"id", qint64{987654321012}}},
              [](const QJsonValue& v) { return v.isBool(); }},
             {"logout", []() -> QCoro::Task<QJsonValue> { co_await Api::logout(); co_return QJsonValue(QJsonValue::Null); },
              "POST", "/api/logout", {}, Auth::Bearer, true, QJsonObject{}, isNull},
@@ -162,7 +169,7 @@ private slots:
         QFETCH(int, row);
         const Endpoint& e = endpoints_[static_cast<std::size_t>(row)];
         signIn();
-        const QJsonValue result = QCoro::waitFor(e.call());
+        const QJsonValue result = kes::test::waitTask(e.call());
         QVERIFY2(e.yields(result), qPrintable(QJsonDocument(QJsonObject{{"result", result}}).toJson(QJsonDocument::Compact)));
 
         const QJsonArray seen = svc_.requests();
@@ -198,19 +205,19 @@ private slots:
         const int before = liveReplies();
         QElapsedTimer t;
         t.start();
-        const auto me = QCoro::waitFor(Api::me());
+        const auto me = kes::test::waitTask(Api::me());
         const auto took = t.elapsed();
         QCOMPARE(me, std::nullopt);
-        QVERIFY2(took >= limit - 5 && took < delay, qPrintable(QString::number(took)));
+        QVERIFY2(took >= limit * 9 / 10 && took < delay, qPrintable(QString::number(took))); // coarse timers may fire 5% early
         settle(delay);
         QTRY_COMPARE(liveReplies(), before);
-        QVERIFY(QCoro::waitFor(Api::me()).has_value()); // the client is still good
+        QVERIFY(kes::test::waitTask(Api::me()).has_value()); // the client is still good
     }
 
     void connectTimeOutIsTheTimeOutReply() {
         signIn();
         QVERIFY(svc_.fault("/api/nodes/*", {{"delay_ms", 3 * scaledMs(kes::timing::kApiRequest)}, {"times", 1}}));
-        QCOMPARE(QCoro::waitFor(Api::connectNode(nodeId_)), failure(kTimeout));
+        QCOMPARE(kes::test::waitTask(Api::connectNode(nodeId_)), failure(kTimeout));
         QCOMPARE(requestsTo("/api/nodes/" + nodeId_ + "/connect").size(), 1); // sent, not withdrawn
     }
 
@@ -227,22 +234,42 @@ private slots:
         QTest::newRow("200 with an empty body") << QJsonObject{{"body", ""}} << failure(kNetwork);
         QTest::newRow("not JSON") << QJsonObject{{"mode", "nonjson"}} << failure(kNetwork);
         QTest::newRow("truncated") << QJsonObject{{"mode", "truncate"}} << failure(kNetwork);
-        QTest::newRow("connection cut") << QJsonObject{{"mode", "cut"}} << failure(kNetwork);
+        QTest::newRow("connection cut") << QJsonObject{{"mode", "cut"}, {"times", -1}} << failure(kNetwork);
         QTest::newRow("extra members kept") << QJsonObject{{"body", "{\"ok\":true,\"x\":[1]}"}} << QJsonObject{{"ok", true}, {"x", QJsonArray{1}}};
     }
     void repliesAreJudgedByTheirBody() {
         QFETCH(QJsonObject, fault);
         QFETCH(QJsonObject, expected);
-        fault.insert("times", 1);
+        if (!fault.contains("times"))
+            fault.insert("times", 1);
+        else
+            fault.remove("times"); // every request: the client's own resend on a dropped connection is cut too
         QVERIFY(svc_.fault("/api/send_code", fault));
-        QCOMPARE(QCoro::waitFor(Api::sendCode(QStringLiteral("a@b.c"))), expected);
+        QCOMPARE(kes::test::waitTask(Api::sendCode(QStringLiteral("a@b.c"))), expected);
     }
 
-    // A body far beyond any reply is refused, not buffered.
-    void hugeBodyIsTheNetworkFailure() {
-        const QString huge = "{\"ok\":true,\"pad\":\"" + QString(9 * 1024 * 1024, 'x') + "\"}";
-        QVERIFY(svc_.fault("/api/send_code", {{"body", huge}, {"times", 1}}));
-        QCOMPARE(QCoro::waitFor(Api::sendCode(QStringLiteral("a@b.c"))), failure(kNetwork));
+    // A body far beyond any reply is refused, not buffered, with or without a announced length.
+    void hugeBodyIsRefused_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("refused");
+        const QString over = QString::number(kes::net::kMaxJsonBody + 1);
+        QTest::newRow("announced length") << "/probe/" + over << true;
+        QTest::newRow("no length") << "/probe/" + QString::number(8 * kes::net::kMaxJsonBody) + "?no_length=1" << true;
+        QTest::newRow("just below the cap") << "/probe/" + QString::number(kes::net::kMaxJsonBody) << false;
+    }
+    void hugeBodyIsRefused() {
+        QFETCH(QString, target);
+        QFETCH(bool, refused);
+        QObject watch;
+        QList<QNetworkReply::NetworkError> ended;
+        QObject::connect(&kes::net::sharedClient(), &QNetworkAccessManager::finished, &watch,
+                         [&ended](QNetworkReply* r) { ended << r->error(); });
+        const QByteArray verb = QByteArrayLiteral("GET");
+        const auto x = kes::test::waitTask(kes::net::exchangeJson(kes::net::sharedClient(), kes::net::request(QUrl(svc_.url(target))),
+                                                             verb, {}, std::nullopt, kes::net::OnTimeLimit::Abort));
+        QCOMPARE(x.outcome, kes::net::JsonExchange::Outcome::Failed); // the probe body is no JSON either way
+        QCOMPARE(ended.size(), 1);
+        QVERIFY2((ended.first() == QNetworkReply::OperationCanceledError) == refused, qPrintable(QString::number(ended.first())));
     }
 
     // Only the JSON value true is success.
@@ -260,11 +287,11 @@ private slots:
                                           : "{\"ok\":" + ok + ",\"email\":\"x@y.z\",\"nodes\":[],\"version\":\"9.9.9\",\"plans\":[]}";
         for (const char* path : {"/api/me", "/api/nodes", "/api/devices/revoke", "/api/version", "/api/plans"})
             QVERIFY(svc_.fault(path, {{"body", body}}));
-        QCOMPARE(QCoro::waitFor(Api::me()), std::nullopt);
-        QCOMPARE(QCoro::waitFor(Api::nodes()), std::nullopt);
-        QCOMPARE(QCoro::waitFor(Api::revokeDevice(1)), false);
-        QCOMPARE(QCoro::waitFor(Api::latestVersion()), std::nullopt);
-        QCOMPARE(QCoro::waitFor(Api::plans()), std::nullopt);
+        QCOMPARE(kes::test::waitTask(Api::me()), std::nullopt);
+        QCOMPARE(kes::test::waitTask(Api::nodes()), std::nullopt);
+        QCOMPARE(kes::test::waitTask(Api::revokeDevice(1)), false);
+        QCOMPARE(kes::test::waitTask(Api::latestVersion()), std::nullopt);
+        QCOMPARE(kes::test::waitTask(Api::plans()), std::nullopt);
     }
 
     void registerOmitsEmptyCodes_data() {
@@ -281,7 +308,7 @@ private slots:
         QFETCH(QString, invite);
         QFETCH(QStringList, keys);
         QVERIFY(svc_.fault("/api/register", {{"body", "{\"ok\":false,\"error\":\"x\"}"}}));
-        QCoro::waitFor(Api::registerAccount(QStringLiteral("n@kestrel.test"), QStringLiteral("pw"), code, invite));
+        kes::test::waitTask(Api::registerAccount(QStringLiteral("n@kestrel.test"), QStringLiteral("pw"), code, invite));
         const QJsonArray seen = requestsTo("/api/register");
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.first().toObject().value("json").toObject().keys(), keys);
@@ -307,9 +334,9 @@ private slots:
             bool threw = false;
             try {
                 if (QString::fromLatin1(path) == "/api/login")
-                    QCoro::waitFor(Api::login(QStringLiteral("a@b.c"), QStringLiteral("pw")));
+                    kes::test::waitTask(Api::login(QStringLiteral("a@b.c"), QStringLiteral("pw")));
                 else
-                    QCoro::waitFor(Api::registerAccount(QStringLiteral("a@b.c"), QStringLiteral("pw"), {}, {}));
+                    kes::test::waitTask(Api::registerAccount(QStringLiteral("a@b.c"), QStringLiteral("pw"), {}, {}));
             } catch (const kes::ApiError&) {
                 threw = true;
             }
@@ -320,15 +347,15 @@ private slots:
 
     // Without a stored token nothing is sent; the operations answer as agreed.
     void withoutTokenNothingIsSent() {
-        QCOMPARE(QCoro::waitFor(Api::devices()), (QJsonObject{{"ok", false}}));
-        QCOMPARE(QCoro::waitFor(Api::revokeDevice(7)), false);
-        QCOMPARE(QCoro::waitFor(Api::me()), std::nullopt);
-        QCOMPARE(QCoro::waitFor(Api::nodes()), std::nullopt);
-        QCoro::waitFor(Api::disconnectNode(nodeId_));
-        QCoro::waitFor(Api::logout());
-        QVERIFY_THROWS_EXCEPTION(kes::ApiError, QCoro::waitFor(Api::connectNode(nodeId_)));
-        QVERIFY_THROWS_EXCEPTION(kes::ApiError, QCoro::waitFor(Api::subscribe(planId_)));
-        QVERIFY_THROWS_EXCEPTION(kes::ApiError, QCoro::waitFor(Api::orderStatus(QStringLiteral("T-1"))));
+        QCOMPARE(kes::test::waitTask(Api::devices()), (QJsonObject{{"ok", false}}));
+        QCOMPARE(kes::test::waitTask(Api::revokeDevice(7)), false);
+        QCOMPARE(kes::test::waitTask(Api::me()), std::nullopt);
+        QCOMPARE(kes::test::waitTask(Api::nodes()), std::nullopt);
+        kes::test::waitTask(Api::disconnectNode(nodeId_));
+        kes::test::waitTask(Api::logout());
+        QVERIFY_THROWS_EXCEPTION(kes::ApiError, kes::test::waitTask(Api::connectNode(nodeId_)));
+        QVERIFY_THROWS_EXCEPTION(kes::ApiError, kes::test::waitTask(Api::subscribe(planId_)));
+        QVERIFY_THROWS_EXCEPTION(kes::ApiError, kes::test::waitTask(Api::orderStatus(QStringLiteral("T-1"))));
         QCOMPARE(svc_.requests().size(), 0);
     }
 
@@ -347,7 +374,7 @@ private slots:
         QFETCH(QString, id);
         QFETCH(QString, rawPath);
         signIn();
-        const QJsonObject reply = QCoro::waitFor(Api::connectNode(id));
+        const QJsonObject reply = kes::test::waitTask(Api::connectNode(id));
         const QJsonArray seen = svc_.requests();
         if (rawPath.isEmpty()) {
             QCOMPARE(reply, failure(kNetwork));
@@ -364,7 +391,7 @@ private slots:
     void tradeNumberStaysOneQueryValue() {
         signIn();
         const QString trade = QStringLiteral("T 1&paid=1#x/y?");
-        QCoro::waitFor(Api::orderStatus(trade));
+        kes::test::waitTask(Api::orderStatus(trade));
         const QJsonArray seen = requestsTo("/api/order_status");
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.first().toObject().value("query").toString(), "out_trade_no=" + trade);
@@ -390,8 +417,8 @@ private slots:
         QFETCH(QJsonObject, fault);
         QFETCH(bool, yields);
         QVERIFY(svc_.fault(path, fault));
-        const bool got = path == "/api/plans" ? QCoro::waitFor(Api::plans()).has_value()
-                                              : QCoro::waitFor(Api::latestVersion()).has_value();
+        const bool got = path == "/api/plans" ? kes::test::waitTask(Api::plans()).has_value()
+                                              : kes::test::waitTask(Api::latestVersion()).has_value();
         QCOMPARE(got, yields);
     }
 
@@ -407,10 +434,11 @@ private slots:
         const QByteArray origin = qgetenv("KES_SERVICE_ORIGIN");
         qputenv("KES_SERVICE_ORIGIN", other.origin().toUtf8());
         Store::setToken(other.login());
-        const QJsonObject sent = QCoro::waitFor(Api::sendCode(QStringLiteral("a@b.c")));
-        const auto me = QCoro::waitFor(Api::me());
-        const auto plans = QCoro::waitFor(Api::plans());
-        const auto version = QCoro::waitFor(Api::latestVersion());
+        QVERIFY(other.reset());
+        const QJsonObject sent = kes::test::waitTask(Api::sendCode(QStringLiteral("a@b.c")));
+        const auto me = kes::test::waitTask(Api::me());
+        const auto plans = kes::test::waitTask(Api::plans());
+        const auto version = kes::test::waitTask(Api::latestVersion());
         qputenv("KES_SERVICE_ORIGIN", origin);
         QCOMPARE(sent, failure(kNetwork));
         QCOMPARE(me, std::nullopt);
