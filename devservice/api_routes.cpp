@@ -315,7 +315,7 @@ QJsonObject ApiRoutes::packageInfo(const QJsonObject& spec) {
                     {"sha256", QString::fromLatin1(digests.second)}};
     for (auto it = spec.begin(); it != spec.end(); ++it) {
         const QString& k = it.key();
-        if (k == "file" || k == "seed" || k == "fault")
+        if (k == "file" || k == "seed" || k == "fault" || k == "no_length")
             continue;
         if (k == "announce_size")
             out["size"] = it.value();

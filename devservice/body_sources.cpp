@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <openssl/evp.h>
+
 namespace kes::dev {
 
 FileBody::FileBody(const QString& path) : m_file(path) {
@@ -61,20 +63,34 @@ QByteArray GeneratedBody::read(qint64 offset, qint64 maxLength) {
 }
 
 namespace {
-QByteArray digestHex(BodySource& body, QCryptographicHash::Algorithm algorithm) {
-    QCryptographicHash hash(algorithm);
+template <typename Add>
+void readAll(BodySource& body, Add add) {
     constexpr qint64 piece = 1 << 20;
     for (qint64 at = 0; at < body.size(); at += piece) {
         const QByteArray part = body.read(at, piece);
         if (part.isEmpty())
             break;
-        hash.addData(part);
+        add(part);
     }
-    return hash.result().toHex();
 }
 } // namespace
 
-QByteArray md5Hex(BodySource& body) { return digestHex(body, QCryptographicHash::Md5); }
-QByteArray sha256Hex(BodySource& body) { return digestHex(body, QCryptographicHash::Sha256); }
+QByteArray md5Hex(BodySource& body) {
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    readAll(body, [&](const QByteArray& part) { hash.addData(part); });
+    return hash.result().toHex();
+}
+
+// OpenSSL's SHA-256 is several times faster here than QCryptographicHash's.
+QByteArray sha256Hex(BodySource& body) {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    readAll(body, [&](const QByteArray& part) { EVP_DigestUpdate(ctx, part.constData(), static_cast<size_t>(part.size())); });
+    QByteArray out(32, 0);
+    unsigned int n = 0;
+    EVP_DigestFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()), &n);
+    EVP_MD_CTX_free(ctx);
+    return out.left(static_cast<qsizetype>(n)).toHex();
+}
 
 } // namespace kes::dev

@@ -104,10 +104,12 @@ void applyFault(const Fault& fault, const HttpRequest& request, HttpResponse& re
     }
     if (fault.mode == "truncate")
         shape.cutAt = response.bodyLength() / 2;
+    // positions within the whole resource, so a resumed (206) download stops at the same byte
+    const qint64 at = qMax<qint64>(0, fault.cutAt - (response.source ? response.offset : 0));
     if (fault.mode == "cut_at")
-        shape.cutAt = fault.cutAt;
+        shape.cutAt = at;
     if (fault.mode == "stall_at")
-        shape.stallAt = fault.cutAt;
+        shape.stallAt = at;
     if (fault.rateBytesPerSecond > 0)
         shape.rateBytesPerSecond = fault.rateBytesPerSecond;
     if (fault.pauseAfterFirstByteMs > 0)

@@ -19,7 +19,7 @@ struct Fault {
     std::optional<QByteArray> body;
     QByteArray contentType;
     QString mode;       // "", cut, truncate, nonjson, ignore_range, range_416, cut_at, stall_at
-    qint64 cutAt = -1;
+    qint64 cutAt = -1;  // cut_at / stall_at: a byte position in the whole resource (a 206 counts from 0)
     qint64 rateBytesPerSecond = 0;
     int pauseAfterFirstByteMs = 0;
     int times = -1;     // -1: until reset

@@ -121,7 +121,9 @@ HttpResponse updates(const ServiceContext& c, const HttpRequest& request) {
     if (!p)
         return notFound();
     const QByteArray type = name.endsWith(".zip") ? "application/zip" : "application/octet-stream";
-    return serveBody(request, std::make_shared<GeneratedBody>(p->seed, p->size), type);
+    HttpResponse r = serveBody(request, std::make_shared<GeneratedBody>(p->seed, p->size), type);
+    r.announceLength = !p->noLength;
+    return r;
 }
 
 RoutedAnswer probe(const HttpRequest& request) {

@@ -6,8 +6,8 @@
 namespace kes::dev {
 
 namespace {
-constexpr qint64 kChunk = 64 * 1024;
-constexpr qint64 kHighWater = 1024 * 1024;
+constexpr qint64 kChunk = 256 * 1024;
+constexpr qint64 kHighWater = 2 * 1024 * 1024;
 constexpr int kTickMs = 20;
 } // namespace
 
@@ -48,6 +48,7 @@ void HttpConnection::onReadyRead() {
 
 void HttpConnection::sendError(int status, const QByteArray& text) {
     m_keepAlive = false;
+    m_clientClose = true;
     m_busy = true;
     respond(HttpResponse::text(text, status));
 }
@@ -101,6 +102,7 @@ bool HttpConnection::parseOne() {
     r.peer = peer();
     const QByteArray connection = r.header("connection").toLower();
     m_keepAlive = start[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
+    m_clientClose = !m_keepAlive;
     m_busy = true;
     m_handler(r, this);
     return true;
@@ -125,7 +127,8 @@ void HttpConnection::respond(HttpResponse response, StreamShape shape) {
         head += h.first + ": " + h.second + "\r\n";
     if (m_response.announceLength && !bodyless)
         head += "Content-Length: " + QByteArray::number(length) + "\r\n";
-    if (!m_keepAlive)
+    // a cut connection is not announced: to the client it drops in the middle of the body
+    if (m_clientClose || !m_response.announceLength)
         head += "Connection: close\r\n";
     head += "\r\n";
     m_socket->write(head);
@@ -192,8 +195,8 @@ void HttpConnection::finishResponse() {
         return;
     }
     m_busy = false;
-    while (!m_busy && parseOne()) {
-    }
+    // requests that came in meanwhile are taken from the event loop, not from inside this call
+    QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
 }
 
 } // namespace kes::dev

@@ -41,7 +41,8 @@ private:
     Handler m_handler;
     QByteArray m_buffer;
     bool m_busy = false;       // a request is being answered
-    bool m_keepAlive = true;
+    bool m_keepAlive = true;   // the connection stays open after this answer
+    bool m_clientClose = false; // the client asked for Connection: close
 
     // the response body in flight
     HttpResponse m_response;

@@ -32,6 +32,9 @@ struct Package {
     qint64 size = 0;
     quint64 seed = 0;
     QJsonObject fault; // installed as a lasting fault of its path
+    bool noLength = false; // served without Content-Length (the body ends when the connection closes)
+
+    static Package fromJson(const QJsonObject& o);
 };
 
 class ServiceState {

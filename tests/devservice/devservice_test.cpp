@@ -3,6 +3,7 @@
 // that follows the reported tunnel.
 #include "tests/support/dev_service.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -61,11 +62,15 @@ private slots:
     void rangeSlicesExactBytes();
     void faultTakesEffectAndResetClearsIt_data();
     void faultTakesEffectAndResetClearsIt();
+    void packageFaultsWithRanges_data();
+    void packageFaultsWithRanges();
     void downloadsStayInsideTheirFolder_data();
     void downloadsStayInsideTheirFolder();
     void apiRefusesWithoutHeadersOrToken_data();
     void apiRefusesWithoutHeadersOrToken();
     void echoFollowsTheReportedTunnel();
+    void versionDescribesItsPackages();
+    void cashierPagePaysTheOrder();
 
 private:
     QTemporaryDir m_dir;
@@ -230,6 +235,42 @@ void DevserviceTest::faultTakesEffectAndResetClearsIt() {
     QCOMPARE(after.body, normal.body);
 }
 
+void DevserviceTest::packageFaultsWithRanges_data() {
+    QTest::addColumn<QJsonObject>("spec");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("first");  // the body is the package's bytes from here ...
+    QTest::addColumn<qint64>("length"); // ... this many
+    const QJsonObject cut{{"mode", "cut_at"}, {"cut_at", 1000000}};
+    QTest::newRow("range ignored") << QJsonObject{{"mode", "ignore_range"}} << QByteArray("bytes=100-") << 200 << 0LL << 3145728LL;
+    QTest::newRow("range refused") << QJsonObject{{"mode", "range_416"}} << QByteArray("bytes=100-") << 416 << 0LL << 0LL;
+    QTest::newRow("refusal needs a range") << QJsonObject{{"mode", "range_416"}} << QByteArray() << 200 << 0LL << 3145728LL;
+    QTest::newRow("cut, whole body") << cut << QByteArray() << 200 << 0LL << 1000000LL;
+    QTest::newRow("cut, resumed before it") << cut << QByteArray("bytes=600000-") << 206 << 600000LL << 400000LL;
+    QTest::newRow("cut, resumed after it") << cut << QByteArray("bytes=1200000-") << 206 << 1200000LL << 0LL;
+    QTest::newRow("stalled") << QJsonObject{{"mode", "stall_at"}, {"cut_at", 5000}} << QByteArray() << 200 << 0LL << 5000LL;
+}
+
+void DevserviceTest::packageFaultsWithRanges() {
+    QFETCH(QJsonObject, spec);
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(qint64, first);
+    QFETCH(qint64, length);
+    const QByteArray target = "/updates/Kestrel-Setup-1.2.32.exe";
+    const QByteArray whole = m_service.call("GET", target).body;
+    QCOMPARE(whole.size(), 3145728);
+    QCOMPARE(m_service.slice(target, 10, 5), whole.mid(10, 5));
+    QVERIFY(m_service.fault(QString::fromLatin1(target), spec));
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!range.isEmpty())
+        headers.append(qMakePair(QByteArray("Range"), range));
+    const DevService::Reply r = m_service.call("GET", target, {}, headers, 1000);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.body.size(), length);
+    QCOMPARE(r.body, whole.mid(first, length));
+}
+
 void DevserviceTest::downloadsStayInsideTheirFolder_data() {
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<int>("status");
@@ -328,6 +369,45 @@ void DevserviceTest::echoFollowsTheReportedTunnel() {
     QCOMPARE(m_service.call("GET", "/_pub/ip").json().value("ip").toString(), QString("203.0.113.31"));
     QVERIFY(m_service.setTunnel("lo-1", false));
     QCOMPARE(echoFrom("127.0.0.1"), QByteArray("127.0.0.1"));
+}
+
+void DevserviceTest::versionDescribesItsPackages() {
+    const QJsonObject version = m_service.call("GET", "/api/version").json();
+    QCOMPARE(version.value("ok").toBool(), true);
+    QCOMPARE(version.value("version").toString(), QString("1.2.32"));
+    for (const char* key : {"windows", "windows_zip"}) {
+        const QJsonObject package = version.value(key).toObject();
+        const QString url = package.value("url").toString();
+        QVERIFY2(url.startsWith(m_service.origin() + "/updates/"), qPrintable(url));
+        const QByteArray body = m_service.call("GET", url.mid(m_service.origin().size()).toUtf8()).body;
+        QCOMPARE(package.value("size").toInteger(), body.size());
+        QCOMPARE(package.value("md5").toString().toLatin1(), QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
+        QCOMPARE(package.value("sha256").toString().toLatin1(),
+                 QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+    }
+}
+
+void DevserviceTest::cashierPagePaysTheOrder() {
+    const QByteArray token = m_service.login().toUtf8();
+    const QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"},
+                                                       {"X-Client-Capabilities", DevService::capabilities},
+                                                       {"Authorization", "Bearer " + token}};
+    const QJsonObject order = m_service.call("POST", "/api/subscribe", R"({"plan":"month"})", headers).json();
+    QCOMPARE(order.value("ok").toBool(), true);
+    const QString trade = order.value("out_trade_no").toString();
+    QCOMPARE(order.value("payurl").toString(), m_service.origin() + "/pay/" + trade);
+    const QByteArray status = "/api/order_status?out_trade_no=" + trade.toUtf8();
+    QCOMPARE(m_service.call("GET", status, {}, headers).json().value("paid").toBool(), false);
+
+    const DevService::Reply cashier = m_service.call("GET", "/pay/" + trade.toUtf8());
+    QCOMPARE(cashier.status, 200);
+    QVERIFY(cashier.body.contains("<form method=\"post\" action=\"/pay/" + trade.toUtf8() + "\">"));
+    QCOMPARE(m_service.call("POST", "/pay/" + trade.toUtf8()).status, 200);
+
+    const QJsonObject paid = m_service.call("GET", status, {}, headers).json();
+    QCOMPARE(paid.value("ok").toBool(), true);
+    QCOMPARE(paid.value("paid").toBool(), true);
+    QCOMPARE(m_service.call("GET", "/api/me", {}, headers).json().value("plan_name").toString(), QString("月卡"));
 }
 
 QTEST_GUILESS_MAIN(DevserviceTest)

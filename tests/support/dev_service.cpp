@@ -23,6 +23,8 @@ QByteArray DevService::Reply::header(const QByteArray& name) const {
 
 DevService::DevService() = default;
 
+QString DevService::binaryPath() { return QStringLiteral(KES_DEVSERVICE_PATH); }
+
 DevService::~DevService() { stop(); }
 
 bool DevService::isRunning() const { return m_process && m_process->state() == QProcess::Running; }
@@ -50,7 +52,7 @@ bool DevService::start(const QJsonObject& state, const Options& options) {
         args << "--downloads" << options.downloadsDir;
     args << options.extraArguments;
     m_process = std::make_unique<QProcess>();
-    m_process->setProgram(QStringLiteral(KES_DEVSERVICE_PATH));
+    m_process->setProgram(binaryPath());
     m_process->setArguments(args);
     m_process->start();
     if (!m_process->waitForStarted(10000)) {
@@ -164,6 +166,14 @@ QJsonArray DevService::requests(const QString& path) const {
     if (!path.isEmpty())
         target += "?path=" + QUrl::toPercentEncoding(path);
     return call("GET", target).json().value("requests").toArray();
+}
+
+QByteArray DevService::slice(const QByteArray& target, qint64 first, qint64 count) const {
+    if (count <= 0)
+        return {};
+    const QByteArray range = "bytes=" + QByteArray::number(first) + "-" + QByteArray::number(first + count - 1);
+    const Reply r = call("GET", target, {}, {{"Range", range}}, 60000);
+    return r.status == 206 ? r.body : QByteArray();
 }
 
 QString DevService::login(const QString& email, const QString& password) const {

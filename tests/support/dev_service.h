@@ -39,6 +39,9 @@ public:
     static constexpr const char* demoEmail = "demo@kestrel.test";
     static constexpr const char* demoPassword = "kestrel-demo";
     static constexpr const char* capabilities = "singbox,multiproto,fallbacksafe";
+    static constexpr const char* verifyCode = "123456"; // the registration code of the default state
+
+    static QString binaryPath(); // the built devservice, e.g. for a test that starts it itself
 
     DevService();
     ~DevService();
@@ -66,6 +69,10 @@ public:
     bool setTunnel(const QString& nodeId, bool up); // what the fake WireGuard reports
     bool pay(const QString& tradeNo);
     QString login(const QString& email = demoEmail, const QString& password = demoPassword) const; // a token
+
+    // Bytes [first, first + count) of a resource (a generated package, a download), fetched with
+    // Range; e.g. to write the partial file of an interrupted download.
+    QByteArray slice(const QByteArray& target, qint64 first, qint64 count) const;
 
     // One blocking HTTPS request to the service; `target` is sent as given (already escaped).
     Reply call(const QByteArray& method, const QByteArray& target, const QByteArray& body = {},
