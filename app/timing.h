@@ -17,4 +17,13 @@ inline constexpr milliseconds kApiPlans = 8s;
 inline constexpr milliseconds kVpnConnect = 30s;
 inline constexpr milliseconds kVpnDisconnect = 15s;
 
+// Line measurement. The per-echo wait is an argument of the ping program, not a wait of ours.
+inline constexpr milliseconds kPingEchoWait = 1300ms;
+inline constexpr milliseconds kPingProcess = 4500ms;  // the whole ping run
+inline constexpr milliseconds kProbeConnect = 3s;
+inline constexpr milliseconds kProbeOpen = 4s;        // until the request is sent
+inline constexpr milliseconds kProbeHeaders = 4s;
+inline constexpr milliseconds kProbeSilence = 4s;     // between two body pieces
+inline constexpr milliseconds kProbeBudget = 12s;     // later probes are not started past it
+
 } // namespace kes::timing
