@@ -92,8 +92,9 @@ QString regionOf(const QString& endpoint) {
     return n == 0 ? QStringLiteral("other") : label.left(n);
 }
 
-std::optional<QString> fastestNode(const QList<QJsonObject>& nodes, const PingMap& pings, const ProbeMap& probes,
-                                   const std::optional<QString>& exclude) {
+namespace {
+std::optional<QString> choose(const QList<QJsonObject>& nodes, const PingMap& pings, const ProbeMap& probes,
+                              const std::optional<QString>& exclude) {
     if (nodes.isEmpty())
         return std::nullopt;
 
@@ -139,6 +140,32 @@ std::optional<QString> fastestNode(const QList<QJsonObject>& nodes, const PingMa
         }
     }
     return idOf(nodes[chosen->node]);
+}
+
+// The frame asks at every redraw with the same containers; reading thousands of JSON records
+// each time would cost milliseconds. The last inputs are kept (sharing their data), so any change
+// to them detaches the caller's copy and the next call computes afresh.
+struct LastChoice {
+    QList<QJsonObject> nodes;
+    PingMap pings;
+    ProbeMap probes;
+    std::optional<QString> exclude;
+    std::optional<QString> chosen;
+    bool valid = false;
+
+    bool matches(const QList<QJsonObject>& n, const PingMap& p, const ProbeMap& r,
+                 const std::optional<QString>& e) const {
+        return valid && nodes.isSharedWith(n) && pings.isSharedWith(p) && probes.isSharedWith(r) && exclude == e;
+    }
+};
+} // namespace
+
+std::optional<QString> fastestNode(const QList<QJsonObject>& nodes, const PingMap& pings, const ProbeMap& probes,
+                                   const std::optional<QString>& exclude) {
+    thread_local LastChoice last;
+    if (!last.matches(nodes, pings, probes, exclude))
+        last = {nodes, pings, probes, exclude, choose(nodes, pings, probes, exclude), true};
+    return last.chosen;
 }
 
 } // namespace kes

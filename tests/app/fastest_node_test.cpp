@@ -142,6 +142,28 @@ private slots:
                  chosen);
     }
 
+    // The frame asks again and again with the same containers; a change made in place to any of
+    // them must still be seen.
+    void changesInPlaceAreSeen() {
+        QList<QJsonObject> nodes = nodesOf("[{'id':'h','endpoint':'hk1.x'},{'id':'u','endpoint':'us1.x'}]");
+        kes::PingMap pings = pingsOf("{'hk1.x':50,'us1.x':50}");
+        kes::ProbeMap probes;
+        QCOMPARE(kes::fastestNode(nodes, pings, probes), OptText(QStringLiteral("h")));
+        QCOMPARE(kes::fastestNode(nodes, pings, probes), OptText(QStringLiteral("h")));
+        nodes[0].insert(QStringLiteral("load"), 0.9);
+        QCOMPARE(kes::fastestNode(nodes, pings, probes), OptText(QStringLiteral("u")));
+        pings.insert(QStringLiteral("us1.x"), std::nullopt);
+        QCOMPARE(kes::fastestNode(nodes, pings, probes), OptText(QStringLiteral("h")));
+        nodes[1].insert(QStringLiteral("probe"), QStringLiteral("p"));
+        probes.insert(QStringLiteral("p"), kes::ProbeStat{10, 100});
+        QCOMPARE(kes::fastestNode(nodes, pings, probes), OptText(QStringLiteral("u")));
+        QCOMPARE(kes::fastestNode(nodes, pings, probes, QStringLiteral("u")), OptText(QStringLiteral("h")));
+        nodes.removeFirst();
+        QCOMPARE(kes::fastestNode(nodes, pings, probes, QStringLiteral("u")), OptText(QStringLiteral("u")));
+        nodes.clear();
+        QCOMPARE(kes::fastestNode(nodes, pings, probes), OptText());
+    }
+
     void scores_data() {
         QTest::addColumn<QString>("node");
         QTest::addColumn<double>("score"); // -1: no score
