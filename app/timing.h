@@ -12,18 +12,49 @@ using std::chrono::milliseconds;
 // Service API
 inline constexpr milliseconds kApiRequest = 12s;
 inline constexpr milliseconds kApiPlans = 8s;
+// A reply given up on at its time limit is left running (the service may still act on it),
+// but dropped for good after this, so abandoned requests cannot pile up.
+inline constexpr milliseconds kApiAbandonedReply = 60s;
 
 // VPN channel client
 inline constexpr milliseconds kVpnConnect = 30s;
 inline constexpr milliseconds kVpnDisconnect = 15s;
 
+// Shell controller: the status tick, and the exit check on every fifth tick while connected
+inline constexpr milliseconds kStatusTick = 6s;
+inline constexpr int kExitCheckEveryTicks = 5;
+inline constexpr int kExitCheckFailuresToAct = 2;
+inline constexpr milliseconds kToast = 4s;
+
+// Disconnect: two tries, the second this long after the first
+inline constexpr int kDisconnectTries = 2;
+inline constexpr milliseconds kDisconnectRetryPause = 400ms;
+
+// Fallback: waiting for the local proxy port, then the exit check through it
+inline constexpr int kProxyPortTries = 24;
+inline constexpr milliseconds kProxyPortTry = 600ms;
+inline constexpr milliseconds kProxyPortPause = 500ms;
+inline constexpr milliseconds kProxyCheckDeadline = 24s;
+inline constexpr milliseconds kProxyCheckPause = 2s;
+
+// Exit probes: connection set-up, opening the request, response head, reading the body
+struct ProbeLimits {
+    milliseconds connect, open, head, body;
+};
+inline constexpr ProbeLimits kDirectProbe{3s, 4s, 4s, 2s};
+inline constexpr ProbeLimits kProxyProbe{4s, 6s, 6s, 3s};
+
+// Self-healing
+inline constexpr milliseconds kHealPause = 600ms;
+inline constexpr int kHealMaxAttempts = 3;
+
 // Line measurement. The per-echo wait is an argument of the ping program, not a wait of ours.
 inline constexpr milliseconds kPingEchoWait = 1300ms;
-inline constexpr milliseconds kPingProcess = 4500ms;  // the whole ping run
-inline constexpr milliseconds kProbeConnect = 3s;
-inline constexpr milliseconds kProbeOpen = 4s;        // until the request is sent
-inline constexpr milliseconds kProbeHeaders = 4s;
-inline constexpr milliseconds kProbeSilence = 4s;     // between two body pieces
-inline constexpr milliseconds kProbeBudget = 12s;     // later probes are not started past it
+inline constexpr milliseconds kPingProcess = 4500ms;      // the whole ping run
+inline constexpr milliseconds kLineProbeConnect = 3s;
+inline constexpr milliseconds kLineProbeOpen = 4s;        // until the request is sent
+inline constexpr milliseconds kLineProbeHead = 4s;        // then until the response head
+inline constexpr milliseconds kLineProbeSilence = 4s;     // between two body pieces
+inline constexpr milliseconds kLineProbeBudget = 12s;     // later probes are not started past it
 
 } // namespace kes::timing

@@ -54,7 +54,7 @@ QCoro::Task<std::optional<ProbeStat>> Probe::once(QString url) {
 
     QElapsedTimer clock;
     clock.start();
-    const QDeadlineTimer openDeadline(time::scaled(timing::kProbeOpen));
+    const QDeadlineTimer openDeadline(time::scaled(timing::kLineProbeOpen));
     QNetworkReply* reply = client->get(request);
     reply->setReadBufferSize(kReadBufferBytes);
     auto* watchdog = new QTimer(client);
@@ -77,16 +77,16 @@ QCoro::Task<std::optional<ProbeStat>> Probe::once(QString url) {
     };
     QObject frame; // receiver of the handlers below, which use this coroutine's locals
     QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &frame,
-                     [&] { armWithinOpen(time::scaled(timing::kProbeConnect)); });
+                     [&] { armWithinOpen(time::scaled(timing::kLineProbeConnect)); });
     QObject::connect(reply, &QNetworkReply::requestSent, &frame,
-                     [&] { arm(time::scaled(timing::kProbeHeaders)); });
+                     [&] { arm(time::scaled(timing::kLineProbeHead)); });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &frame, [&] {
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != kStatusOk) {
             refused = true;
             reply->abort();
             return;
         }
-        arm(time::scaled(timing::kProbeSilence));
+        arm(time::scaled(timing::kLineProbeSilence));
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &frame, [&] {
         if (!sawFirstByte && reply->bytesAvailable() > 0) {
@@ -94,9 +94,9 @@ QCoro::Task<std::optional<ProbeStat>> Probe::once(QString url) {
             firstByteMs = clock.elapsed();
         }
         drain();
-        arm(time::scaled(timing::kProbeSilence));
+        arm(time::scaled(timing::kLineProbeSilence));
     });
-    armWithinOpen(time::scaled(timing::kProbeOpen));
+    armWithinOpen(time::scaled(timing::kLineProbeOpen));
 
     co_await reply;
     watchdog->stop();
@@ -116,7 +116,7 @@ QCoro::Task<ProbeMap> Probe::many(QStringList urls) {
     if (urls.isEmpty())
         co_return result;
     urls.removeDuplicates();
-    const QDeadlineTimer deadline(time::scaled(timing::kProbeBudget));
+    const QDeadlineTimer deadline(time::scaled(timing::kLineProbeBudget));
     for (const QString& url : urls) {
         std::optional<ProbeStat> stat;
         if (!deadline.hasExpired())

@@ -58,7 +58,7 @@ private slots:
         clock.start();
         QCOMPARE(QCoro::waitFor(kes::Probe::once(stub.url(path))), OptStat());
         // the silence and header limits end a quiet server well before the next limit would
-        QVERIFY2(clock.elapsed() < scaledMs(kes::timing::kProbeBudget), qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < scaledMs(kes::timing::kLineProbeBudget), qPrintable(QString::number(clock.elapsed())));
     }
 
     void measuresAWholeBody() {
@@ -73,7 +73,7 @@ private slots:
 
     void latencyIsTheFirstBodyByte() {
         kes::test::HttpStub stub;
-        const int lateMs = static_cast<int>(scaledMs(kes::timing::kProbeSilence) / 2);
+        const int lateMs = static_cast<int>(scaledMs(kes::timing::kLineProbeSilence) / 2);
         const OptStat got = QCoro::waitFor(kes::Probe::once(stub.url(QStringLiteral("/late/%1").arg(lateMs))));
         QVERIFY(got);
         QVERIFY2(got->latencyMs >= lateMs, qPrintable(QString::number(got->latencyMs)));
@@ -82,7 +82,7 @@ private slots:
     void piecesWithinTheSilenceLimitKeepItGoing() {
         kes::test::HttpStub stub;
         // eight pieces, each gap a quarter of the silence limit: together longer than one limit
-        const int gapMs = static_cast<int>(scaledMs(kes::timing::kProbeSilence) / 4);
+        const int gapMs = static_cast<int>(scaledMs(kes::timing::kLineProbeSilence) / 4);
         const OptStat got = QCoro::waitFor(kes::Probe::once(stub.url(QStringLiteral("/drip/8/%1").arg(gapMs))));
         QVERIFY(got);
         QVERIFY(got->latencyMs >= gapMs);
@@ -109,12 +109,12 @@ private slots:
     void manyProbesInOrderWithinTheBudget() {
         kes::test::HttpStub stub;
         // each probe takes 22% of the budget, so the sixth and later start past it
-        const int lateMs = static_cast<int>(scaledMs(kes::timing::kProbeBudget) * 22 / 100);
+        const int lateMs = static_cast<int>(scaledMs(kes::timing::kLineProbeBudget) * 22 / 100);
         QStringList urls;
         for (int i = 0; i < 20; ++i)
             urls << stub.url(QStringLiteral("/late/%1?n=%2").arg(lateMs).arg(i));
         // the late answer is well within the silence limit only at this test's time scale
-        QVERIFY(lateMs < scaledMs(kes::timing::kProbeSilence));
+        QVERIFY(lateMs < scaledMs(kes::timing::kLineProbeSilence));
         QElapsedTimer clock;
         clock.start();
         const kes::ProbeMap map = QCoro::waitFor(kes::Probe::many(urls));

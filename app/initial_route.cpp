@@ -1,0 +1,7 @@
+#include "app/initial_route.h"
+
+namespace kes {
+
+QString initialRoute(const std::optional<QString>& token) { return token ? kHomeRoute : kLoginRoute; }
+
+} // namespace kes

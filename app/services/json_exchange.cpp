@@ -1,0 +1,84 @@
+#include "app/services/json_exchange.h"
+
+#include "app/timing.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+namespace kes::net {
+
+namespace {
+// Errors that only mean "the HTTP status was not 2xx": the body still is the answer.
+bool isStatusOnly(QNetworkReply::NetworkError e) {
+    const int code = static_cast<int>(e);
+    return e == QNetworkReply::NoError || (code >= 201 && code <= 299) || e == QNetworkReply::ProtocolInvalidOperationError ||
+           (code >= 401 && code <= 499);
+}
+
+void capBody(QNetworkReply* reply) {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        bool ok = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && length > kMaxJsonBody)
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxJsonBody)
+            reply->abort();
+    });
+}
+
+// The late result is dropped when it comes; a reply still running long after is cut off.
+void abandon(QNetworkReply* reply) {
+    if (reply->isFinished()) {
+        reply->deleteLater();
+        return;
+    }
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    QTimer::singleShot(time::scaled(timing::kApiAbandonedReply), reply, [reply] { reply->abort(); });
+}
+
+JsonExchange decode(QNetworkReply* reply) {
+    if (!isStatusOnly(reply->error()) || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return {};
+    const QByteArray body = reply->readAll();
+    if (body.size() > kMaxJsonBody)
+        return {};
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return {};
+    return {JsonExchange::Outcome::Object, doc.object()};
+}
+} // namespace
+
+QCoro::Task<JsonExchange> exchangeJson(QNetworkAccessManager& client, QNetworkRequest request, QByteArray verb,
+                                       QByteArray body, std::optional<std::chrono::milliseconds> limit,
+                                       OnTimeLimit onTimeLimit) {
+    QNetworkReply* reply = verb == "POST" ? client.post(request, body) : client.get(request);
+    QPointer<QNetworkReply> guard(reply);
+    capBody(reply);
+
+    const bool finished = co_await qCoro(reply).waitForFinished(limit.value_or(std::chrono::milliseconds(-1)));
+    if (!guard) // the client went away under us
+        co_return JsonExchange{};
+    if (!finished) {
+        if (onTimeLimit == OnTimeLimit::Abandon) {
+            abandon(reply);
+        } else {
+            reply->abort();
+            reply->deleteLater();
+        }
+        co_return JsonExchange{JsonExchange::Outcome::TimedOut, {}};
+    }
+    JsonExchange result = decode(reply);
+    reply->deleteLater();
+    co_return result;
+}
+
+} // namespace kes::net

@@ -1,0 +1,132 @@
+#include "app/services/vpn.h"
+
+#include "app/services/local_proxy.h"
+#include "app/services/vpn_channel.h"
+#include "app/timing.h"
+
+#include <map>
+#include <string>
+
+namespace kes {
+
+namespace {
+
+struct MessageTable {
+    std::optional<QString> notTrue;        // answered, but not the value true
+    std::optional<QString> timedOut;       // no answer within the limit (only with a limit)
+    std::map<std::string, QString> codes;  // platform errors with a fixed text
+    std::optional<QString> emptyMessage;   // platform error of another code without a message
+    std::optional<QString> noHandler;      // not implemented
+};
+
+const MessageTable& connectTable() {
+    static const MessageTable t{
+        QStringLiteral("隧道服务未能启动"),
+        QStringLiteral("切换超时，请重新点击线路重试"),
+        {{"bad_args", QStringLiteral("配置下发异常，请重试")},
+         {"uac_cancelled", QStringLiteral("已取消管理员授权，连接需要允许管理员权限")},
+         {"no_kernel", QStringLiteral("隧道组件未就绪，请重新点击连接以下载")},
+         {"conf_io", QStringLiteral("无法写入隧道配置，请检查磁盘权限")}},
+        QStringLiteral("隧道启动失败"),
+        QStringLiteral("当前平台缺少 VPN 引擎，请重新安装最新版"),
+    };
+    return t;
+}
+
+const MessageTable& connectProxyTable() {
+    static const MessageTable t{
+        QStringLiteral("备用通道未能启动"),
+        std::nullopt,
+        {{"no_fallback_kernel", QStringLiteral("备用隧道组件未就绪")},
+         {"conf_io", QStringLiteral("无法写入备用通道配置")}},
+        QStringLiteral("备用通道启动失败"),
+        QStringLiteral("当前版本不支持备用通道，请更新客户端"),
+    };
+    return t;
+}
+
+const MessageTable& disconnectTable() {
+    static const MessageTable t{
+        std::nullopt,
+        QStringLiteral("停止超时，请稍后查看系统 VPN 状态"),
+        {},
+        std::nullopt,
+        QStringLiteral("当前平台缺少 VPN 引擎"),
+    };
+    return t;
+}
+
+// The message for an outcome that is not the value true.
+std::optional<QString> messageFor(const MessageTable& table, const std::optional<Answer>& answer) {
+    if (!answer)
+        return table.timedOut;
+    if (answer->isNotImplemented())
+        return table.noHandler;
+    if (answer->isError()) {
+        if (auto it = table.codes.find(answer->code); it != table.codes.end())
+            return it->second;
+        if (!answer->message.empty())
+            return QString::fromStdString(answer->message);
+        return table.emptyMessage;
+    }
+    return table.notTrue;
+}
+
+Value confArgs(const QString& conf) { return mapOf({{"conf", Value(conf.toStdString())}}); }
+
+} // namespace
+
+std::optional<QString>& Vpn::lastErrorSlot() {
+    static std::optional<QString> slot;
+    return slot;
+}
+
+std::optional<QString> Vpn::lastError() { return lastErrorSlot(); }
+
+QCoro::Task<bool> Vpn::connect(QString conf) {
+    lastErrorSlot().reset();
+    std::string method = "connect";
+    auto answer = co_await vpnChannel().invoke(method, confArgs(conf), timing::kVpnConnect);
+    if (answer && answer->isSuccess() && answer->value.isTrue())
+        co_return true;
+    lastErrorSlot() = messageFor(connectTable(), answer);
+    co_return false;
+}
+
+QCoro::Task<bool> Vpn::connectProxy(QString conf) {
+    lastErrorSlot().reset();
+    std::string method = "connectProxy";
+    auto answer = co_await vpnChannel().invoke(method, confArgs(conf));
+    if (answer && answer->isSuccess() && answer->value.isTrue())
+        co_return true;
+    lastErrorSlot() = messageFor(connectProxyTable(), answer);
+    co_return false;
+}
+
+QCoro::Task<bool> Vpn::setProxy() {
+    std::string method = "setProxy";
+    Value args = mapOf({{"port", Value(static_cast<std::int32_t>(localProxyPort()))}});
+    auto answer = co_await vpnChannel().invoke(method, std::move(args));
+    co_return answer && answer->isSuccess() && answer->value.isTrue();
+}
+
+QCoro::Task<bool> Vpn::disconnect() {
+    lastErrorSlot().reset();
+    std::string method = "disconnect";
+    auto answer = co_await vpnChannel().invoke(method, {}, timing::kVpnDisconnect);
+    if (answer && answer->isSuccess() && answer->value.isTrue())
+        co_return true;
+    lastErrorSlot() = messageFor(disconnectTable(), answer);
+    co_return false;
+}
+
+QCoro::Task<QString> Vpn::status() {
+    std::string method = "status";
+    auto answer = co_await vpnChannel().invoke(method);
+    if (answer && answer->isSuccess())
+        if (const std::string* text = answer->value.asText())
+            co_return QString::fromStdString(*text);
+    co_return QStringLiteral("disconnected");
+}
+
+} // namespace kes

@@ -1,0 +1,27 @@
+#pragma once
+// The library's side of the tunnel and proxy operations on "kestrel/vpn". Every operation
+// completes: failures become false (or "disconnected") plus, for connect, connectProxy and
+// disconnect, a user-readable message in lastError().
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+namespace kes {
+
+class Vpn {
+public:
+    static QCoro::Task<bool> connect(QString conf);       // 30 s limit
+    static QCoro::Task<bool> connectProxy(QString conf);  // sing-box JSON, no limit
+    static QCoro::Task<bool> setProxy();                  // system proxy -> 127.0.0.1:<local proxy port>
+    static QCoro::Task<bool> disconnect();                // 15 s limit
+    static QCoro::Task<QString> status();                 // "disconnected" on any failure
+
+    // The message of the latest connect, connectProxy or disconnect that failed; each of them
+    // clears it when it starts.
+    static std::optional<QString> lastError();
+
+private:
+    static std::optional<QString>& lastErrorSlot();
+};
+
+} // namespace kes

@@ -1,0 +1,25 @@
+#include "host/core/call_arguments.h"
+
+namespace kes::host {
+
+std::string configurationText(const Value& args) {
+    if (const std::string* text = args.asText())
+        return *text;
+    if (const Value* conf = args.find("conf"))
+        if (const std::string* text = conf->asText())
+            return *text;
+    return {};
+}
+
+std::int32_t proxyPort(const Value& args) {
+    const Value* port = args.find("port");
+    if (!port)
+        return kDefaultProxyPort;
+    if (const std::int32_t* p = port->asInt32())
+        return *p;
+    if (const std::int64_t* p = port->asInt64()) // the low 32 bits, as a signed number
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(*p) & 0xffffffffu));
+    return kDefaultProxyPort;
+}
+
+} // namespace kes::host

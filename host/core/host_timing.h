@@ -1,0 +1,36 @@
+#pragma once
+// Every duration of the host, in one place. Waits go through kes::time::scaled (inside the
+// platform clock and process waits) so test builds can run them fast (KES_TIME_SCALE).
+#include "common/time_scale.h"
+
+#include <chrono>
+
+namespace kes::host::timing {
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+// An elevated program run (install, uninstall, taskkill) that we wait for.
+inline constexpr milliseconds kElevatedRunLimit = 30s;
+
+// Waiting for the old tunnel service to disappear before an install.
+inline constexpr milliseconds kServiceRemoveLimit = 6s;
+inline constexpr milliseconds kServiceRemovePause = 400ms;
+
+// Waiting for the tunnel service to stop running on disconnect.
+inline constexpr milliseconds kServiceStopLimit = 8s;
+inline constexpr milliseconds kServiceStopPause = 400ms;
+
+// Waiting for a freshly installed tunnel service to run.
+inline constexpr milliseconds kServiceStartLimit = 10s;
+inline constexpr milliseconds kServiceStartPause = 500ms;
+
+// Pause after the elevated sing-box start before asking whether it still lives.
+inline constexpr milliseconds kElevatedSingboxSettle = 1200ms;
+
+// Each top-level window gets this long to take the settings-change broadcast.
+inline constexpr milliseconds kSettingsBroadcastLimit = 1500ms;
+
+// How long a terminated proxy may take to be gone (so its port is free for the next one).
+inline constexpr milliseconds kTerminateWait = 2s;
+
+} // namespace kes::host::timing

@@ -1,0 +1,33 @@
+#pragma once
+// The two sing-box processes the host may run, each recorded by a process-id file in the
+// component folder: the fallback proxy (a direct child) and the elevated one.
+#include "host/core/elevated_run.h"
+
+#include <string>
+#include <string_view>
+
+namespace kes::host {
+
+inline constexpr std::string_view kProxyConfName = "singbox-proxy.json";
+inline constexpr std::string_view kProxyPidName = "singbox-proxy.pid";
+inline constexpr std::string_view kElevatedConfName = "singbox.json";
+inline constexpr std::string_view kElevatedPidName = "singbox.pid";
+inline constexpr std::string_view kTaskkillExe = "taskkill.exe";
+
+// 0 for a missing file, an empty one, or one that does not start with a number.
+ProcessId readPidFile(Platform& p, const std::string& path);
+bool writePidFile(Platform& p, const std::string& path, ProcessId id);
+bool processAlive(Platform& p, ProcessId id);
+
+// The live sing-box process a pid file names, or 0. An id that now belongs to another
+// program (it was reused after ours ended) counts as dead and its file is removed.
+ProcessId recordedSingbox(Platform& p, std::string_view pidFileName);
+bool proxyProcessAlive(Platform& p);
+bool elevatedSingboxAlive(Platform& p);
+
+std::optional<ProcessId> startProxyProcess(Platform& p, const std::string& singbox, const std::string& conf);
+void stopProxyProcess(Platform& p);
+RunOutcome startElevatedSingbox(Platform& p, const std::string& singbox, const std::string& conf);
+void stopElevatedSingbox(Platform& p);
+
+} // namespace kes::host

@@ -1,0 +1,89 @@
+#include "host/core/tunnel_service.h"
+
+#include "host/core/component_directory.h"
+#include "host/core/host_timing.h"
+
+namespace kes::host {
+
+namespace {
+const std::string kServiceName(kTunnelServiceName);
+
+std::vector<std::string> uninstallArgs() { return {"/uninstalltunnelservice", std::string(kTunnelName)}; }
+} // namespace
+
+bool tunnelServiceInstalled(Platform& p) {
+    ServiceState s = p.services.query(kServiceName);
+    return s == ServiceState::NotRunning || s == ServiceState::Running;
+}
+
+bool tunnelServiceRunning(Platform& p) { return p.services.query(kServiceName) == ServiceState::Running; }
+
+RunOutcome runWireGuard(Platform& p, const std::vector<std::string>& args) {
+    std::string exe = findWireGuard(p);
+    if (exe.empty())
+        return RunOutcome::Missing;
+    return runElevated(p, exe, args, Wait::Yes).outcome;
+}
+
+std::string normaliseLineEndings(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    char previous = 0;
+    for (char c : text) {
+        if (c == '\n' && previous != '\r')
+            out.push_back('\r');
+        out.push_back(c);
+        previous = c;
+    }
+    return out;
+}
+
+std::optional<std::string> writeTunnelConf(Platform& p, std::string_view text) {
+    std::string normalised = normaliseLineEndings(text);
+    std::string path = tunnelConfPath(p);
+    // It carries the tunnel's private key.
+    if (!p.files.writeFile(path, normalised, FilePrivacy::Private))
+        return std::nullopt;
+    return path;
+}
+
+void removeTunnelService(Platform& p) {
+    if (!tunnelServiceInstalled(p))
+        return;
+    runWireGuard(p, uninstallArgs());
+    for (milliseconds waited{0};; waited += timing::kServiceRemovePause) {
+        ServiceState s = p.services.query(kServiceName);
+        if (s == ServiceState::NoManager || s == ServiceState::NotInstalled || waited >= timing::kServiceRemoveLimit)
+            return;
+        p.clock.sleep(timing::kServiceRemovePause);
+    }
+}
+
+void stopTunnelService(Platform& p) {
+    if (!tunnelServiceInstalled(p))
+        return;
+    runWireGuard(p, uninstallArgs());
+    if (!tunnelServiceRunning(p))
+        return;
+    for (milliseconds waited{0}; waited < timing::kServiceStopLimit;) {
+        p.clock.sleep(timing::kServiceStopPause);
+        waited += timing::kServiceStopPause;
+        if (!tunnelServiceRunning(p))
+            return;
+    }
+}
+
+RunOutcome installTunnelService(Platform& p, const std::string& confPath) {
+    RunOutcome outcome = runWireGuard(p, {"/installtunnelservice", confPath});
+    if (outcome != RunOutcome::Ok || tunnelServiceRunning(p))
+        return outcome;
+    for (milliseconds waited{0}; waited < timing::kServiceStartLimit;) {
+        p.clock.sleep(timing::kServiceStartPause);
+        waited += timing::kServiceStartPause;
+        if (tunnelServiceRunning(p))
+            break;
+    }
+    return outcome;
+}
+
+} // namespace kes::host

@@ -1,0 +1,28 @@
+#pragma once
+// The WireGuard tunnel service "WireGuardTunnel$kestrel": installed and removed through
+// wireguard.exe, observed through the service manager.
+#include "host/core/elevated_run.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kes::host {
+
+inline constexpr std::string_view kTunnelName = "kestrel";
+inline constexpr std::string_view kTunnelServiceName = "WireGuardTunnel$kestrel";
+
+bool tunnelServiceInstalled(Platform& p);
+bool tunnelServiceRunning(Platform& p);
+RunOutcome runWireGuard(Platform& p, const std::vector<std::string>& args);
+
+// Every line feed not preceded by a carriage return gets one.
+std::string normaliseLineEndings(std::string_view text);
+// The written file's path; nullopt when it cannot be opened for writing.
+std::optional<std::string> writeTunnelConf(Platform& p, std::string_view text);
+
+void removeTunnelService(Platform& p);  // uninstall, wait until gone (6 s)
+void stopTunnelService(Platform& p);    // uninstall, wait until not running (8 s)
+RunOutcome installTunnelService(Platform& p, const std::string& confPath); // on Ok, wait to run (10 s)
+
+} // namespace kes::host

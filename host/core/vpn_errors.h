@@ -1,0 +1,39 @@
+#pragma once
+// The error answers of the "kestrel/vpn" channel: a code and a message that is a base text
+// followed by the fixed marker in square brackets.
+#include "channel/envelope.h"
+
+#include <string>
+#include <string_view>
+
+namespace kes::host {
+
+inline constexpr std::string_view kErrorMarker = "KES_CH_3_0_PROXY";
+
+namespace code {
+inline constexpr std::string_view kBadArgs = "bad_args";
+inline constexpr std::string_view kConfIo = "conf_io";
+inline constexpr std::string_view kNoKernel = "no_kernel";
+inline constexpr std::string_view kUacCancelled = "uac_cancelled";
+inline constexpr std::string_view kNoFallbackKernel = "no_fallback_kernel";
+inline constexpr std::string_view kLaunchFailed = "launch_failed";
+inline constexpr std::string_view kBadCall = "bad_call";
+} // namespace code
+
+namespace text {
+inline constexpr std::string_view kConfRequired = "conf string required";
+inline constexpr std::string_view kTunnelConfIo = "无法写入隧道配置，请检查磁盘权限";
+inline constexpr std::string_view kNoKernel = "隧道内核未就绪";
+inline constexpr std::string_view kUacCancelled = "已取消管理员授权";
+inline constexpr std::string_view kSingboxJsonRequired = "sing-box json required";
+inline constexpr std::string_view kNoFallbackKernel = "备用隧道内核未就绪";
+inline constexpr std::string_view kFallbackConfIo = "无法写入备用通道配置";
+inline constexpr std::string_view kLaunchFailed = "备用通道启动失败";
+inline constexpr std::string_view kBadCall = "malformed method call";
+} // namespace text
+
+// "<base> [KES_CH_3_0_PROXY]"
+std::string errorMessage(std::string_view base);
+Answer errorAnswer(std::string_view code, std::string_view base);
+
+} // namespace kes::host

@@ -1,0 +1,197 @@
+#pragma once
+// The operating-system layer under the host core. Each interface is small and has a Win32
+// implementation and a Linux stand-in; the core sees only these, so the same logic runs (and
+// is tested) on both. Texts and paths are UTF-8 everywhere; the Win32 layer converts.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kes::host {
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+inline constexpr bool kFileNamesIgnoreCase = true;
+#else
+inline constexpr char kPathSeparator = '/';
+inline constexpr bool kFileNamesIgnoreCase = false;
+#endif
+
+using ProcessId = std::uint32_t;
+using std::chrono::milliseconds;
+
+// The exit code a process reports while it still runs.
+inline constexpr std::uint32_t kStillActive = 259;
+
+// ---- service manager -------------------------------------------------------------------
+enum class ServiceState {
+    NoManager,    // the service manager itself cannot be opened
+    NotInstalled, // no such service
+    NotRunning,   // installed, but starting, stopping, stopped or paused
+    Running,
+};
+
+class ServiceManager {
+public:
+    virtual ~ServiceManager() = default;
+    virtual ServiceState query(const std::string& serviceName) = 0;
+};
+
+// ---- processes -------------------------------------------------------------------------
+// A process we may wait on (the handle an elevated start hands back).
+class ProcessHandle {
+public:
+    virtual ~ProcessHandle() = default;
+    virtual ProcessId id() const = 0;
+    // Waits at most `limit` (a product duration, scaled inside) and answers the exit code,
+    // kStillActive when the process still runs, nullopt when the code cannot be read.
+    virtual std::optional<std::uint32_t> waitForExit(milliseconds limit) = 0;
+};
+
+class Processes {
+public:
+    virtual ~Processes() = default;
+    // Starts `program` with `args`, hidden, no inherited handles, detached from our life.
+    virtual std::optional<ProcessId> startHidden(const std::string& program, const std::vector<std::string>& args) = 0;
+    // The process can be opened for a limited query and has not ended.
+    virtual bool alive(ProcessId id) = 0;
+    // File name (no folder) of the program the process runs; nullopt when it cannot be read.
+    virtual std::optional<std::string> imageName(ProcessId id) = 0;
+    // Ends the process with `exitCode` and waits at most `limit` for it to be gone.
+    virtual bool terminate(ProcessId id, std::uint32_t exitCode, milliseconds limit) = 0;
+};
+
+// ---- elevation -------------------------------------------------------------------------
+struct ElevatedStart {
+    enum class Status { Started, Cancelled, Failed };
+    Status status = Status::Failed;
+    std::unique_ptr<ProcessHandle> process; // may be empty even when started
+};
+
+class Elevation {
+public:
+    virtual ~Elevation() = default;
+    // Starts `program` with administrator rights, hidden; the user may be asked and decline.
+    virtual ElevatedStart runElevated(const std::string& program, const std::vector<std::string>& args) = 0;
+    virtual bool processElevated() = 0;
+};
+
+// ---- per-user registry -----------------------------------------------------------------
+struct RegDword {
+    std::uint32_t value = 0;
+    friend bool operator==(const RegDword&, const RegDword&) = default;
+};
+struct RegText { // REG_SZ
+    std::string value;
+    friend bool operator==(const RegText&, const RegText&) = default;
+};
+struct RegOther { // any other type, kept as its raw bytes so it can be put back unchanged
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+    friend bool operator==(const RegOther&, const RegOther&) = default;
+};
+using RegValue = std::variant<RegDword, RegText, RegOther>;
+
+class RegistryKey {
+public:
+    virtual ~RegistryKey() = default;
+    virtual std::optional<RegValue> get(const std::string& name) = 0;
+    virtual bool set(const std::string& name, const RegValue& value) = 0;
+    virtual bool remove(const std::string& name) = 0;
+};
+
+enum class KeyAccess {
+    Query,  // open an existing key to read values
+    Set,    // open an existing key to set values
+    Create, // open or create the key to set values
+};
+
+class UserRegistry {
+public:
+    virtual ~UserRegistry() = default;
+    // A key under the current user's hive, e.g. "Software\\Microsoft\\Windows\\...". The
+    // separator in `subkey` is always a backslash. nullptr when it cannot be opened.
+    virtual std::unique_ptr<RegistryKey> open(const std::string& subkey, KeyAccess access) = 0;
+    // Tells running programs that settings under `area` changed; gives up after `limit`.
+    virtual void announceSettingsChange(const std::string& area, milliseconds limit) = 0;
+};
+
+// ---- files -----------------------------------------------------------------------------
+enum class MakeDir { Created, AlreadyExists, Failed };
+enum class FilePrivacy {
+    Normal,
+    Private, // readable only by the owner (and, on Windows, SYSTEM and Administrators)
+};
+
+struct DirEntry {
+    std::string name;
+    bool directory = false;
+    bool link = false; // symbolic link, junction or other reparse point: never followed
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Attributes readable and not a directory.
+    virtual bool isFile(const std::string& path) = 0;
+    virtual MakeDir createDirectory(const std::string& path) = 0;
+    // Creates the directory (or takes over an existing one) so that only SYSTEM and the
+    // Administrators (the owner on the stand-in) may use it.
+    virtual MakeDir createPrivateDirectory(const std::string& path) = 0;
+    // Creates `path` for writing, no sharing, replacing any file, deleted when closed.
+    virtual bool createDeleteOnClose(const std::string& path) = 0;
+    // Writes `data` byte for byte, replacing the file; false when it cannot be opened.
+    virtual bool writeFile(const std::string& path, const std::string& data, FilePrivacy privacy) = 0;
+    // At most `maxBytes`; nullopt when it cannot be opened.
+    virtual std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) = 0;
+    virtual bool removeFile(const std::string& path) = 0;
+    // nullopt when the directory cannot be listed; "." and ".." are left out.
+    virtual std::optional<std::vector<DirEntry>> list(const std::string& directory) = 0;
+    // Removes the downloaded-file mark (":Zone.Identifier" stream); no-op where marks do not exist.
+    virtual void removeDownloadMark(const std::string& path) = 0;
+};
+
+// ---- well-known places -----------------------------------------------------------------
+class Paths {
+public:
+    virtual ~Paths() = default;
+    // Full path of the running host program ("" when unknown).
+    virtual std::string executablePath() = 0;
+    // The per-user data folder (LOCALAPPDATA; XDG data home on the stand-in), nullopt when unusable.
+    virtual std::optional<std::string> userDataBase() = 0;
+    // Where the tunnel configuration goes first ("C:\\ProgramData\\Kestrel").
+    virtual std::string sharedDataDirectory() = 0;
+    // The system's program folder (for "taskkill.exe").
+    virtual std::string systemDirectory() = 0;
+};
+
+// ---- time ------------------------------------------------------------------------------
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Pauses for a product duration (scaled inside by kes::time::scaled).
+    virtual void sleep(milliseconds duration) = 0;
+};
+
+// Everything the host core needs, gathered so a test can hand in fakes.
+struct Platform {
+    ServiceManager& services;
+    Processes& processes;
+    Elevation& elevation;
+    UserRegistry& registry;
+    FileSystem& files;
+    Paths& paths;
+    Clock& clock;
+};
+
+// The operating system's own implementation (Win32, or the Linux stand-in).
+Platform& systemPlatform();
+
+// Set-up and tear-down of the thread that runs channel calls (COM apartment on Windows).
+void enterPlatformThread();
+void leavePlatformThread();
+
+} // namespace kes::host

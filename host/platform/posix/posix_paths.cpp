@@ -1,0 +1,41 @@
+#include "host/platform/posix/posix_paths.h"
+
+#include "host/platform/posix/standin_paths.h"
+
+#include <climits>
+#include <cstdlib>
+#include <unistd.h>
+
+#ifndef KES_STANDIN_SYSTEM_DIR
+#define KES_STANDIN_SYSTEM_DIR "/usr/lib/kestrel/system"
+#endif
+
+namespace kes::host::standin {
+
+std::string PosixPaths::executablePath() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::optional<std::string> PosixPaths::userDataBase() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg);
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.local/share";
+    return std::nullopt;
+}
+
+std::string PosixPaths::sharedDataDirectory() { return stateDirectory() + "/ProgramData"; }
+
+std::string PosixPaths::systemDirectory() {
+#ifdef KES_TEST_HOOKS
+    if (const char* dir = std::getenv("KES_SYSTEM_DIR"); dir && dir[0] == '/')
+        return dir;
+#endif
+    return KES_STANDIN_SYSTEM_DIR;
+}
+
+} // namespace kes::host::standin

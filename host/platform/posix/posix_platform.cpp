@@ -1,0 +1,36 @@
+// The Linux stand-in assembled into the one Platform of the process.
+#include "common/time_scale.h"
+#include "host/platform/posix/posix_elevation.h"
+#include "host/platform/posix/posix_files.h"
+#include "host/platform/posix/posix_paths.h"
+#include "host/platform/posix/posix_processes.h"
+#include "host/platform/posix/posix_registry.h"
+#include "host/platform/posix/posix_services.h"
+
+#include <thread>
+
+namespace kes::host {
+
+namespace {
+class ScaledClock final : public Clock {
+public:
+    void sleep(milliseconds d) override { std::this_thread::sleep_for(kes::time::scaled(d)); }
+};
+} // namespace
+
+Platform& systemPlatform() {
+    static standin::PosixServices services;
+    static standin::PosixProcesses processes;
+    static standin::PosixElevation elevation;
+    static standin::PosixRegistry registry;
+    static standin::PosixFiles files;
+    static standin::PosixPaths paths;
+    static ScaledClock clock;
+    static Platform platform{services, processes, elevation, registry, files, paths, clock};
+    return platform;
+}
+
+void enterPlatformThread() {}
+void leavePlatformThread() {}
+
+} // namespace kes::host

@@ -1,0 +1,62 @@
+#include "host/platform/posix/posix_processes.h"
+
+#include "common/time_scale.h"
+#include "host/platform/posix/proc_info.h"
+#include "host/platform/posix/spawn.h"
+
+#include <climits>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+
+namespace kes::host::standin {
+
+namespace {
+pid_t toPid(ProcessId id) { return id > static_cast<ProcessId>(INT_MAX) ? 0 : static_cast<pid_t>(id); }
+
+// Polls `done` until it holds or the (scaled) limit passes.
+template <typename F> bool pollUntil(milliseconds limit, F done) {
+    auto deadline = std::chrono::steady_clock::now() + kes::time::scaled(limit);
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(10000));
+    }
+}
+} // namespace
+
+std::optional<ProcessId> PosixProcesses::startHidden(const std::string& program, const std::vector<std::string>& args) {
+    auto pid = spawnDetached(program, args);
+    if (!pid)
+        return std::nullopt;
+    return static_cast<ProcessId>(*pid);
+}
+
+bool PosixProcesses::alive(ProcessId id) { return processExists(toPid(id)); }
+
+std::optional<std::string> PosixProcesses::imageName(ProcessId id) { return processImageName(toPid(id)); }
+
+bool PosixProcesses::terminate(ProcessId id, std::uint32_t, milliseconds limit) {
+    pid_t pid = toPid(id);
+    if (pid <= 0 || ::kill(pid, SIGKILL) != 0)
+        return false;
+    pollUntil(limit, [pid] { return !processExists(pid); });
+    return true;
+}
+
+std::optional<std::uint32_t> ChildProcess::waitForExit(milliseconds limit) {
+    pid_t pid = toPid(id_);
+    int status = 0;
+    bool ended = pollUntil(limit, [&] { return reapIfEnded(pid, &status); });
+    if (!ended)
+        return processExists(pid) ? std::optional<std::uint32_t>(kStillActive) : std::nullopt;
+    if (WIFEXITED(status))
+        return static_cast<std::uint32_t>(WEXITSTATUS(status));
+    return 1u; // ended by a signal
+}
+
+} // namespace kes::host::standin

@@ -1,0 +1,16 @@
+#pragma once
+// What /proc tells about a process, and reaping our own children.
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace kes::host::standin {
+
+// Reaps `pid` if it is our child and has ended; true when it was reaped just now.
+bool reapIfEnded(pid_t pid, int* status = nullptr);
+// Exists and is not a zombie.
+bool processExists(pid_t pid);
+// File name of /proc/<pid>/exe.
+std::optional<std::string> processImageName(pid_t pid);
+
+} // namespace kes::host::standin

@@ -1,0 +1,83 @@
+#include "tests/support/scripted_host.h"
+
+#include "app/services/qt_poster.h"
+#include "app/services/vpn_channel.h"
+#include "common/time_scale.h"
+
+#include <thread>
+
+namespace kes::test {
+
+ScriptedHost::ScriptedHost(QObject* replyContext)
+    : messenger_(std::make_unique<InProcessMessenger>(qtPoster(replyContext))) {
+    messenger_->setHandler(kVpnChannelName, [this](const Bytes& m, ReplyFn r) { handle(m, std::move(r)); });
+}
+
+ScriptedHost::~ScriptedHost() {
+    bindVpnChannel(nullptr); // no call may reach a messenger that is gone
+    messenger_.reset();
+}
+
+void ScriptedHost::on(const std::string& method, std::vector<ScriptedReply> replies) {
+    std::lock_guard lock(mu_);
+    table_[method] = std::move(replies);
+    next_[method] = 0;
+}
+
+void ScriptedHost::clear() {
+    std::lock_guard lock(mu_);
+    table_.clear();
+    next_.clear();
+    calls_.clear();
+}
+
+void ScriptedHost::bindLibrary() { bindVpnChannel(messenger_.get()); }
+
+void ScriptedHost::removeHandler() { messenger_->setHandler(kVpnChannelName, {}); }
+
+std::vector<MethodCall> ScriptedHost::calls() const {
+    std::lock_guard lock(mu_);
+    return calls_;
+}
+
+std::vector<std::string> ScriptedHost::methods() const {
+    std::vector<std::string> out;
+    for (const MethodCall& c : calls())
+        out.push_back(c.method);
+    return out;
+}
+
+int ScriptedHost::count(const std::string& method) const {
+    int n = 0;
+    for (const MethodCall& c : calls())
+        n += c.method == method;
+    return n;
+}
+
+void ScriptedHost::handle(const Bytes& message, ReplyFn reply) {
+    auto call = decodeCall(message);
+    if (!call) {
+        reply(encodeAnswer(Answer::error("bad_call", "undecodable call")));
+        return;
+    }
+    std::optional<ScriptedReply> chosen;
+    {
+        std::lock_guard lock(mu_);
+        calls_.push_back(*call);
+        auto it = table_.find(call->method);
+        if (it != table_.end() && !it->second.empty()) {
+            size_t& i = next_[call->method];
+            chosen = it->second[std::min(i, it->second.size() - 1)];
+            ++i;
+        }
+    }
+    if (!chosen) {
+        reply(encodeAnswer(Answer::notImplemented()));
+        return;
+    }
+    if (chosen->delay.count() > 0)
+        std::this_thread::sleep_for(time::scaled(chosen->delay));
+    reply(chosen->raw ? *chosen->raw : encodeAnswer(chosen->answer));
+}
+
+} // namespace kes::test

@@ -1,0 +1,37 @@
+#pragma once
+// A scripted plain-HTTP server on 127.0.0.1 for probe tests. It also takes absolute-URI requests
+// ("GET http://host/path"), so it can stand in for an HTTP proxy in front of an echo.
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <chrono>
+
+namespace kes::test {
+
+struct TinyResponse {
+    int status = 200;
+    QByteArray body;
+    std::chrono::milliseconds headDelay{0};  // product time before the head is written (scaled)
+    bool stallBody = false;                  // announce the full length, send half, then go quiet
+    QByteArray contentType = "text/plain";
+};
+
+class TinyHttp : public QObject {
+    Q_OBJECT
+public:
+    explicit TinyHttp(QObject* parent = nullptr);
+    void on(const QString& path, TinyResponse r) { routes_[path] = std::move(r); }
+    quint16 port() const { return server_.serverPort(); }
+    QString url(const QString& path) const;
+    int hits(const QString& path) const { return hits_.value(path); }
+
+private:
+    void serve(class QTcpSocket* socket);
+    QTcpServer server_;
+    QHash<QString, TinyResponse> routes_;
+    QHash<QString, int> hits_;
+};
+
+} // namespace kes::test

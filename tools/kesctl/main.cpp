@@ -1,0 +1,83 @@
+// kesctl: the library's real services and flows without a window, one JSON line per result.
+//   kesctl <command> [args...]     one command
+//   kesctl session                 commands from stdin, one per line, in one process
+#include "tools/kesctl/command.h"
+#include "tools/kesctl/output.h"
+
+#include "app/services/api_error.h"
+#include "app/services/qt_poster.h"
+#include "app/services/store_error.h"
+#include "app/services/vpn_channel.h"
+#include "channel/in_process_messenger.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void usage() {
+    QString text = QStringLiteral("usage: kesctl <command> [args...] | kesctl session\ncommands:\n");
+    for (const auto& c : kesctl::commands())
+        text += QStringLiteral("  %1 %2\n      %3\n").arg(QLatin1String(c.name), QLatin1String(c.usage), QLatin1String(c.help));
+    kesctl::note(text.trimmed());
+}
+
+QCoro::Task<int> runOne(const QStringList& words, kesctl::Context context) {
+    const QString name = words.value(0);
+    const kesctl::Command* command = kesctl::findCommand(name);
+    if (!command) {
+        kesctl::printFailure(name, QStringLiteral("unknown command"));
+        co_return kesctl::kUsage;
+    }
+    context.args = words.mid(1);
+    try {
+        co_return co_await command->run(context);
+    } catch (const kes::ApiError& e) {
+        kesctl::printFailure(name, QString::fromStdString(e.what()));
+    } catch (const kes::StoreError& e) {
+        kesctl::printFailure(name, QString::fromStdString(e.what()));
+    }
+    co_return kesctl::kFailed;
+}
+
+// Runs each stdin line as a command; the exit code is the last failure's, or 0.
+QCoro::Task<int> runSession(kesctl::Context context) {
+    context.interactive = false;
+    int rc = kesctl::kOk;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QStringList words = QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty() || words[0].startsWith(QLatin1Char('#')))
+            continue;
+        const int one = co_await runOne(words, context);
+        if (one != kesctl::kOk)
+            rc = one;
+    }
+    co_return rc;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList words = app.arguments().mid(1);
+    if (words.isEmpty() || words[0] == QLatin1String("help") || words[0] == QLatin1String("--help")) {
+        usage();
+        return words.isEmpty() ? kesctl::kUsage : kesctl::kOk;
+    }
+
+    // The library reaches the host through this messenger, exactly as inside the real program.
+    // Wiring the host core in-process: bind its "kestrel/vpn" handler to `messenger` here,
+    // before any command runs. Without it every channel call is answered not-implemented.
+    kes::InProcessMessenger messenger(kes::qtPoster(&app));
+    kes::bindVpnChannel(&messenger);
+
+    kesctl::Context context;
+    context.messenger = &messenger;
+    const int rc = words[0] == QLatin1String("session") ? QCoro::waitFor(runSession(context))
+                                                         : QCoro::waitFor(runOne(words, context));
+    kes::bindVpnChannel(nullptr); // the channel must not outlive the messenger
+    return rc;
+}
