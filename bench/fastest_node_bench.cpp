@@ -40,7 +40,8 @@ Case build(const char* name, int count, int regions, bool probed, bool crowdedPr
         c.nodes.append(node);
         c.pings.insert(endpoint, 1.0 + rng.bounded(400));
         if (probed)
-            c.probes.insert(probe, kes::ProbeStat{rng.bounded(500) / 10.0, 5 + static_cast<int>(rng.bounded(600))});
+            c.probes.insert(probe,
+                            kes::ProbeStat{rng.bounded(500) / 10.0, 5 + static_cast<int>(rng.bounded(600))});
     }
     return c;
 }

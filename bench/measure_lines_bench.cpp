@@ -29,8 +29,9 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 50;
     QList<QJsonObject> nodes;
     for (int i = 0; i < count; ++i)
-        nodes.append(QJsonObject{{QStringLiteral("id"), QString::number(i)},
-                                 {QStringLiteral("endpoint"), QStringLiteral("127.0.0.%1").arg(1 + i % 250)}});
+        nodes.append(
+            QJsonObject{{QStringLiteral("id"), QString::number(i)},
+                        {QStringLiteral("endpoint"), QStringLiteral("127.0.0.%1").arg(1 + i % 250)}});
     QElapsedTimer clock;
     clock.start();
     const kes::LineMeasurement m = QCoro::waitFor(kes::measureLines(nodes, &counted));
@@ -42,8 +43,9 @@ int main(int argc, char** argv) {
             ++answered;
             sum += *v;
         }
-    std::printf("measureLines: %d loopback endpoints, wall %lld ms (goal <= 4600 ms), ping processes started %d, "
-                "at once %d, answered %d, mean %.2f ms\n",
-                count, static_cast<long long>(wall), started, mostAtOnce, answered, answered ? sum / answered : 0.0);
+    std::printf(
+        "measureLines: %d loopback endpoints, wall %lld ms (goal <= 4600 ms), ping processes started %d, "
+        "at once %d, answered %d, mean %.2f ms\n",
+        count, static_cast<long long>(wall), started, mostAtOnce, answered, answered ? sum / answered : 0.0);
     return answered == count ? 0 : 1;
 }

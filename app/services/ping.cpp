@@ -9,7 +9,9 @@
 
 namespace kes {
 
-QCoro::Task<std::optional<double>> Ping::once(QString host) { return once(std::move(host), systemProcessRunner()); }
+QCoro::Task<std::optional<double>> Ping::once(QString host) {
+    return once(std::move(host), systemProcessRunner());
+}
 
 QCoro::Task<std::optional<double>> Ping::once(QString host, ProcessRunner runner) {
     const std::optional<QString> target = pingTarget(host);
@@ -22,12 +24,14 @@ QCoro::Task<std::optional<double>> Ping::once(QString host, ProcessRunner runner
     if (!output)
         co_return std::nullopt;
     // The figures, signs and unit are ASCII in every display language, so the code page is moot.
-    const QString text = QString::fromLatin1(output->standardOutput) + u'\n' +
-                         QString::fromLatin1(output->standardError);
+    const QString text =
+        QString::fromLatin1(output->standardOutput) + u'\n' + QString::fromLatin1(output->standardError);
     co_return meanEchoMs(text);
 }
 
-QCoro::Task<PingMap> Ping::many(QStringList hosts) { return many(std::move(hosts), systemProcessRunner()); }
+QCoro::Task<PingMap> Ping::many(QStringList hosts) {
+    return many(std::move(hosts), systemProcessRunner());
+}
 
 QCoro::Task<PingMap> Ping::many(QStringList hosts, ProcessRunner runner) {
     hosts.removeDuplicates();

@@ -11,7 +11,7 @@
 namespace kes {
 
 class Ping {
-public:
+  public:
     // Mean echo time in ms (at least 1.0), or nothing.
     static QCoro::Task<std::optional<double>> once(QString host);
     static QCoro::Task<std::optional<double>> once(QString host, ProcessRunner runner);

@@ -10,7 +10,7 @@
 namespace kes {
 
 class Probe {
-public:
+  public:
     static constexpr qint64 kMinimumBytes = 32768;
 
     static QCoro::Task<std::optional<ProbeStat>> once(QString url);

@@ -34,8 +34,8 @@ QCoro::Task<std::optional<ProcessOutput>> run(QString program, QStringList argum
     // the NotRunning state; only a clean exit counts.
     while (process->state() != QProcess::NotRunning) {
         const auto left = std::chrono::milliseconds(deadline.remainingTime());
-        if (deadline.hasExpired() ||
-            !(co_await qCoro(process.get(), &QProcess::stateChanged, std::max(left, std::chrono::milliseconds(1))))) {
+        if (deadline.hasExpired() || !(co_await qCoro(process.get(), &QProcess::stateChanged,
+                                                      std::max(left, std::chrono::milliseconds(1))))) {
             abandon(std::move(process));
             co_return std::nullopt;
         }
@@ -47,6 +47,8 @@ QCoro::Task<std::optional<ProcessOutput>> run(QString program, QStringList argum
 }
 } // namespace
 
-ProcessRunner systemProcessRunner() { return &run; }
+ProcessRunner systemProcessRunner() {
+    return &run;
+}
 
 } // namespace kes

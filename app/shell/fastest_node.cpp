@@ -1,6 +1,6 @@
 #include "app/shell/fastest_node.h"
 
-#include "app/shell/node_text.h"
+#include "app/services/reply.h"
 
 #include <QHash>
 #include <QJsonValue>
@@ -11,9 +11,9 @@
 namespace kes {
 
 namespace {
-constexpr double kCrowded = 0.8;          // preferred regions count from below this load
-constexpr double kLoadTolerance = 0.02;   // loads this close are a tie, settled by score
-constexpr double kLoadSlack = 1e-9;       // so that 0.32 against 0.30 is within the tolerance
+constexpr double kCrowded = 0.8;        // preferred regions count from below this load
+constexpr double kLoadTolerance = 0.02; // loads this close are a tie, settled by score
+constexpr double kLoadSlack = 1e-9;     // so that 0.32 against 0.30 is within the tolerance
 constexpr double kLatencyScaleMs = 600;
 constexpr double kThroughputScaleMbps = 20;
 constexpr double kThroughputWeight = 0.55;
@@ -25,8 +25,12 @@ const QLatin1String kId("id");
 const QLatin1String kEndpoint("endpoint");
 const QLatin1String kProbe("probe");
 const QLatin1String kLoad("load");
+const QLatin1String kPreferredFirst("hk");
+const QLatin1String kPreferredThen("us");
 
-double unit(double v) { return std::clamp(v, 0.0, 1.0); }
+double unit(double v) {
+    return std::clamp(v, 0.0, 1.0);
+}
 
 struct RegionBest {
     QString region;
@@ -35,19 +39,19 @@ struct RegionBest {
 };
 
 std::optional<QString> idOf(const QJsonObject& node) {
-    QString id = nodeText(node, kId);
+    QString id = reply::textOf(node.value(kId));
     if (id.isEmpty())
         return std::nullopt;
     return id;
 }
 
 bool isExcluded(const QJsonObject& node, const std::optional<QString>& exclude) {
-    return exclude && nodeText(node, kId) == *exclude;
+    return exclude && reply::textOf(node.value(kId)) == *exclude;
 }
 
 std::optional<double> scoreWith(const QJsonObject& node, const QString& endpoint, const PingMap& pings,
                                 const ProbeMap& probes) {
-    const QString probe = nodeText(node, kProbe);
+    const QString probe = reply::textOf(node.value(kProbe));
     if (!probe.isEmpty()) {
         const auto it = probes.constFind(probe);
         if (it != probes.cend() && it->has_value()) {
@@ -63,9 +67,10 @@ std::optional<double> scoreWith(const QJsonObject& node, const QString& endpoint
 }
 
 // No measured node: the first hk node not excluded, else the first not excluded, else the first.
-std::optional<QString> unmeasuredChoice(const QList<QJsonObject>& nodes, const std::optional<QString>& exclude) {
+std::optional<QString> unmeasuredChoice(const QList<QJsonObject>& nodes,
+                                        const std::optional<QString>& exclude) {
     for (const QJsonObject& node : nodes)
-        if (!isExcluded(node, exclude) && regionOf(nodeText(node, kEndpoint)) == QLatin1String("hk"))
+        if (!isExcluded(node, exclude) && regionOf(reply::textOf(node.value(kEndpoint))) == kPreferredFirst)
             return idOf(node);
     for (const QJsonObject& node : nodes)
         if (!isExcluded(node, exclude))
@@ -80,7 +85,7 @@ double loadOf(const QJsonObject& node) {
 }
 
 std::optional<double> scoreOf(const QJsonObject& node, const PingMap& pings, const ProbeMap& probes) {
-    return scoreWith(node, nodeText(node, kEndpoint), pings, probes);
+    return scoreWith(node, reply::textOf(node.value(kEndpoint)), pings, probes);
 }
 
 QString regionOf(const QString& endpoint) {
@@ -104,7 +109,7 @@ std::optional<QString> choose(const QList<QJsonObject>& nodes, const PingMap& pi
         const QJsonObject& node = nodes[i];
         if (isExcluded(node, exclude))
             continue;
-        const QString endpoint = nodeText(node, kEndpoint);
+        const QString endpoint = reply::textOf(node.value(kEndpoint));
         const std::optional<double> score = scoreWith(node, endpoint, pings, probes);
         if (!score)
             continue;
@@ -121,7 +126,7 @@ std::optional<QString> choose(const QList<QJsonObject>& nodes, const PingMap& pi
     if (best.empty())
         return unmeasuredChoice(nodes, exclude);
 
-    for (const QLatin1String preferred : {QLatin1String("hk"), QLatin1String("us")}) {
+    for (const QLatin1String preferred : {kPreferredFirst, kPreferredThen}) {
         const auto it = slot.constFind(preferred);
         if (it != slot.cend() && loadOf(nodes[best[*it].node]) < kCrowded)
             return idOf(nodes[best[*it].node]);
@@ -155,13 +160,14 @@ struct LastChoice {
 
     bool matches(const QList<QJsonObject>& n, const PingMap& p, const ProbeMap& r,
                  const std::optional<QString>& e) const {
-        return valid && nodes.isSharedWith(n) && pings.isSharedWith(p) && probes.isSharedWith(r) && exclude == e;
+        return valid && nodes.isSharedWith(n) && pings.isSharedWith(p) && probes.isSharedWith(r) &&
+               exclude == e;
     }
 };
 } // namespace
 
-std::optional<QString> fastestNode(const QList<QJsonObject>& nodes, const PingMap& pings, const ProbeMap& probes,
-                                   const std::optional<QString>& exclude) {
+std::optional<QString> fastestNode(const QList<QJsonObject>& nodes, const PingMap& pings,
+                                   const ProbeMap& probes, const std::optional<QString>& exclude) {
     thread_local LastChoice last;
     if (!last.matches(nodes, pings, probes, exclude))
         last = {nodes, pings, probes, exclude, choose(nodes, pings, probes, exclude), true};

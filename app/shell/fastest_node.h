@@ -12,7 +12,8 @@
 namespace kes {
 
 // The chosen node's "id" as text; nothing for an empty list or a chosen node without an id.
-std::optional<QString> fastestNode(const QList<QJsonObject>& nodes, const PingMap& pings, const ProbeMap& probes,
+std::optional<QString> fastestNode(const QList<QJsonObject>& nodes, const PingMap& pings,
+                                   const ProbeMap& probes,
                                    const std::optional<QString>& exclude = std::nullopt);
 
 // "load" limited to 0.0..1.0; 0.0 when absent or not a number.

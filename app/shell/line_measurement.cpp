@@ -2,7 +2,7 @@
 
 #include "app/services/ping.h"
 #include "app/services/probe.h"
-#include "app/shell/node_text.h"
+#include "app/services/reply.h"
 
 #include <QSet>
 
@@ -13,7 +13,7 @@ QStringList distinct(const QList<QJsonObject>& nodes, QLatin1String key, bool ke
     QStringList out;
     QSet<QString> seen;
     for (const QJsonObject& node : nodes) {
-        QString text = nodeText(node, key);
+        QString text = reply::textOf(node.value(key));
         if ((!keepEmpty && text.isEmpty()) || seen.contains(text))
             continue;
         seen.insert(text);

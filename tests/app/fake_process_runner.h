@@ -10,7 +10,7 @@
 namespace kes::test {
 
 class FakeProcessRunner {
-public:
+  public:
     struct Call {
         QString program;
         QStringList arguments;
@@ -29,9 +29,9 @@ public:
         };
     }
 
-private:
-    static QCoro::Task<std::optional<ProcessOutput>> run(FakeProcessRunner* self, QString program,
-                                                         QStringList arguments, std::chrono::milliseconds limit) {
+  private:
+    static QCoro::Task<std::optional<ProcessOutput>>
+    run(FakeProcessRunner* self, QString program, QStringList arguments, std::chrono::milliseconds limit) {
         self->calls.append({program, arguments, limit});
         self->mostAtOnce = std::max(self->mostAtOnce, ++self->running);
         co_await QCoro::sleepFor(self->delay);

@@ -21,7 +21,7 @@
 namespace kes::test {
 
 class HttpStub : public QObject {
-public:
+  public:
     HttpStub() {
         server_.listen(QHostAddress::LocalHost, 0);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
@@ -39,7 +39,7 @@ public:
     // Called with each request head as it arrives.
     std::function<void(const QByteArray&)> onRequest;
 
-private:
+  private:
     static constexpr int kPiece = 8 * 1024;
     static constexpr int kBody = 64 * 1024;
 
@@ -99,8 +99,8 @@ private:
     }
 
     static QByteArray headers(int status, qint64 length) {
-        return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " + QByteArray::number(length) +
-               "\r\nConnection: close\r\n\r\n";
+        return "HTTP/1.1 " + QByteArray::number(status) +
+               " X\r\nContent-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
     }
 
     QTcpServer server_;

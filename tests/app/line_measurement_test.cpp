@@ -20,21 +20,23 @@ QList<QJsonObject> nodesFrom(const char* json) {
 
 class LineMeasurementTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void targetsAreDistinctInListOrder() {
-        const QList<QJsonObject> nodes = nodesFrom("["
-            "{'id': 1, 'endpoint': 'hk1.example.com', 'probe': 'https://hk1.example.com/p'},"
-            "{'id': 2, 'endpoint': 'us1.example.com', 'probe': ''},"
-            "{'id': 3, 'endpoint': 'hk1.example.com', 'probe': 'https://hk1.example.com/p'},"
-            "{'id': 4, 'endpoint': 7, 'probe': 'https://jp.example.com/p'},"
-            "{'id': 5},"
-            "{'id': 6, 'endpoint': 'jp1.example.com', 'probe': null},"
-            "{'id': 7, 'endpoint': '', 'probe': 'https://hk1.example.com/p'}"
-            "]");
+        const QList<QJsonObject> nodes =
+            nodesFrom("["
+                      "{'id': 1, 'endpoint': 'hk1.example.com', 'probe': 'https://hk1.example.com/p'},"
+                      "{'id': 2, 'endpoint': 'us1.example.com', 'probe': ''},"
+                      "{'id': 3, 'endpoint': 'hk1.example.com', 'probe': 'https://hk1.example.com/p'},"
+                      "{'id': 4, 'endpoint': 7, 'probe': 'https://jp.example.com/p'},"
+                      "{'id': 5},"
+                      "{'id': 6, 'endpoint': 'jp1.example.com', 'probe': null},"
+                      "{'id': 7, 'endpoint': '', 'probe': 'https://hk1.example.com/p'}"
+                      "]");
         const QStringList hosts{QStringLiteral("hk1.example.com"), QStringLiteral("us1.example.com"),
                                 QStringLiteral("7"), QString(), QStringLiteral("jp1.example.com")};
         QCOMPARE(kes::pingHostsOf(nodes), hosts);
-        const QStringList urls{QStringLiteral("https://hk1.example.com/p"), QStringLiteral("https://jp.example.com/p")};
+        const QStringList urls{QStringLiteral("https://hk1.example.com/p"),
+                               QStringLiteral("https://jp.example.com/p")};
         QCOMPARE(kes::probeUrlsOf(nodes), urls);
         QVERIFY(kes::pingHostsOf({}).isEmpty());
     }

@@ -18,12 +18,17 @@ namespace {
 //   往返行程的估计时间(以毫秒为单位):
 //       最短 = 0ms，最长 = 0ms，平均 = 0ms
 const char kChineseLoopback[] =
-    "\xc0\xb4\xd7\xd4 127.0.0.1 \xb5\xc4\xbb\xd8\xb8\xb4: \xd7\xd6\xbd\xda=32 \xca\xb1\xbc\xe4<1ms TTL=128\r\n"
-    "\xc0\xb4\xd7\xd4 127.0.0.1 \xb5\xc4\xbb\xd8\xb8\xb4: \xd7\xd6\xbd\xda=32 \xca\xb1\xbc\xe4<1ms TTL=128\r\n"
-    "\xc0\xb4\xd7\xd4 127.0.0.1 \xb5\xc4\xbb\xd8\xb8\xb4: \xd7\xd6\xbd\xda=32 \xca\xb1\xbc\xe4<1ms TTL=128\r\n"
+    "\xc0\xb4\xd7\xd4 127.0.0.1 \xb5\xc4\xbb\xd8\xb8\xb4: \xd7\xd6\xbd\xda=32 \xca\xb1\xbc\xe4<1ms "
+    "TTL=128\r\n"
+    "\xc0\xb4\xd7\xd4 127.0.0.1 \xb5\xc4\xbb\xd8\xb8\xb4: \xd7\xd6\xbd\xda=32 \xca\xb1\xbc\xe4<1ms "
+    "TTL=128\r\n"
+    "\xc0\xb4\xd7\xd4 127.0.0.1 \xb5\xc4\xbb\xd8\xb8\xb4: \xd7\xd6\xbd\xda=32 \xca\xb1\xbc\xe4<1ms "
+    "TTL=128\r\n"
     "127.0.0.1 \xb5\xc4 Ping \xcd\xb3\xbc\xc6\xd0\xc5\xcf\xa2:\r\n"
-    "    \xca\xfd\xbe\xdd\xb0\xfc: \xd2\xd1\xb7\xa2\xcb\xcd = 3\xa3\xac\xd2\xd1\xbd\xd3\xca\xd5 = 3\xa3\xac\xb6\xaa\xca\xa7 = 0 (0% \xb6\xaa\xca\xa7)\xa3\xac\r\n"
-    "\xcd\xf9\xb7\xb5\xd0\xd0\xb3\xcc\xb5\xc4\xb9\xc0\xbc\xc6\xca\xb1\xbc\xe4(\xd2\xd4\xba\xc1\xc3\xeb\xce\xaa\xb5\xa5\xce\xbb):\r\n"
+    "    \xca\xfd\xbe\xdd\xb0\xfc: \xd2\xd1\xb7\xa2\xcb\xcd = 3\xa3\xac\xd2\xd1\xbd\xd3\xca\xd5 = "
+    "3\xa3\xac\xb6\xaa\xca\xa7 = 0 (0% \xb6\xaa\xca\xa7)\xa3\xac\r\n"
+    "\xcd\xf9\xb7\xb5\xd0\xd0\xb3\xcc\xb5\xc4\xb9\xc0\xbc\xc6\xca\xb1\xbc\xe4("
+    "\xd2\xd4\xba\xc1\xc3\xeb\xce\xaa\xb5\xa5\xce\xbb):\r\n"
     "    \xd7\xee\xb6\xcc = 0ms\xa3\xac\xd7\xee\xb3\xa4 = 0ms\xa3\xac\xc6\xbd\xbe\xf9 = 0ms\r\n";
 
 // GBK bytes of:
@@ -32,9 +37,12 @@ const char kChineseLoopback[] =
 //   来自 203.0.113.5 的回复: 字节=32 时间=37ms TTL=52
 //       最短 = 35ms，最长 = 37ms，平均 = 36ms
 const char kChinese35to37[] =
-    "\xc0\xb4\xd7\xd4 203.0.113.5 \xb5\xc4\xbb\xd8\xb8\xb4: \xd7\xd6\xbd\xda=32 \xca\xb1\xbc\xe4=35ms TTL=52\r\n"
-    "\xc0\xb4\xd7\xd4 203.0.113.5 \xb5\xc4\xbb\xd8\xb8\xb4: \xd7\xd6\xbd\xda=32 \xca\xb1\xbc\xe4=36ms TTL=52\r\n"
-    "\xc0\xb4\xd7\xd4 203.0.113.5 \xb5\xc4\xbb\xd8\xb8\xb4: \xd7\xd6\xbd\xda=32 \xca\xb1\xbc\xe4=37ms TTL=52\r\n"
+    "\xc0\xb4\xd7\xd4 203.0.113.5 \xb5\xc4\xbb\xd8\xb8\xb4: \xd7\xd6\xbd\xda=32 \xca\xb1\xbc\xe4=35ms "
+    "TTL=52\r\n"
+    "\xc0\xb4\xd7\xd4 203.0.113.5 \xb5\xc4\xbb\xd8\xb8\xb4: \xd7\xd6\xbd\xda=32 \xca\xb1\xbc\xe4=36ms "
+    "TTL=52\r\n"
+    "\xc0\xb4\xd7\xd4 203.0.113.5 \xb5\xc4\xbb\xd8\xb8\xb4: \xd7\xd6\xbd\xda=32 \xca\xb1\xbc\xe4=37ms "
+    "TTL=52\r\n"
     "    \xd7\xee\xb6\xcc = 35ms\xa3\xac\xd7\xee\xb3\xa4 = 37ms\xa3\xac\xc6\xbd\xbe\xf9 = 36ms\r\n";
 
 // GBK bytes of:
@@ -46,7 +54,8 @@ const char kChineseTimeout[] =
     "\xc7\xeb\xc7\xf3\xb3\xac\xca\xb1\xa1\xa3\r\n"
     "\xc7\xeb\xc7\xf3\xb3\xac\xca\xb1\xa1\xa3\r\n"
     "\xc7\xeb\xc7\xf3\xb3\xac\xca\xb1\xa1\xa3\r\n"
-    "    \xca\xfd\xbe\xdd\xb0\xfc: \xd2\xd1\xb7\xa2\xcb\xcd = 3\xa3\xac\xd2\xd1\xbd\xd3\xca\xd5 = 0\xa3\xac\xb6\xaa\xca\xa7 = 3 (100% \xb6\xaa\xca\xa7)\xa3\xac\r\n";
+    "    \xca\xfd\xbe\xdd\xb0\xfc: \xd2\xd1\xb7\xa2\xcb\xcd = 3\xa3\xac\xd2\xd1\xbd\xd3\xca\xd5 = "
+    "0\xa3\xac\xb6\xaa\xca\xa7 = 3 (100% \xb6\xaa\xca\xa7)\xa3\xac\r\n";
 
 const char kEnglishLoopback[] = "Pinging 127.0.0.1 with 32 bytes of data:\r\n"
                                 "Reply from 127.0.0.1: bytes=32 time<1ms TTL=128\r\n"
@@ -86,17 +95,18 @@ const char kLinuxRemote[] = "64 bytes from 203.0.113.5: icmp_seq=1 ttl=52 time=2
                             "64 bytes from 203.0.113.5: icmp_seq=3 ttl=52 time=22.5 ms\n\n"
                             "3 packets transmitted, 3 received, 0% packet loss, time 2003ms\n"
                             "rtt min/avg/max/mdev = 20.500/21.500/22.500/0.816 ms\n";
-const char kLinuxUnreachable[] = "PING 203.0.113.9 (203.0.113.9) 56(84) bytes of data.\n"
-                                 "From 10.0.0.1 icmp_seq=1 Destination Host Unreachable\n"
-                                 "From 10.0.0.1 icmp_seq=2 Destination Host Unreachable\n\n"
-                                 "--- 203.0.113.9 ping statistics ---\n"
-                                 "3 packets transmitted, 0 received, +2 errors, 100% packet loss, time 2031ms\n";
+const char kLinuxUnreachable[] =
+    "PING 203.0.113.9 (203.0.113.9) 56(84) bytes of data.\n"
+    "From 10.0.0.1 icmp_seq=1 Destination Host Unreachable\n"
+    "From 10.0.0.1 icmp_seq=2 Destination Host Unreachable\n\n"
+    "--- 203.0.113.9 ping statistics ---\n"
+    "3 packets transmitted, 0 received, +2 errors, 100% packet loss, time 2031ms\n";
 const char kLinuxUnknownHost[] = "ping: nohost: Name or service not known\n";
 } // namespace
 
 class PingOutputTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void meanOfFigures_data() {
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<OptDouble>("mean");
@@ -140,7 +150,9 @@ private slots:
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<OptText>("target");
         const auto same = [](const char* s) { QTest::newRow(s) << QString::fromUtf8(s) << OptText(s); };
-        const auto refused = [](const char* name, const QString& s) { QTest::newRow(name) << s << OptText(); };
+        const auto refused = [](const char* name, const QString& s) {
+            QTest::newRow(name) << s << OptText();
+        };
         same("hk1.example.com");
         same("HK-2.Example.NET");
         same("us_west.example");

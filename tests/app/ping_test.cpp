@@ -17,12 +17,14 @@ using namespace std::chrono_literals;
 using FakeRunner = kes::test::FakeProcessRunner;
 
 namespace {
-kes::ProcessOutput output(const char* out, const char* err = "") { return {QByteArray(out), QByteArray(err)}; }
+kes::ProcessOutput output(const char* out, const char* err = "") {
+    return {QByteArray(out), QByteArray(err)};
+}
 } // namespace
 
 class PingTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void runsPingWithThePlatformArguments() {
         FakeRunner fake;
         fake.answer = output("time=20ms\ntime=22ms\ntime=24ms\n");
@@ -68,7 +70,8 @@ private slots:
         fake.answer = output("time=7ms");
         fake.delay = 20ms;
         const QStringList hosts{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
-                                QStringLiteral("127.0.0.1"), QStringLiteral("-bad"), QStringLiteral("127.0.0.3")};
+                                QStringLiteral("127.0.0.1"), QStringLiteral("-bad"),
+                                QStringLiteral("127.0.0.3")};
         const kes::PingMap map = QCoro::waitFor(kes::Ping::many(hosts, fake.runner()));
         QCOMPARE(fake.calls.size(), 3);
         QCOMPARE(fake.mostAtOnce, 3);
@@ -91,10 +94,11 @@ private slots:
     void systemRunnerWithoutProgramYieldsNothing() {
         const QString program = QStringLiteral("kes-no-such-program");
         QCOMPARE(QCoro::waitFor(kes::systemProcessRunner()(program, {}, 10s)).has_value(), false);
-        QCOMPARE(QCoro::waitFor(kes::Ping::once(QStringLiteral("127.0.0.1"), [](QString, QStringList a,
-                                                                              std::chrono::milliseconds l) {
-                     return kes::systemProcessRunner()(QStringLiteral("kes-no-such-ping"), a, l);
-                 })),
+        QCOMPARE(QCoro::waitFor(kes::Ping::once(QStringLiteral("127.0.0.1"),
+                                                [](QString, QStringList a, std::chrono::milliseconds l) {
+                                                    return kes::systemProcessRunner()(
+                                                        QStringLiteral("kes-no-such-ping"), a, l);
+                                                })),
                  std::nullopt);
     }
 
@@ -116,8 +120,8 @@ private slots:
             QSKIP("no ping program on this machine");
         // The product limit is scaled down here; give the real program its real time.
         const QString host = QStringLiteral("127.0.0.1");
-        const auto out = QCoro::waitFor(
-            kes::systemProcessRunner()(kes::platform::pingProgram(), kes::platform::pingArguments(host), 10s));
+        const auto out = QCoro::waitFor(kes::systemProcessRunner()(kes::platform::pingProgram(),
+                                                                   kes::platform::pingArguments(host), 10s));
         QVERIFY(out);
         const auto mean = kes::meanEchoMs(QString::fromLatin1(out->standardOutput));
         QVERIFY2(mean && *mean >= 1.0, out->standardOutput + out->standardError);

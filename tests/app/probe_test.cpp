@@ -10,23 +10,28 @@ using OptStat = std::optional<kes::ProbeStat>;
 Q_DECLARE_METATYPE(OptStat)
 
 namespace {
-OptStat stat(double mbps, int latencyMs) { return kes::ProbeStat{mbps, latencyMs}; }
-qint64 scaledMs(std::chrono::milliseconds d) { return kes::time::scaled(d).count(); }
+OptStat stat(double mbps, int latencyMs) {
+    return kes::ProbeStat{mbps, latencyMs};
+}
+qint64 scaledMs(std::chrono::milliseconds d) {
+    return kes::time::scaled(d).count();
+}
 } // namespace
 
 class ProbeTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void figures_data() {
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<qint64>("firstByteMs");
         QTest::addColumn<qint64>("totalMs");
         QTest::addColumn<OptStat>("expected");
-        QTest::newRow("minimum size, one second") << qint64(32768) << qint64(40) << qint64(1000) << stat(0.3, 40);
+        QTest::newRow("minimum size, one second")
+            << qint64(32768) << qint64(40) << qint64(1000) << stat(0.3, 40);
         QTest::newRow("one byte short") << qint64(32767) << qint64(40) << qint64(1000) << OptStat();
         QTest::newRow("no time passed") << qint64(1 << 20) << qint64(0) << qint64(0) << OptStat();
-        QTest::newRow("first byte at 0 ms uses the whole time") << qint64(1 << 20) << qint64(0) << qint64(500)
-                                                                  << stat(16.8, 500);
+        QTest::newRow("first byte at 0 ms uses the whole time")
+            << qint64(1 << 20) << qint64(0) << qint64(500) << stat(16.8, 500);
         QTest::newRow("rounds half up") << qint64(1562500) << qint64(9) << qint64(1000) << stat(12.5, 9);
         QTest::newRow("fast loopback") << qint64(65536) << qint64(1) << qint64(2) << stat(262.1, 1);
     }
@@ -58,7 +63,8 @@ private slots:
         clock.start();
         QCOMPARE(QCoro::waitFor(kes::Probe::once(stub.url(path))), OptStat());
         // the silence and header limits end a quiet server well before the next limit would
-        QVERIFY2(clock.elapsed() < scaledMs(kes::timing::kLineProbeBudget), qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < scaledMs(kes::timing::kLineProbeBudget),
+                 qPrintable(QString::number(clock.elapsed())));
     }
 
     void measuresAWholeBody() {
@@ -74,7 +80,8 @@ private slots:
     void latencyIsTheFirstBodyByte() {
         kes::test::HttpStub stub;
         const int lateMs = static_cast<int>(scaledMs(kes::timing::kLineProbeSilence) / 2);
-        const OptStat got = QCoro::waitFor(kes::Probe::once(stub.url(QStringLiteral("/late/%1").arg(lateMs))));
+        const OptStat got =
+            QCoro::waitFor(kes::Probe::once(stub.url(QStringLiteral("/late/%1").arg(lateMs))));
         QVERIFY(got);
         QVERIFY2(got->latencyMs >= lateMs, qPrintable(QString::number(got->latencyMs)));
     }
@@ -83,7 +90,8 @@ private slots:
         kes::test::HttpStub stub;
         // eight pieces, each gap a quarter of the silence limit: together longer than one limit
         const int gapMs = static_cast<int>(scaledMs(kes::timing::kLineProbeSilence) / 4);
-        const OptStat got = QCoro::waitFor(kes::Probe::once(stub.url(QStringLiteral("/drip/8/%1").arg(gapMs))));
+        const OptStat got =
+            QCoro::waitFor(kes::Probe::once(stub.url(QStringLiteral("/drip/8/%1").arg(gapMs))));
         QVERIFY(got);
         QVERIFY(got->latencyMs >= gapMs);
     }

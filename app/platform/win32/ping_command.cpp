@@ -4,7 +4,9 @@
 
 namespace kes::platform {
 
-QString pingProgram() { return QStringLiteral("ping"); }
+QString pingProgram() {
+    return QStringLiteral("ping");
+}
 
 // ping.exe: -n count, -w reply wait in milliseconds
 QStringList pingArguments(const QString& host) {
