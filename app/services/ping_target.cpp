@@ -30,6 +30,14 @@ bool isHostName(QStringView name) {
     return true;
 }
 
+// "localhost" and names under it are the machine itself and never asked of a DNS server.
+bool isLocalhostName(QStringView name) {
+    if (name.endsWith(u'.'))
+        name.chop(1);
+    return name.compare(u"localhost", Qt::CaseInsensitive) == 0 ||
+           name.endsWith(u".localhost", Qt::CaseInsensitive);
+}
+
 bool isAscii(const QString& s) {
     for (QChar c : s)
         if (c.unicode() > 0x7f)
@@ -56,6 +64,8 @@ std::optional<QString> pingTarget(const QString& endpoint) {
     }
     if (!isHostName(ascii))
         return std::nullopt;
+    if (isLocalhostName(ascii))
+        return QStringLiteral("127.0.0.1");
     return ascii;
 }
 

@@ -7,7 +7,8 @@
 
 namespace kes {
 
-// The text to hand to ping (an international name in its ASCII form), or nothing.
+// The text to hand to ping (an international name in its ASCII form, "localhost" and names under
+// it as 127.0.0.1), or nothing.
 std::optional<QString> pingTarget(const QString& endpoint);
 
 } // namespace kes

@@ -83,7 +83,8 @@ QCoro::Task<std::optional<ProbeStat>> Probe::once(QString url) {
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &frame, [&] {
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != kStatusOk) {
             refused = true;
-            reply->abort();
+            // not from inside Qt's own delivery of the head, which may still report the status
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
             return;
         }
         arm(time::scaled(timing::kLineProbeSilence));

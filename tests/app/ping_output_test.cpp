@@ -157,7 +157,10 @@ class PingOutputTest : public QObject {
         same("HK-2.Example.NET");
         same("us_west.example");
         same("example.com.");
-        same("localhost");
+        QTest::newRow("localhost") << QStringLiteral("localhost") << OptText(QStringLiteral("127.0.0.1"));
+        QTest::newRow("under localhost")
+            << QStringLiteral("HK-1.Localhost.") << OptText(QStringLiteral("127.0.0.1"));
+        same("localhost.example.com");
         same("127.0.0.1");
         same("::1");
         same("2001:db8::1");

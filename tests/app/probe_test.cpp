@@ -1,6 +1,9 @@
+// The throughput probe against the devservice's probe resources (HTTPS with the dev CA). Delays
+// inside the devservice are real milliseconds; the probe's limits run at this test's time scale.
 #include "app/services/probe.h"
 #include "app/timing.h"
 #include "http_stub.h"
+#include "tests/support/dev_service.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -13,14 +16,23 @@ namespace {
 OptStat stat(double mbps, int latencyMs) {
     return kes::ProbeStat{mbps, latencyMs};
 }
-qint64 scaledMs(std::chrono::milliseconds d) {
-    return kes::time::scaled(d).count();
+int scaledMs(std::chrono::milliseconds d) {
+    return kes::time::scaledMs(d);
 }
+// A whole body in under a millisecond is not measured, so loopback bodies are paced.
+constexpr int kPacedRate = 3276800; // bytes per second: 32 KiB in 10 ms
 } // namespace
 
 class ProbeTest : public QObject {
     Q_OBJECT
+    kes::test::DevService service_;
+
+    QString url(const QString& target) const { return service_.url(target); }
+
   private slots:
+    void initTestCase() { QVERIFY2(service_.start(), qPrintable(service_.lastError())); }
+    void init() { QVERIFY(service_.reset()); }
+
     void figures_data() {
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<qint64>("firstByteMs");
@@ -32,7 +44,7 @@ class ProbeTest : public QObject {
         QTest::newRow("no time passed") << qint64(1 << 20) << qint64(0) << qint64(0) << OptStat();
         QTest::newRow("first byte at 0 ms uses the whole time")
             << qint64(1 << 20) << qint64(0) << qint64(500) << stat(16.8, 500);
-        QTest::newRow("rounds half up") << qint64(1562500) << qint64(9) << qint64(1000) << stat(12.5, 9);
+        QTest::newRow("one decimal") << qint64(1562500) << qint64(9) << qint64(1000) << stat(12.5, 9);
         QTest::newRow("fast loopback") << qint64(65536) << qint64(1) << qint64(2) << stat(262.1, 1);
     }
     void figures() {
@@ -44,87 +56,108 @@ class ProbeTest : public QObject {
     }
 
     void answersThatYieldNothing_data() {
-        QTest::addColumn<QString>("path");
-        QTest::newRow("32,767 bytes") << QStringLiteral("/bytes/32767/10");
-        QTest::newRow("empty body") << QStringLiteral("/bytes/0/10");
-        QTest::newRow("206") << QStringLiteral("/status/206");
-        QTest::newRow("304") << QStringLiteral("/status/304");
-        QTest::newRow("302") << QStringLiteral("/status/302");
-        QTest::newRow("404") << QStringLiteral("/status/404");
-        QTest::newRow("500") << QStringLiteral("/status/500");
-        QTest::newRow("body cut short") << QStringLiteral("/cut");
-        QTest::newRow("body goes silent") << QStringLiteral("/stall");
-        QTest::newRow("headers never come") << QStringLiteral("/mute");
+        QTest::addColumn<QString>("target");
+        const QString paced = QStringLiteral("&rate=%1").arg(kPacedRate);
+        const int silence = scaledMs(kes::timing::kLineProbeSilence);
+        const int head = scaledMs(kes::timing::kLineProbeHead);
+        QTest::newRow("32,767 bytes") << QStringLiteral("/probe/32767?x=1") + paced;
+        QTest::newRow("empty body") << QStringLiteral("/probe/0");
+        QTest::newRow("206") << QStringLiteral("/probe/65536?status=206") + paced;
+        QTest::newRow("304") << QStringLiteral("/probe/65536?status=304");
+        QTest::newRow("302") << QStringLiteral("/probe/65536?status=302") + paced;
+        QTest::newRow("404") << QStringLiteral("/probe/65536?status=404") + paced;
+        QTest::newRow("500") << QStringLiteral("/probe/65536?status=500") + paced;
+        QTest::newRow("silent past the limit") << QStringLiteral("/probe/65536?pause_ms=%1").arg(silence * 3);
+        QTest::newRow("head past its limit") << QStringLiteral("/probe/65536?first_byte_ms=%1").arg(head * 3);
+        QTest::newRow("not a size") << QStringLiteral("/probe/lots");
     }
     void answersThatYieldNothing() {
-        QFETCH(QString, path);
-        kes::test::HttpStub stub;
+        QFETCH(QString, target);
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(QCoro::waitFor(kes::Probe::once(stub.url(path))), OptStat());
-        // the silence and header limits end a quiet server well before the next limit would
+        QCOMPARE(QCoro::waitFor(kes::Probe::once(url(target))), OptStat());
+        // every limit ends a quiet server long before the budget of a whole round
         QVERIFY2(clock.elapsed() < scaledMs(kes::timing::kLineProbeBudget),
                  qPrintable(QString::number(clock.elapsed())));
     }
 
+    void bodiesCutShortYieldNothing() {
+        QVERIFY(service_.fault(QStringLiteral("/probe/65536"),
+                               QJsonObject{{QStringLiteral("mode"), QStringLiteral("cut_at")},
+                                           {QStringLiteral("cut_at"), 40000}}));
+        QCOMPARE(
+            QCoro::waitFor(kes::Probe::once(url(QStringLiteral("/probe/65536?rate=%1").arg(kPacedRate)))),
+            OptStat());
+        QVERIFY(service_.fault(QStringLiteral("/probe/65536"),
+                               QJsonObject{{QStringLiteral("mode"), QStringLiteral("cut")}}));
+        QCOMPARE(QCoro::waitFor(kes::Probe::once(url(QStringLiteral("/probe/65536")))), OptStat());
+    }
+
     void measuresAWholeBody() {
-        kes::test::HttpStub stub;
-        const OptStat got = QCoro::waitFor(kes::Probe::once(stub.url(QStringLiteral("/bytes/32768/10"))));
+        const QString target = QStringLiteral("/probe/32768?rate=%1").arg(kPacedRate / 2); // at least 20 ms
+        const OptStat got = QCoro::waitFor(kes::Probe::once(url(target)));
         QVERIFY(got);
-        QVERIFY(got->mbps > 0);
+        QVERIFY2(got->mbps > 0 && got->mbps <= 13.2,
+                 qPrintable(QString::number(got->mbps))); // 32 KiB in >= 20 ms
+        QCOMPARE(got->mbps, QString::number(got->mbps, 'f', 1).toDouble());
         QVERIFY(got->latencyMs >= 1);
-        QCOMPARE(stub.requests().size(), 1);
-        QVERIFY(stub.requests()[0].toLower().contains("\r\ncache-control: no-cache"));
+        const QJsonArray requests = service_.requests(QStringLiteral("/probe/32768"));
+        QCOMPARE(requests.size(), 1);
+        const QJsonObject headers = requests[0].toObject().value(QStringLiteral("headers")).toObject();
+        QCOMPARE(headers.value(QStringLiteral("cache-control")).toString(), QStringLiteral("no-cache"));
+    }
+
+    void bodyWithoutLengthEndsWithTheConnection() {
+        const QString target = QStringLiteral("/probe/65536?no_length=1&rate=%1").arg(kPacedRate);
+        QVERIFY(QCoro::waitFor(kes::Probe::once(url(target))));
     }
 
     void latencyIsTheFirstBodyByte() {
-        kes::test::HttpStub stub;
-        const int lateMs = static_cast<int>(scaledMs(kes::timing::kLineProbeSilence) / 2);
-        const OptStat got =
-            QCoro::waitFor(kes::Probe::once(stub.url(QStringLiteral("/late/%1").arg(lateMs))));
+        const int lateMs = scaledMs(kes::timing::kLineProbeHead) / 2;
+        const QString target =
+            QStringLiteral("/probe/65536?first_byte_ms=%1&rate=%2").arg(lateMs).arg(kPacedRate);
+        const OptStat got = QCoro::waitFor(kes::Probe::once(url(target)));
         QVERIFY(got);
         QVERIFY2(got->latencyMs >= lateMs, qPrintable(QString::number(got->latencyMs)));
     }
 
-    void piecesWithinTheSilenceLimitKeepItGoing() {
-        kes::test::HttpStub stub;
-        // eight pieces, each gap a quarter of the silence limit: together longer than one limit
-        const int gapMs = static_cast<int>(scaledMs(kes::timing::kLineProbeSilence) / 4);
-        const OptStat got =
-            QCoro::waitFor(kes::Probe::once(stub.url(QStringLiteral("/drip/8/%1").arg(gapMs))));
+    void pausesWithinTheSilenceLimitKeepItGoing() {
+        const int pauseMs = scaledMs(kes::timing::kLineProbeSilence) / 2;
+        const QString target = QStringLiteral("/probe/65536?pause_ms=%1").arg(pauseMs);
+        const OptStat got = QCoro::waitFor(kes::Probe::once(url(target)));
         QVERIFY(got);
-        QVERIFY(got->latencyMs >= gapMs);
+        QVERIFY(got->latencyMs < pauseMs); // the first byte came before the pause
     }
 
-    void unreachableOrUnsuitableUrlsYieldNothing_data() {
-        QTest::addColumn<QString>("url");
+    void unreachableOrUnsuitableUrlsYieldNothing() {
         QTcpServer closed;
         closed.listen(QHostAddress::LocalHost, 0);
         const quint16 port = closed.serverPort();
         closed.close();
-        QTest::newRow("refused") << QStringLiteral("http://127.0.0.1:%1/bytes/65536/10").arg(port);
-        QTest::newRow("file scheme") << QStringLiteral("file:///etc/hostname");
-        QTest::newRow("data scheme") << QStringLiteral("data:text/plain,xxxxxxxx");
-        QTest::newRow("no host") << QStringLiteral("http:///bytes/65536");
-        QTest::newRow("not a url") << QStringLiteral("::::");
-        QTest::newRow("empty") << QString();
-    }
-    void unreachableOrUnsuitableUrlsYieldNothing() {
-        QFETCH(QString, url);
-        QCOMPARE(QCoro::waitFor(kes::Probe::once(url)), OptStat());
+        kes::test::HttpStub plain; // speaks plain HTTP, so a TLS handshake with it fails
+        const QStringList urls{
+            QStringLiteral("https://127.0.0.1:%1/probe/65536").arg(port),
+            QStringLiteral("https://127.0.0.1:%1/bytes/65536/10").arg(plain.port()),
+            QStringLiteral("file:///etc/hostname"),
+            QStringLiteral("data:text/plain,xxxxxxxx"),
+            QStringLiteral("http:///probe/65536"),
+            QStringLiteral("::::"),
+            QString(),
+        };
+        for (const QString& u : urls)
+            QVERIFY2(!QCoro::waitFor(kes::Probe::once(u)), qPrintable(u));
     }
 
-    void manyProbesInOrderWithinTheBudget() {
-        kes::test::HttpStub stub;
+    void manyProbesOneAfterAnotherWithinTheBudget() {
         // each probe takes 22% of the budget, so the sixth and later start past it
-        const int lateMs = static_cast<int>(scaledMs(kes::timing::kLineProbeBudget) * 22 / 100);
+        const int lateMs = scaledMs(kes::timing::kLineProbeBudget) * 22 / 100;
+        QVERIFY(lateMs < scaledMs(kes::timing::kLineProbeHead)); // each on its own would succeed
         QStringList urls;
         for (int i = 0; i < 20; ++i)
-            urls << stub.url(QStringLiteral("/late/%1?n=%2").arg(lateMs).arg(i));
-        // the late answer is well within the silence limit only at this test's time scale
-        QVERIFY(lateMs < scaledMs(kes::timing::kLineProbeSilence));
-        QElapsedTimer clock;
-        clock.start();
+            urls << url(QStringLiteral("/probe/32768?first_byte_ms=%1&rate=%2&n=%3")
+                            .arg(lateMs)
+                            .arg(kPacedRate)
+                            .arg(i));
         const kes::ProbeMap map = QCoro::waitFor(kes::Probe::many(urls));
         QCOMPARE(map.size(), urls.size());
         int probed = 0;
@@ -133,17 +166,21 @@ class ProbeTest : public QObject {
         QVERIFY2(probed >= 4 && probed <= 5, qPrintable(QString::number(probed)));
         for (int i = 0; i < urls.size(); ++i)
             QCOMPARE(map.value(urls[i]).has_value(), i < probed); // only a prefix was probed
-        QCOMPARE(stub.requests().size(), probed);                 // the rest never left the client
+        const QJsonArray requests = service_.requests(QStringLiteral("/probe/32768"));
+        QCOMPARE(requests.size(), probed);        // the rest never left the client
+        for (int i = 1; i < requests.size(); ++i) // strictly one after another
+            QVERIFY(requests[i].toObject().value(QStringLiteral("at_ms")).toDouble() -
+                        requests[i - 1].toObject().value(QStringLiteral("at_ms")).toDouble() >=
+                    lateMs);
     }
 
-    void manyOfNothing() {
+    void manyOfNothingOrTheSameUrl() {
         QVERIFY(QCoro::waitFor(kes::Probe::many({})).isEmpty());
-        kes::test::HttpStub stub;
-        const QString u = stub.url(QStringLiteral("/bytes/40000/10"));
+        const QString u = url(QStringLiteral("/probe/40000?rate=%1").arg(kPacedRate));
         const kes::ProbeMap map = QCoro::waitFor(kes::Probe::many({u, u}));
         QCOMPARE(map.size(), 1);
         QVERIFY(map.value(u));
-        QCOMPARE(stub.requests().size(), 1);
+        QCOMPARE(service_.requests(QStringLiteral("/probe/40000")).size(), 1);
     }
 };
 
