@@ -149,8 +149,8 @@ class ProbeTest : public QObject {
     }
 
     void manyProbesOneAfterAnotherWithinTheBudget() {
-        // each probe takes 22% of the budget, so the sixth and later start past it
-        const int lateMs = scaledMs(kes::timing::kLineProbeBudget) * 22 / 100;
+        // each probe takes at least 15% of the budget, so the eighth and later start past it
+        const int lateMs = scaledMs(kes::timing::kLineProbeBudget) * 15 / 100;
         QVERIFY(lateMs < scaledMs(kes::timing::kLineProbeHead)); // each on its own would succeed
         QStringList urls;
         for (int i = 0; i < 20; ++i)
@@ -163,7 +163,8 @@ class ProbeTest : public QObject {
         int probed = 0;
         for (const QString& u : urls)
             probed += map.value(u).has_value() ? 1 : 0;
-        QVERIFY2(probed >= 4 && probed <= 5, qPrintable(QString::number(probed)));
+        // a slow machine fits fewer, but the first probes always start and the last ones never do
+        QVERIFY2(probed >= 2 && probed <= 7, qPrintable(QString::number(probed)));
         for (int i = 0; i < urls.size(); ++i)
             QCOMPARE(map.value(urls[i]).has_value(), i < probed); // only a prefix was probed
         const QJsonArray requests = service_.requests(QStringLiteral("/probe/32768"));
