@@ -20,6 +20,11 @@ inline constexpr milliseconds kApiAbandonedReply = 60s;
 inline constexpr milliseconds kVpnConnect = 30s;
 inline constexpr milliseconds kVpnDisconnect = 15s;
 
+// Tunnel component download: the response must begin within the first limit; after that the
+// body may take as long as it needs but must not fall silent for longer than the second.
+inline constexpr milliseconds kComponentResponse = 60s;
+inline constexpr milliseconds kComponentSilence = 300s;
+
 // Shell controller: the status tick, and the exit check on every fifth tick while connected
 inline constexpr milliseconds kStatusTick = 6s;
 inline constexpr int kExitCheckEveryTicks = 5;
@@ -56,5 +61,15 @@ inline constexpr milliseconds kLineProbeOpen = 4s;        // until the request i
 inline constexpr milliseconds kLineProbeHead = 4s;        // then until the response head
 inline constexpr milliseconds kLineProbeSilence = 4s;     // between two body pieces
 inline constexpr milliseconds kLineProbeBudget = 12s;     // later probes are not started past it
+
+// Self-update
+inline constexpr milliseconds kUpdateFirstResponse = 30s; // per attempt, until the response begins
+inline constexpr milliseconds kUpdateSilence = 90s;       // without a new piece of the body
+inline constexpr milliseconds kUpdateRetryPause = 800ms;  // times the attempt number
+inline constexpr int kUpdateAttempts = 6;
+inline constexpr milliseconds kUpdateExpandLimit = 5min;  // the package's expansion by powershell
+inline constexpr milliseconds kInstallerExitDelay = 1500ms;
+inline constexpr milliseconds kPortableExitDelay = 2s;
+inline constexpr milliseconds kUpdateSpeedShownAfter = 600ms; // measured, not waited
 
 } // namespace kes::timing

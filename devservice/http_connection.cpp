@@ -195,8 +195,8 @@ void HttpConnection::finishResponse() {
         return;
     }
     m_busy = false;
-    while (!m_busy && parseOne()) {
-    }
+    // requests that came in meanwhile are taken from the event loop, not from inside this call
+    QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
 }
 
 } // namespace kes::dev

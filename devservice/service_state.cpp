@@ -61,13 +61,13 @@ QJsonObject ServiceState::defaults() {
     QJsonObject local3 = seedNode("lo-3", "本地 03", "127.0.0.3", "本地", "出口不变的线路（走备用通道）", 0.15, "", true);
     QJsonObject tcp = seedNode("tcp-1", "TCP 备用 01", "127.0.0.4", "本地", "仅 TCP 备用通道", 0.20, "", true);
     tcp["mode"] = "singbox";
-    QJsonObject hidden = seedNode("sg-1", "新加坡 01", "sg-1.localhost", "新加坡", "维护中", 0.50, "203.0.113.51", false);
+    QJsonObject hidden = seedNode("sg-1", "新加坡 01", "127.0.0.51", "新加坡", "维护中", 0.50, "203.0.113.51", false);
     hidden["visible"] = false;
     const QJsonArray nodes{
-        seedNode("hk-1", "香港 01", "hk-1.localhost", "香港", "香港 CN2 直连，晚高峰稳定", 0.35, "203.0.113.11", true),
-        seedNode("hk-2", "香港 02", "hk-2.localhost", "香港", "香港 BGP 多线", 0.62, "203.0.113.12", false),
-        seedNode("us-1", "美国 洛杉矶", "us-west.localhost", "美国", "美西 GIA 线路", 0.20, "203.0.113.21", true),
-        seedNode("jp-1", "日本 东京", "jp-1.localhost", "日本", "东京 IIJ 线路", 0.40, "203.0.113.41", false),
+        seedNode("hk-1", "香港 01", "127.0.0.11", "香港", "香港 CN2 直连，晚高峰稳定", 0.35, "203.0.113.11", true),
+        seedNode("hk-2", "香港 02", "127.0.0.12", "香港", "香港 BGP 多线", 0.62, "203.0.113.12", false),
+        seedNode("us-1", "美国 洛杉矶", "127.0.0.21", "美国", "美西 GIA 线路", 0.20, "203.0.113.21", true),
+        seedNode("jp-1", "日本 东京", "127.0.0.41", "日本", "东京 IIJ 线路", 0.40, "203.0.113.41", false),
         local1, local3, tcp, hidden,
     };
     const QJsonArray plans{

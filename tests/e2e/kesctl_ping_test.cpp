@@ -37,7 +37,7 @@ class KesctlPingTest : public QObject {
         for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
             env.insert(QString::fromLatin1(v), home_.filePath(QString::fromLatin1(v)));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KESCTL_PATH), args);
+        p.start(QStringLiteral(KES_KESCTL_PATH), args);
         p.closeWriteChannel();
         if (!p.waitForFinished(60000))
             return {};

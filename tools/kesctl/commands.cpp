@@ -8,7 +8,8 @@
     X(ping)                \
     X(logout)              \
     X(devices)             \
-    X(revoke)
+    X(revoke)              \
+    X(update)
 
 namespace kesctl {
 

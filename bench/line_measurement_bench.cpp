@@ -1,12 +1,15 @@
 // One measurement of many lines whose endpoints are loopback addresses: the real ping program
 // for each, all at once. Prints the wall time and how many ping processes ran at the same time.
+#include "bench/benches.h"
+
 #include "app/shell/line_measurement.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <cstdio>
 #include <cstdlib>
+
+namespace kes::bench {
 
 namespace {
 int running = 0;
@@ -24,14 +27,13 @@ QCoro::Task<std::optional<kes::ProcessOutput>> counted(QString program, QStringL
 }
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 50;
+bool lineMeasurementFigures(int count) {
     QList<QJsonObject> nodes;
     for (int i = 0; i < count; ++i)
         nodes.append(
             QJsonObject{{QStringLiteral("id"), QString::number(i)},
                         {QStringLiteral("endpoint"), QStringLiteral("127.0.0.%1").arg(1 + i % 250)}});
+    running = mostAtOnce = started = 0;
     QElapsedTimer clock;
     clock.start();
     const kes::LineMeasurement m = QCoro::waitFor(kes::measureLines(nodes, &counted));
@@ -47,5 +49,8 @@ int main(int argc, char** argv) {
         "measureLines: %d loopback endpoints, wall %lld ms (goal <= 4600 ms), ping processes started %d, "
         "at once %d, answered %d, mean %.2f ms\n",
         count, static_cast<long long>(wall), started, mostAtOnce, answered, answered ? sum / answered : 0.0);
-    return answered == count ? 0 : 1;
+    std::fflush(stdout);
+    return answered == count;
 }
+
+} // namespace kes::bench

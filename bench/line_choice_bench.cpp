@@ -1,5 +1,7 @@
 // fastestNode runs at every redraw of the signed-in frame: time it over a large node list with
 // every node measured.
+#include "bench/benches.h"
+
 #include "app/shell/fastest_node.h"
 
 #include <QElapsedTimer>
@@ -8,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+namespace kes::bench {
 
 namespace {
 struct Case {
@@ -74,7 +78,7 @@ void run(const Case& c) {
 }
 } // namespace
 
-int main() {
+void lineChoiceFigures() {
     std::printf("fastestNode, 200 calls each (goal: under 1000 us per call)\n");
     run(build("probed, 20 regions, hk free", 10000, 20, true, false));
     run(build("probed, 20 regions, hk/us crowded", 10000, 20, true, true));
@@ -83,5 +87,6 @@ int main() {
     excluded.exclude = QStringLiteral("17");
     run(excluded);
     run(build("probed, 60 nodes (a typical list)", 60, 20, true, true));
-    return 0;
 }
+
+} // namespace kes::bench

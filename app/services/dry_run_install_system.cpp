@@ -1,0 +1,61 @@
+#include "app/services/dry_run_install_system.h"
+
+#include <QCoroProcess>
+#include <QDir>
+#include <QJsonArray>
+#include <QProcess>
+
+namespace kes::update {
+
+namespace {
+QJsonObject describe(const QString& event, const Launch& launch) {
+    return {{QStringLiteral("event"), event},
+            {QStringLiteral("program"), launch.program},
+            {QStringLiteral("arguments"), QJsonArray::fromStringList(launch.arguments)}};
+}
+} // namespace
+
+DryRunInstallSystem::DryRunInstallSystem(Report report, QString applicationDir)
+    : report_(std::move(report)), applicationDir_(std::move(applicationDir)) {}
+
+QString DryRunInstallSystem::applicationDir() {
+    return applicationDir_.isEmpty() ? realInstallSystem().applicationDir() : QDir::toNativeSeparators(applicationDir_);
+}
+QString DryRunInstallSystem::tempDir() { return realInstallSystem().tempDir(); }
+QString DryRunInstallSystem::separator() { return realInstallSystem().separator(); }
+
+void DryRunInstallSystem::startDetached(const Launch& launch) { report_(describe(QStringLiteral("would_start"), launch)); }
+
+QCoro::Task<int> DryRunInstallSystem::expandArchive(QString zip, QString dir) {
+    report_(describe(QStringLiteral("would_run"), expandLaunch(zip, dir)));
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    const QStringList args = {QStringLiteral("-o"), QStringLiteral("-q"), zip, QStringLiteral("-d"), dir};
+    const QString unzip = QStringLiteral("unzip");
+    const bool started = co_await qCoro(p).start(unzip, args);
+    int code = -1;
+    if (started) {
+        co_await qCoro(p).waitForFinished(std::chrono::minutes(5));
+        code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    report_({{QStringLiteral("event"), QStringLiteral("expanded")},
+             {QStringLiteral("with"), QStringLiteral("unzip")},
+             {QStringLiteral("exit_code"), code}});
+    co_return code;
+}
+
+platform::SignatureCheck DryRunInstallSystem::checkSignature(const QString& file) {
+    const platform::SignatureCheck verdict = realInstallSystem().checkSignature(file);
+    report_({{QStringLiteral("event"), QStringLiteral("signature")},
+             {QStringLiteral("file"), file},
+             {QStringLiteral("verdict"), QString::fromLatin1(platform::signatureCheckName(verdict))}});
+    return verdict;
+}
+
+void DryRunInstallSystem::endApplication(int code) {
+    report_({{QStringLiteral("event"), QStringLiteral("would_exit")}, {QStringLiteral("code"), code}});
+}
+
+} // namespace kes::update

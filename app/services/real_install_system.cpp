@@ -1,0 +1,72 @@
+#include "app/services/install_system.h"
+
+#include "app/timing.h"
+
+#include <QCoreApplication>
+#include <QCoroProcess>
+#include <QDir>
+#include <QProcess>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace kes::update {
+
+namespace {
+
+class RealInstallSystem final : public InstallSystem {
+public:
+    QString applicationDir() override { return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()); }
+    QString tempDir() override { return QDir::toNativeSeparators(QDir::tempPath()); }
+    QString separator() override { return QString(QDir::separator()); }
+
+    void startDetached(const Launch& launch) override {
+        QProcess p;
+        p.setProgram(launch.program);
+        p.setArguments(launch.arguments);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        if (!p.startDetached())
+            throw std::runtime_error(p.errorString().toStdString());
+    }
+
+    QCoro::Task<int> expandArchive(QString zip, QString dir) override {
+        const Launch launch = expandLaunch(zip, dir);
+        QProcess p;
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.setProgram(launch.program);
+        p.setArguments(launch.arguments);
+        const bool started = co_await qCoro(p).start();
+        if (!started)
+            throw std::runtime_error(p.errorString().toStdString());
+        const bool finished = co_await qCoro(p).waitForFinished(kes::time::scaled(timing::kUpdateExpandLimit));
+        if (!finished) {
+            p.kill();
+            co_await qCoro(p).waitForFinished(std::chrono::milliseconds(2000));
+            co_return -1;
+        }
+        co_return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    platform::SignatureCheck checkSignature(const QString& file) override {
+        return platform::verifyAuthenticode(QDir::toNativeSeparators(file).toStdString());
+    }
+
+    void endApplication(int code) override {
+        if (QCoreApplication::instance())
+            QCoreApplication::exit(code);
+        else
+            std::exit(code);
+    }
+};
+
+} // namespace
+
+InstallSystem& realInstallSystem() {
+    static RealInstallSystem system;
+    return system;
+}
+
+} // namespace kes::update

@@ -1,0 +1,328 @@
+#include "app/services/update_download.h"
+
+#include "app/services/network.h"
+#include "app/services/update_digest.h"
+#include "app/services/update_error.h"
+#include "app/timing.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <coroutine>
+#include <utility>
+#include <memory>
+#include <optional>
+
+namespace kes::update {
+
+using std::chrono::milliseconds;
+
+namespace {
+
+// Pieces are moved from the reply to the file in chunks of this size; the reply itself buffers
+// at most kReplyBuffer, so memory stays flat whatever the package size.
+constexpr qint64 kChunk = 256 * 1024;
+constexpr qint64 kReplyBuffer = 1024 * 1024;
+constexpr qint64 kMiB = 1024 * 1024;
+
+const QString kNotWritable = QStringLiteral("下载失败：本地文件不可写，请检查存储权限");
+const QString kDigestMismatch = QStringLiteral("安装包校验失败，已丢弃，请重新下载");
+
+QString httpFailure(int status) {
+    return QStringLiteral("下载地址不可用（HTTP ") + QString::number(status) + QStringLiteral("），请稍后重试");
+}
+
+// The reasons of a failed attempt, as they appear inside the interruption message.
+const QString kNoResponse = QStringLiteral("服务器无响应");
+const QString kSilence = QStringLiteral("接收数据超时");
+
+QString attemptFailure(QNetworkReply::NetworkError e) {
+    switch (e) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        return QStringLiteral("连接被中断");
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return QStringLiteral("无法连接服务器");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("安全连接失败");
+    default:
+        return QStringLiteral("网络错误");
+    }
+}
+
+// Wakes the attempt when the reply has news (head, a piece, the end) or a time limit passes.
+// Resumption is always posted, never done inside the reply's own signal, so the attempt may
+// abort or delete the reply freely; news that arrive while nobody waits are kept for the next
+// wait. (QCoro's signal awaiter resumes from queued calls that can outlive it when a signal
+// fires twice in a row, which a reply's readyRead does.)
+class ReplyWaker : public QObject {
+public:
+    explicit ReplyWaker(QNetworkReply* reply) {
+        connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWaker::news);
+        connect(reply, &QNetworkReply::readyRead, this, &ReplyWaker::news);
+        connect(reply, &QNetworkReply::finished, this, &ReplyWaker::news);
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] { schedule(); });
+    }
+
+    // co_await waker.wait(limit): true when there is news, false when the limit passed first.
+    auto wait(milliseconds limit) {
+        struct Awaiter {
+            ReplyWaker* w;
+            milliseconds limit;
+            bool await_ready() const noexcept { return w->news_; }
+            void await_suspend(std::coroutine_handle<> h) {
+                w->handle_ = h;
+                w->timer_.start(limit);
+            }
+            bool await_resume() noexcept {
+                const bool had = w->news_;
+                w->news_ = false;
+                return had;
+            }
+        };
+        return Awaiter{this, limit};
+    }
+
+private:
+    void news() {
+        news_ = true;
+        schedule();
+    }
+    void schedule() {
+        if (!handle_ || scheduled_)
+            return;
+        scheduled_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            scheduled_ = false;
+            if (!handle_)
+                return;
+            timer_.stop();
+            const std::coroutine_handle<> h = std::exchange(handle_, {});
+            h.resume();
+        }, Qt::QueuedConnection);
+    }
+
+    QTimer timer_;
+    std::coroutine_handle<> handle_;
+    bool news_ = false;
+    bool scheduled_ = false;
+};
+
+struct DownloadState {
+    QString url;
+    QString partial;
+    qint64 received = 0;
+    qint64 total = 0;
+    QByteArray chunk;
+};
+
+struct AttemptOutcome {
+    std::optional<QString> error; // nothing when the body arrived to its end
+};
+
+int statusOf(const QNetworkReply& reply) {
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+qint64 sizeOnDisk(const QString& path) {
+    QFileInfo fi(path);
+    return fi.exists() ? fi.size() : 0;
+}
+
+// One attempt: one client, one request from the first missing byte. Fails the whole download
+// (throws) for a status other than 200/206 and when the partial file cannot be written.
+QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgress) {
+    QNetworkAccessManager client;
+    QNetworkRequest request = kes::net::request(QUrl(s.url));
+    // The digest and the byte counts are about the file itself, not a compressed form of it.
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (s.received > 0)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(s.received) + "-");
+    std::unique_ptr<QNetworkReply> reply(client.get(request));
+    reply->setReadBufferSize(kReplyBuffer);
+    ReplyWaker waker(reply.get());
+
+    const milliseconds startLimit = kes::time::scaled(timing::kUpdateFirstResponse);
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    for (;;) {
+        status = statusOf(*reply);
+        const bool redirecting = status >= 300 && status < 400;
+        if (reply->isFinished() || (status != 0 && !redirecting))
+            break;
+        const milliseconds left = startLimit - milliseconds(clock.elapsed());
+        if (left <= milliseconds(0)) {
+            reply->abort();
+            co_return AttemptOutcome{kNoResponse};
+        }
+        const bool woke = co_await waker.wait(left);
+        if (!woke) {
+            reply->abort();
+            co_return AttemptOutcome{kNoResponse};
+        }
+    }
+    if (status == 0)
+        co_return AttemptOutcome{attemptFailure(reply->error())};
+    if (status != 200 && status != 206)
+        throw UpdateError(httpFailure(status));
+
+    if (status == 200 && s.received > 0)
+        s.received = 0; // the whole file comes again
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (length > 0)
+        s.total = length + s.received;
+
+    QFile file(s.partial);
+    const QIODevice::OpenMode mode = status == 206 ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!file.open(mode | QIODevice::Unbuffered))
+        throw UpdateError(kNotWritable);
+
+    const milliseconds silence = kes::time::scaled(timing::kUpdateSilence);
+    for (;;) {
+        bool got = false;
+        while (reply->bytesAvailable() > 0) {
+            const qint64 n = reply->read(s.chunk.data(), s.chunk.size());
+            if (n <= 0)
+                break;
+            if (file.write(s.chunk.constData(), n) != n)
+                throw UpdateError(kNotWritable);
+            s.received += n;
+            got = true;
+        }
+        if (got && onProgress)
+            onProgress(s.received, s.total);
+        if (reply->isFinished())
+            break;
+        const bool woke = co_await waker.wait(silence);
+        if (!woke) {
+            reply->abort();
+            co_return AttemptOutcome{kSilence};
+        }
+    }
+    if (!file.flush())
+        throw UpdateError(kNotWritable);
+    file.close();
+    if (reply->error() != QNetworkReply::NoError)
+        co_return AttemptOutcome{attemptFailure(reply->error())};
+    co_return AttemptOutcome{};
+}
+
+bool matches(const QString& computed, const std::optional<QString>& announced) {
+    return announced && !announced->isEmpty() && !computed.isEmpty() && computed == announced->toLower();
+}
+
+} // namespace
+
+QString packagePath(const QString& dir, const UpdateInfo& info) {
+    const QString name = QStringLiteral("Kestrel-") + info.version +
+                         (info.portable ? QStringLiteral(".zip") : QStringLiteral(".exe"));
+    return QDir(dir).filePath(name);
+}
+
+void clearOldPackages(const QString& dir, const QString& keepA, const QString& keepB) {
+    static const QStringList endings = {QStringLiteral(".apk"), QStringLiteral(".exe"), QStringLiteral(".zip"),
+                                        QStringLiteral(".part")};
+    QDir d(dir);
+    if (!d.exists())
+        return;
+    const QString a = QDir::cleanPath(keepA);
+    const QString b = QDir::cleanPath(keepB);
+    const QFileInfoList entries = d.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& fi : entries) {
+        const QString path = QDir::cleanPath(fi.absoluteFilePath());
+        if (path == a || path == b)
+            continue;
+        QString name = fi.fileName();
+        name.replace(u'\\', u'/');
+        name = name.section(u'/', -1);
+        if (!name.startsWith(QStringLiteral("Kestrel-")))
+            continue;
+        for (const QString& e : endings) {
+            if (name.endsWith(e)) {
+                QFile::remove(fi.absoluteFilePath());
+                break;
+            }
+        }
+    }
+}
+
+QString mbText(qint64 bytes) { return QString::number(static_cast<double>(bytes) / kMiB, 'f', 1); }
+
+QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgress) {
+    const QString package = packagePath(dir, info);
+    const QString partial = package + QStringLiteral(".part");
+    clearOldPackages(dir, partial, package);
+
+    // The partial file exists before the first attempt, so that a network failure is told
+    // apart from a folder we cannot write to.
+    {
+        QFile f(partial);
+        if (!f.open(QIODevice::Append))
+            throw UpdateError(kNotWritable);
+    }
+
+    DownloadState s;
+    s.url = info.url;
+    s.partial = partial;
+    s.received = sizeOnDisk(partial);
+    s.total = info.size > 0 ? info.size : 0;
+    s.chunk = QByteArray(kChunk, Qt::Uninitialized);
+    std::optional<QString> lastError;
+
+    for (int n = 1; n <= timing::kUpdateAttempts; ++n) {
+        if (s.total > 0 && s.received >= s.total)
+            break;
+        const AttemptOutcome outcome = co_await attempt(s, onProgress);
+        lastError = outcome.error;
+        if (!QFileInfo::exists(partial))
+            throw UpdateError(kNotWritable);
+        s.received = sizeOnDisk(partial);
+        if (s.total > 0 && s.received >= s.total)
+            break;
+        // Without any size, a body that ended cleanly is the whole package; asking again for the
+        // bytes after its end would only earn a 416.
+        if (s.total == 0 && !outcome.error)
+            break;
+        if (n < timing::kUpdateAttempts)
+            co_await QCoro::sleepFor(kes::time::scaled(timing::kUpdateRetryPause * n));
+    }
+
+    if (s.total > 0 && s.received < s.total) {
+        const QString reason = lastError ? QStringLiteral("（") + *lastError + QStringLiteral("）") : QString();
+        throw UpdateError(QStringLiteral("下载中断：已收到 ") + mbText(s.received) + u'/' + mbText(s.total) +
+                          QStringLiteral(" MB") + reason + QStringLiteral("，请重试"));
+    }
+    if (s.received < kMiB) {
+        QFile::remove(partial);
+        throw UpdateError(QStringLiteral("下载文件异常（仅 ") + QString::number(s.received / 1024) +
+                          QStringLiteral(" KB），请重试"));
+    }
+
+    QFile::remove(package);
+    if (!QFile::rename(partial, package))
+        throw UpdateError(kNotWritable);
+    const bool withSha256 = info.sha256 && !info.sha256->isEmpty();
+    const FileDigests d = fileDigests(package, withSha256);
+    if (!matches(d.md5, info.md5) || (withSha256 && !matches(d.sha256, info.sha256))) {
+        QFile::remove(package);
+        throw UpdateError(kDigestMismatch);
+    }
+    co_return package;
+}
+
+} // namespace kes::update
+

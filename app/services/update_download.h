@@ -1,0 +1,28 @@
+#pragma once
+// Fetching an update package into a folder: resumes a partial file, retries with growing pauses,
+// reports progress and checks the announced digests. The body is streamed to disk piece by
+// piece; the digests are computed by reading the finished file in chunks.
+#include "app/services/update_info.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+
+namespace kes::update {
+
+using ProgressFn = std::function<void(qint64 received, qint64 total)>;
+
+// "Kestrel-<version>.exe" or ".zip" in `dir`.
+QString packagePath(const QString& dir, const UpdateInfo& info);
+
+// Deletes the plain files of `dir` named "Kestrel-*" with the endings .apk, .exe, .zip, .part,
+// except `keepA` and `keepB`; failures are ignored.
+void clearOldPackages(const QString& dir, const QString& keepA, const QString& keepB);
+
+// n / 1048576 with one decimal.
+QString mbText(qint64 bytes);
+
+// The finished, verified package file; throws kes::UpdateError.
+QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgress);
+
+} // namespace kes::update

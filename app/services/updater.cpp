@@ -1,0 +1,60 @@
+#include "app/services/updater.h"
+
+#include "app/build_settings.h"
+#include "app/services/api.h"
+#include "app/services/update_check.h"
+#include "app/services/update_install.h"
+#include "app/services/update_version.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace kes {
+
+namespace {
+update::InstallSystem* chosenSystem = nullptr;
+} // namespace
+
+QCoro::Task<std::optional<UpdateInfo>> Updater::check() {
+    std::optional<QJsonObject> answer;
+    try {
+        answer = co_await Api::latestVersion();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!answer)
+        co_return std::nullopt;
+    co_return update::offeredUpdate(*answer, isInstalled(), settings::appVersion());
+}
+
+bool Updater::isNewer(const QString& version) { return update::isNewer(version, settings::appVersion()); }
+
+bool Updater::isInstalled() {
+    if (!QCoreApplication::instance())
+        return false;
+    return update::isInstalledIn(QCoreApplication::applicationDirPath());
+}
+
+QString Updater::targetDir() { return QDir::tempPath(); }
+
+QCoro::Task<QString> Updater::download(UpdateInfo info, update::ProgressFn onProgress) {
+    co_return co_await update::download(std::move(info), targetDir(), std::move(onProgress));
+}
+
+QCoro::Task<void> Updater::install(QString file) { co_await update::install(std::move(file), installSystem()); }
+
+QCoro::Task<void> Updater::installPortable(QString file) {
+    co_await update::installPortable(std::move(file), installSystem());
+}
+
+void Updater::setInstallSystem(update::InstallSystem* system) { chosenSystem = system; }
+
+update::InstallSystem& Updater::installSystem() { return chosenSystem ? *chosenSystem : update::realInstallSystem(); }
+
+update::Operations Updater::operations() {
+    return {[] { return Updater::check(); },
+            [](UpdateInfo info, update::ProgressFn onProgress) { return Updater::download(std::move(info), std::move(onProgress)); },
+            [](QString file) { return Updater::install(std::move(file)); }};
+}
+
+} // namespace kes

@@ -1,0 +1,174 @@
+// Component directory and readiness, against a scripted host on the channel.
+#include "app/services/kernel.h"
+#include "app/services/kernel_error.h"
+#include "tests/support/scripted_host.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using kes::Answer;
+using kes::Kernel;
+using kes::Value;
+
+Q_DECLARE_METATYPE(Answer)
+
+namespace {
+
+// The shared scripted host, bound as the library's channel, with answers given directly.
+class Host : public kes::test::ScriptedHost {
+public:
+    explicit Host(QObject* context) : ScriptedHost(context) { bindLibrary(); }
+    void answer(const std::string& method, Answer a) { on(method, kes::test::ScriptedReply{std::move(a), {}, {}}); }
+    QStringList called() const {
+        QStringList out;
+        for (const std::string& m : methods())
+            out << QString::fromStdString(m);
+        return out;
+    }
+};
+
+QCoro::Task<QString> failureOf(QCoro::Task<void> task) {
+    try {
+        co_await std::move(task);
+    } catch (const kes::KernelError& e) {
+        co_return e.message();
+    }
+    co_return QString();
+}
+
+void touch(const QString& path) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+} // namespace
+
+class KernelTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir local_;
+    QString fallback() const { return local_.path() + QDir::separator() + "Kestrel"; }
+
+private slots:
+    void init() {
+        Kernel::forgetDirectory();
+        QDir(fallback()).removeRecursively();
+        qputenv("LOCALAPPDATA", local_.path().toUtf8());
+        // Nothing listens here: any download attempt fails fast and shows up in the message.
+        qputenv("KES_SERVICE_ORIGIN", "https://127.0.0.1:9");
+    }
+
+    void directoryFromHostOrFallback_data() {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QString>("expected"); // "<fallback>" for the LOCALAPPDATA folder
+
+        QTest::newRow("host text, kept untrimmed") << Answer::success(Value(" /srv/kes ")) << " /srv/kes ";
+        QTest::newRow("spaces only") << Answer::success(Value("  \t ")) << "<fallback>";
+        QTest::newRow("empty text") << Answer::success(Value("")) << "<fallback>";
+        QTest::newRow("not a text") << Answer::success(Value(std::int32_t(7))) << "<fallback>";
+        QTest::newRow("absent") << Answer::success(Value()) << "<fallback>";
+        QTest::newRow("host error") << Answer::error("io", "broken") << "<fallback>";
+        QTest::newRow("no handler") << Answer::notImplemented() << "<fallback>";
+    }
+    void directoryFromHostOrFallback() {
+        QFETCH(Answer, answer);
+        QFETCH(QString, expected);
+        if (expected == "<fallback>")
+            expected = fallback();
+        Host host(this);
+        host.answer("kernelDir", answer);
+
+        QCOMPARE(QCoro::waitFor(Kernel::dir()).value_or("<nothing>"), expected);
+        if (expected == fallback())
+            QVERIFY(QFileInfo(fallback()).isDir());
+        // Found once, kept for the process: the host is not asked again.
+        QCOMPARE(QCoro::waitFor(Kernel::dir()).value_or("<nothing>"), expected);
+        QCOMPARE(host.called(), QStringList{"kernelDir"});
+    }
+
+    void noDirectoryIsNotCached() {
+        Host host(this);
+        host.answer("kernelDir", Answer::success(Value(" ")));
+        qunsetenv("LOCALAPPDATA");
+        QCOMPARE(QCoro::waitFor(Kernel::dir()), std::nullopt);
+        qputenv("LOCALAPPDATA", "");
+        QCOMPARE(QCoro::waitFor(Kernel::dir()), std::nullopt);
+        QCOMPARE(host.called().size(), 2);
+
+        host.answer("kernelDir", Answer::success(Value("/later")));
+        QCOMPARE(QCoro::waitFor(Kernel::dir()), std::optional<QString>("/later"));
+    }
+
+    void uncreatableFallbackIsNoDirectory() {
+        Host host(this);
+        touch(local_.path() + "/file");
+        qputenv("LOCALAPPDATA", (local_.path() + "/file").toUtf8()); // a file cannot hold a folder
+        QCOMPARE(QCoro::waitFor(Kernel::dir()), std::nullopt);
+    }
+
+    void noDirectoryFailsEnsure() {
+        Host host(this);
+        qunsetenv("LOCALAPPDATA");
+        const QString expected = "找不到可写的安装目录，请把软件解压到 D 盘或桌面后重试";
+        QCOMPARE(QCoro::waitFor(failureOf(Kernel::ensure({}))), expected);
+        QCOMPARE(QCoro::waitFor(failureOf(Kernel::ensureSingbox({}))), expected);
+    }
+
+    void readiness_data() {
+        QTest::addColumn<bool>("singbox");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("filePresent");
+        QTest::addColumn<bool>("ready");
+
+        for (bool singbox : {false, true}) {
+            const char* who = singbox ? "sing-box" : "wireguard";
+            auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s: %s", who, name) << singbox; };
+            row("host says true") << Answer::success(Value(true)) << false << true;
+            row("host says false, file there") << Answer::success(Value(false)) << true << true;
+            row("host says false, no file") << Answer::success(Value(false)) << false << false;
+            row("host error, file there") << Answer::error("x", "y") << true << true;
+            row("no handler, no file") << Answer::notImplemented() << false << false;
+            row("text \"true\" is not true") << Answer::success(Value("true")) << false << false;
+        }
+    }
+    void readiness() {
+        QFETCH(bool, singbox);
+        QFETCH(Answer, answer);
+        QFETCH(bool, filePresent);
+        QFETCH(bool, ready);
+        Host host(this);
+        host.answer(singbox ? "singboxReady" : "kernelReady", answer);
+        QDir().mkpath(fallback());
+        const QString file = fallback() + QDir::separator() + (singbox ? "sing-box.exe" : "wireguard.exe");
+        if (filePresent)
+            touch(file);
+
+        QCOMPARE(QCoro::waitFor(singbox ? Kernel::singboxReady() : Kernel::ready()), ready);
+        // A ready component is not fetched again: ensure completes without touching the network.
+        if (ready)
+            QCOMPARE(QCoro::waitFor(failureOf(singbox ? Kernel::ensureSingbox({}) : Kernel::ensure({}))), QString());
+    }
+
+    void folderWithTheComponentNameIsNotAComponent() {
+        Host host(this);
+        QDir().mkpath(fallback() + "/wireguard.exe");
+        QVERIFY(!QCoro::waitFor(Kernel::ready()));
+    }
+
+    void refusedConnectionIsAPreparationFailure() {
+        Host host(this);
+        const QString message = QCoro::waitFor(failureOf(Kernel::ensure({})));
+        QVERIFY2(message.startsWith("隧道组件准备失败："), qPrintable(message));
+        QVERIFY(message.size() > QStringLiteral("隧道组件准备失败：").size());
+        QVERIFY(!QFile::exists(fallback() + "/wireguard.exe.part"));
+        QVERIFY(!QFile::exists(fallback() + "/wireguard.exe"));
+
+        const QString fallbackMessage = QCoro::waitFor(failureOf(Kernel::ensureSingbox({})));
+        QVERIFY2(fallbackMessage.startsWith("备用通道组件准备失败："), qPrintable(fallbackMessage));
+    }
+};
+
+QTEST_GUILESS_MAIN(KernelTest)
+#include "kernel_test.moc"

@@ -1,0 +1,157 @@
+// Download behaviour against a small HTTP server of the test's own: cases that need a stalled
+// connection or a body without Content-Length.
+#include "app/services/update_download.h"
+#include "app/services/update_error.h"
+#include "package_server.h"
+
+#include <QCoroTask>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using kes::UpdateError;
+using kes::UpdateInfo;
+
+namespace {
+constexpr qint64 kMiB = 1024 * 1024;
+
+QByteArray package(qint64 size) {
+    QByteArray b(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (qint64 i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b[i] = static_cast<char>(x & 0xff);
+    }
+    return b;
+}
+
+QString md5Of(const QByteArray& b) {
+    return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex());
+}
+
+struct Outcome {
+    QString file;
+    QString error;
+    QList<QPair<qint64, qint64>> progress;
+};
+
+Outcome run(const UpdateInfo& info, const QString& dir) {
+    Outcome out;
+    auto task = [&]() -> QCoro::Task<void> {
+        try {
+            out.file = co_await kes::update::download(info, dir, [&](qint64 r, qint64 t) { out.progress.append({r, t}); });
+        } catch (const UpdateError& e) {
+            out.error = e.message();
+        }
+    };
+    QCoro::waitFor(task());
+    return out;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class UpdateDownloadTest : public QObject {
+    Q_OBJECT
+private slots:
+    void stalledTransferIsResumed() {
+        const QByteArray body = package(2 * kMiB);
+        kes::test::PackageServer server(body);
+        server.stallAt = kMiB; // the first response keeps its connection open and sends nothing more
+        server.stallTimes = 1;
+        QTemporaryDir dir;
+        UpdateInfo info{QStringLiteral("1.3.0"), server.url().toString(), body.size(), md5Of(body), {}, false};
+        const Outcome out = run(info, dir.path());
+        QCOMPARE(out.error, QString());
+        QCOMPARE(readAll(out.file), body);
+        QVERIFY(server.ranges.size() >= 2);
+        QCOMPARE(server.ranges.first(), QByteArray());
+        QCOMPARE(server.ranges.at(1), QByteArray("bytes=1048576-"));
+    }
+
+    void silenceEveryAttemptEndsInTheInterruption() {
+        // Six silent attempts are slow even scaled (6 x 0.9 s), so the body is small.
+        const QByteArray body = package(kMiB + kMiB / 2);
+        kes::test::PackageServer server(body);
+        server.stallAt = kMiB;
+        QTemporaryDir dir;
+        UpdateInfo info{QStringLiteral("1.3.0"), server.url().toString(), body.size(), md5Of(body), {}, false};
+        const Outcome out = run(info, dir.path());
+        // The last attempt's reason: silence, unless a loaded machine kept even the head away.
+        QVERIFY2(out.error == QStringLiteral("下载中断：已收到 1.0/1.5 MB（接收数据超时），请重试") ||
+                     out.error == QStringLiteral("下载中断：已收到 1.0/1.5 MB（服务器无响应），请重试"),
+                 qPrintable(out.error));
+        QCOMPARE(server.ranges.size(), 6);
+        QCOMPARE(server.ranges.last(), QByteArray("bytes=1048576-"));
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("Kestrel-1.3.0.exe.part"))).size(), kMiB); // kept
+    }
+
+    void bodyWithoutAnySizeEndsAfterOneCleanAttempt() {
+        const QByteArray body = package(kMiB + 4096);
+        kes::test::PackageServer server(body);
+        server.mode = kes::test::PackageServer::Mode::NoLength;
+        QTemporaryDir dir;
+        UpdateInfo info{QStringLiteral("1.3.0"), server.url().toString(), 0, md5Of(body).toUpper(), {}, false};
+        const Outcome out = run(info, dir.path());
+        QCOMPARE(out.error, QString());
+        QCOMPARE(server.ranges.size(), 1); // the clean end of the body is the end
+        QCOMPARE(readAll(out.file), body);
+        QVERIFY(!out.progress.isEmpty());
+        QCOMPARE(out.progress.last(), qMakePair(body.size(), qint64(0))); // no size known
+    }
+
+    void noServerMeansRetriesThenInterruption() {
+        QTemporaryDir dir;
+        // a port that nobody listens on: bind, note, close
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        UpdateInfo info{QStringLiteral("1.3.0"), QStringLiteral("http://127.0.0.1:%1/x").arg(port), 5 * kMiB,
+                        QStringLiteral("00"), {}, false};
+        const Outcome out = run(info, dir.path());
+        QCOMPARE(out.error, QStringLiteral("下载中断：已收到 0.0/5.0 MB（无法连接服务器），请重试"));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Kestrel-1.3.0.exe.part"))));
+    }
+
+    void unwritableFolderIsToldAtOnce() {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("no/such/folder"));
+        UpdateInfo info{QStringLiteral("1.3.0"), QStringLiteral("http://127.0.0.1:1/x"), 0, {}, {}, false};
+        const Outcome out = run(info, missing);
+        QCOMPARE(out.error, QStringLiteral("下载失败：本地文件不可写，请检查存储权限"));
+    }
+
+    void sha256WhenAnnouncedMustMatch_data() {
+        QTest::addColumn<bool>("rightSha");
+        QTest::newRow("matching") << true;
+        QTest::newRow("different") << false;
+    }
+    void sha256WhenAnnouncedMustMatch() {
+        QFETCH(bool, rightSha);
+        const QByteArray body = package(kMiB + 10);
+        kes::test::PackageServer server(body);
+        QTemporaryDir dir;
+        const QString sha = rightSha ? QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex().toUpper())
+                                     : QString(64, QChar('0'));
+        UpdateInfo info{QStringLiteral("1.3.0"), server.url().toString(), body.size(), md5Of(body), sha, true};
+        const Outcome out = run(info, dir.path());
+        if (rightSha) {
+            QCOMPARE(out.error, QString());
+            QCOMPARE(out.file, dir.filePath(QStringLiteral("Kestrel-1.3.0.zip")));
+        } else {
+            QCOMPARE(out.error, QStringLiteral("安装包校验失败，已丢弃，请重新下载"));
+            QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Kestrel-1.3.0.zip"))));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(UpdateDownloadTest)
+#include "update_download_test.moc"

@@ -1,0 +1,137 @@
+#pragma once
+// An in-memory machine for the host core: files, registry, processes, one service manager,
+// an elevation prompt and a virtual clock that only moves when the core sleeps or waits.
+// Its fake wireguard.exe and taskkill.exe behave as the scripts below say.
+#include "host/platform/platform.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kes::test {
+
+using host::milliseconds;
+using host::ProcessId;
+
+// Paths on this machine: "/x/y" on Linux, "C:\x\y" on Windows.
+std::string path(std::initializer_list<std::string> parts);
+
+class FakePlatform {
+public:
+    FakePlatform();
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+
+    host::Platform& platform() { return platform_; }
+
+    // ---- the machine's layout
+    std::string exePath = path({"app", "kestrel.exe"});
+    std::optional<std::string> userDataBase = path({"user", "local"});
+    std::string sharedDir = path({"programdata", "Kestrel"});
+    std::string systemDir = path({"system32"});
+    std::string componentDir() const { return *userDataBase + host::kPathSeparator + "Kestrel"; }
+    std::string inComponents(const std::string& name) const { return componentDir() + host::kPathSeparator + name; }
+
+    // ---- files
+    std::set<std::string> dirs;
+    std::map<std::string, std::string> files;
+    std::set<std::string> privateFiles; // written with FilePrivacy::Private
+    std::set<std::string> unwritable;   // paths (files or folders) nothing can be created in/as
+    std::set<std::string> marked;       // files that carry a download mark
+    std::set<std::string> links;        // folder entries that are links
+    std::set<std::string> privateDirs;  // made by createPrivateDirectory
+    void addFile(const std::string& p, const std::string& content = "x");
+    void addDir(const std::string& p);
+    void installWireGuard() { addFile(inComponents("wireguard.exe")); }
+    void installSingbox() { addFile(inComponents("sing-box.exe")); }
+
+    // ---- registry: key -> values
+    std::map<std::string, std::map<std::string, host::RegValue>> registry;
+    std::set<std::string> lockedKeys; // cannot be opened
+    int announcements = 0;
+    std::optional<host::RegValue> regGet(const std::string& key, const std::string& name) const;
+
+    // ---- processes
+    struct Process {
+        std::string image;
+        std::vector<std::string> args;
+        bool alive = true;
+        std::optional<milliseconds> diesAt; // virtual time
+        std::optional<std::uint32_t> terminatedWith;
+    };
+    std::map<ProcessId, Process> processes;
+    ProcessId nextPid = 1000;
+    bool startFails = false;
+    std::optional<milliseconds> startedLiveFor; // processes started from now on die after this
+    ProcessId addProcess(const std::string& image, bool alive = true);
+    bool isAlive(ProcessId id) const;
+
+    // ---- elevation: every elevated start goes through `prompt` first
+    std::function<host::ElevatedStart::Status(const std::string& program, const std::vector<std::string>& args)> prompt;
+    bool elevated = true;
+    struct Run {
+        std::string program;
+        std::vector<std::string> args;
+        std::string image() const;
+    };
+    std::vector<Run> runs;
+    std::vector<std::string> runImages() const;
+
+    // ---- the service manager and the fake wireguard.exe
+    bool managerUnavailable = false;
+    struct Service {
+        std::optional<milliseconds> runningFrom; // virtual time; nullopt: never runs
+        std::optional<milliseconds> stopsAt;     // virtual time it stops running (still installed)
+    };
+    std::map<std::string, Service> services;
+    std::vector<std::string> serviceQueries; // one entry per query
+    struct WireGuardScript {
+        std::uint32_t installExit = 0;
+        std::optional<milliseconds> startsAfter = milliseconds(0); // nullopt: never runs
+        bool installHangs = false;    // never ends: the wait reports still-active
+        bool uninstallRemoves = true; // uninstall deletes the service
+        std::uint32_t uninstallExit = 0;
+    } wireguard;
+    std::vector<std::string> installedConfs; // configuration paths given to installs
+    void installService(std::optional<milliseconds> runningFrom = milliseconds(0));
+    bool serviceInstalled() const { return services.count("WireGuardTunnel$kestrel") != 0; }
+
+    // ---- the clock
+    milliseconds now{0};
+    std::vector<milliseconds> sleeps;
+    milliseconds slept() const;
+
+private:
+    class Services;
+    class Procs;
+    class Elev;
+    class Reg;
+    class Files;
+    class Places;
+    class Time;
+    friend class Services;
+    friend class Procs;
+    friend class Elev;
+    friend class Reg;
+    friend class Files;
+    friend class Places;
+    friend class Time;
+
+    std::uint32_t runFakeProgram(const Run& run, bool& hangs);
+    bool isFileThere(const std::string& p) const;
+    bool parentExists(const std::string& p) const;
+    bool blocked(const std::string& p) const;
+
+    std::unique_ptr<host::ServiceManager> services_;
+    std::unique_ptr<host::Processes> processes_;
+    std::unique_ptr<host::Elevation> elevation_;
+    std::unique_ptr<host::UserRegistry> registry_;
+    std::unique_ptr<host::FileSystem> files_;
+    std::unique_ptr<host::Paths> paths_;
+    std::unique_ptr<host::Clock> clock_;
+    host::Platform platform_;
+};
+
+} // namespace kes::test

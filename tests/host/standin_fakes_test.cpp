@@ -1,0 +1,261 @@
+// The handler on the Linux stand-in, driving the fake outside programs for real: a tunnel
+// service daemon, sing-box proxies that carry traffic, taskkill that ends processes.
+#include "channel_harness.h"
+#include "loopback_servers.h"
+#include "standin_env.h"
+
+#include "host/core/system_proxy.h"
+#include "host/platform/posix/proc_info.h"
+#include "host/platform/posix/service_record.h"
+#include "host/platform/posix/standin_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace kes;
+using namespace kes::test;
+namespace standin = kes::host::standin;
+
+namespace {
+
+const std::string kServiceName = "WireGuardTunnel$kestrel";
+
+std::string keyOf(char c) { return std::string(42, c) + "A="; }
+
+std::string tunnelConf(const std::string& extra = "") {
+    return "[Interface]\nPrivateKey = " + keyOf('Q') + "\nAddress = 10.7.0.2/32\nDNS = 1.1.1.1\n" + extra +
+           "\n[Peer]\nPublicKey = " + keyOf('R') + "\nAllowedIPs = 0.0.0.0/0\nEndpoint = 127.0.0.1:51820\n";
+}
+
+std::string proxyConf(std::uint16_t port, const std::string& outboundType = "direct") {
+    return R"({"log":{"level":"warn","timestamp":true},)"
+           R"("dns":{"servers":[{"tag":"dns-remote","type":"https","server":"1.1.1.1","detour":"proxy"},{"tag":"dns-local","type":"local"}],"final":"dns-remote","strategy":"ipv4_only"},)"
+           R"("inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":)" +
+           std::to_string(port) + R"(}],"outbounds":[{"type":")" + outboundType +
+           R"(","inet4_bind_address":"127.0.0.2","tag":"proxy","domain_resolver":"dns-local"},{"type":"direct","tag":"direct"}],)"
+           R"("route":{"final":"proxy","default_domain_resolver":"dns-local"}})";
+}
+
+template <typename F> bool eventually(F done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class StandinFakes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(env.componentDir());
+        for (const char* name : {"wireguard.exe", "sing-box.exe"})
+            std::filesystem::create_symlink(std::string(KES_COMPONENTS_DIR) + "/" + name, env.componentDir() + "/" + name);
+    }
+    void TearDown() override {
+        ::unsetenv("KES_FAKE_UAC");
+        channel.call("disconnect"); // nothing of ours outlives the test
+    }
+
+    Answer call(const std::string& method, Value args = {}) { return channel.call(method, std::move(args)); }
+    static Value conf(const std::string& text) { return mapOf({{"conf", text}}); }
+    host::ProcessId pidIn(const std::string& name) {
+        std::ifstream in(env.componentDir() + "/" + name);
+        host::ProcessId id = 0;
+        in >> id;
+        return id;
+    }
+    std::optional<standin::ServiceRecord> service() { return standin::readServiceRecord(kServiceName); }
+
+    StandinEnv env;
+    ChannelHarness channel{host::systemPlatform()};
+};
+
+TEST_F(StandinFakes, TunnelUpAndDown) {
+    ASSERT_EQ(call("kernelReady").value, Value(true));
+    ASSERT_EQ(call("connect", conf(tunnelConf())).value, Value(true));
+    ASSERT_TRUE(service());
+    EXPECT_EQ(service()->state, "running");
+    EXPECT_EQ(call("status").value, Value("connected"));
+
+    // The configuration holds the private key: owner-only, in an owner-only folder.
+    struct stat st {};
+    ASSERT_EQ(::stat((env.stateDir() + "/ProgramData/kestrel.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((env.stateDir() + "/ProgramData").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A second connect replaces the service with one on the new configuration.
+    pid_t first = service()->pid;
+    ASSERT_EQ(call("connect", conf(tunnelConf())).value, Value(true));
+    EXPECT_NE(service()->pid, first);
+
+    EXPECT_EQ(call("disconnect").value, Value(true));
+    EXPECT_FALSE(service());
+    EXPECT_EQ(call("status").value, Value("disconnected"));
+}
+
+TEST_F(StandinFakes, TunnelFaultsAndRefusals) {
+    struct Case {
+        const char* name;
+        std::string conf;
+        Value answer;
+        bool installedAfter;
+    };
+    const std::vector<Case> cases = {
+        {"refused_by_fault", tunnelConf("# kes-dev-fault = refuse\n"), Value(false), false},
+        {"slow_start_is_waited_for", tunnelConf("# kes-dev-fault = slow\n"), Value(true), true},
+        {"never_runs", tunnelConf("# kes-dev-fault = never\n"), Value(false), true},
+        {"no_peer", "[Interface]\nPrivateKey = " + keyOf('Q') + "\nAddress = 10.7.0.2/32\n", Value(false), false},
+        {"bad_key", tunnelConf() + "[Peer]\nPublicKey = short\nEndpoint = 127.0.0.1:1\n", Value(false), false},
+        {"no_address", "[Interface]\nPrivateKey = " + keyOf('Q') + "\n[Peer]\nPublicKey = " + keyOf('R') +
+                           "\nEndpoint = 127.0.0.1:51820\n", Value(false), false},
+        {"unknown_key", tunnelConf("Colour = blue\n"), Value(false), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(call("connect", conf(c.conf)).value, c.answer);
+        EXPECT_EQ(service().has_value(), c.installedAfter);
+        EXPECT_EQ(call("status").value, Value(c.answer == Value(true) ? "connected" : "disconnected"));
+        EXPECT_EQ(call("disconnect").value, Value(true));
+        EXPECT_FALSE(service());
+    }
+}
+
+TEST_F(StandinFakes, DeclinedPromptAndMissingKernel) {
+    ::setenv("KES_FAKE_UAC", "decline", 1);
+    Answer a = call("connect", conf(tunnelConf()));
+    EXPECT_EQ(a.code, "uac_cancelled");
+    EXPECT_EQ(a.message, "已取消管理员授权 [KES_CH_3_0_PROXY]");
+    EXPECT_EQ(call("connectSingbox", conf(proxyConf(freePort()))).code, "uac_cancelled");
+    ::unsetenv("KES_FAKE_UAC");
+
+    std::filesystem::remove(env.componentDir() + "/wireguard.exe");
+    EXPECT_EQ(call("connect", conf(tunnelConf())).code, "no_kernel");
+}
+
+TEST_F(StandinFakes, ServiceReportsUpAndDownOverVerifiedTls) {
+    HttpsRecorder recorder(env.root());
+    ::setenv("KES_EXTRA_CA", recorder.caFile().c_str(), 1);
+    std::string report = "# kes-dev-report = " + recorder.url("/api/dev/tunnel?node=n1") + "\n";
+    ASSERT_EQ(call("connect", conf(tunnelConf(report))).value, Value(true));
+    ASSERT_TRUE(recorder.waitFor(1));
+    EXPECT_EQ(recorder.bodies().at(0), "{\"up\":true}");
+    EXPECT_EQ(call("disconnect").value, Value(true));
+    ASSERT_TRUE(recorder.waitFor(2));
+    EXPECT_EQ(recorder.bodies().at(1), "{\"up\":false}");
+
+    // Without the CA the report is not accepted (TLS is verified); the tunnel still comes up.
+    ::unsetenv("KES_EXTRA_CA");
+    EXPECT_EQ(call("connect", conf(tunnelConf(report))).value, Value(true));
+    EXPECT_EQ(call("disconnect").value, Value(true));
+    EXPECT_EQ(recorder.bodies().size(), 2u);
+    ::unsetenv("KES_EXTRA_CA");
+}
+
+TEST_F(StandinFakes, FallbackProxyCarriesTrafficFromItsBoundAddress) {
+    EchoServer echo;
+    std::uint16_t port = freePort();
+    ASSERT_EQ(call("connectProxy", conf(proxyConf(port))).value, Value(true));
+    EXPECT_EQ(call("proxyRunning").value, Value(true));
+    EXPECT_EQ(call("status").value, Value("connected"));
+    ASSERT_TRUE(eventually([&] { return !fetchThroughProxy(port, echo.port(), false).empty(); }));
+    EXPECT_EQ(fetchThroughProxy(port, echo.port(), false), "127.0.0.2");
+    EXPECT_EQ(fetchThroughProxy(port, echo.port(), true), "127.0.0.2");
+    // Directly the echo sees us as 127.0.0.1: the proxy really changed the exit.
+
+    EXPECT_EQ(call("disconnect").value, Value(true));
+    EXPECT_TRUE(fetchThroughProxy(port, echo.port(), false).empty());
+}
+
+TEST_F(StandinFakes, ASecondConnectProxyReplacesTheFirstProcess) {
+    EchoServer echo;
+    std::uint16_t port = freePort();
+    ASSERT_EQ(call("connectProxy", conf(proxyConf(port))).value, Value(true));
+    host::ProcessId first = pidIn("singbox-proxy.pid");
+    ASSERT_EQ(call("connectProxy", conf(proxyConf(port))).value, Value(true));
+    host::ProcessId second = pidIn("singbox-proxy.pid");
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(standin::processExists(static_cast<pid_t>(first)));
+    // The first was gone before the second bound the same port.
+    ASSERT_TRUE(eventually([&] { return !fetchThroughProxy(port, echo.port(), false).empty(); }));
+    EXPECT_EQ(call("proxyRunning").value, Value(true));
+}
+
+TEST_F(StandinFakes, AConfigurationSingboxCannotUseEndsItAtOnce) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"bad_json", "{\"inbounds\": ["},
+        {"no_inbound", R"({"outbounds":[{"type":"direct"}]})"},
+        {"unknown_outbound", proxyConf(freePort(), "teleport")},
+    };
+    for (const auto& [name, json] : cases) {
+        SCOPED_TRACE(name);
+        Answer a = call("connectProxy", conf(json));
+        ASSERT_TRUE(a.isSuccess()); // started; it may still count as alive in this answer
+        EXPECT_TRUE(eventually([&] { return call("proxyRunning").value == Value(false); }));
+        EXPECT_EQ(call("status").value, Value("disconnected"));
+    }
+}
+
+TEST_F(StandinFakes, ElevatedSingboxIsEndedByTaskkill) {
+    EchoServer echo;
+    std::uint16_t port = freePort();
+    ASSERT_EQ(call("connectSingbox", conf(proxyConf(port))).value, Value(true));
+    host::ProcessId id = pidIn("singbox.pid");
+    EXPECT_EQ(call("status").value, Value("connected"));
+    EXPECT_TRUE(eventually([&] { return fetchThroughProxy(port, echo.port(), false) == "127.0.0.2"; }));
+    EXPECT_EQ(call("disconnect").value, Value(true));
+    EXPECT_TRUE(eventually([&] { return !standin::processExists(static_cast<pid_t>(id)); }));
+}
+
+TEST_F(StandinFakes, AReusedPidIsLeftAlone) {
+    // Some other program now holds the id our proxy had.
+    pid_t other = ::fork();
+    if (other == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    std::ofstream(env.componentDir() + "/singbox-proxy.pid") << other;
+    std::ofstream(env.componentDir() + "/singbox.pid") << other;
+    EXPECT_EQ(call("status").value, Value("disconnected"));
+    EXPECT_FALSE(std::filesystem::exists(env.componentDir() + "/singbox-proxy.pid"));
+    std::ofstream(env.componentDir() + "/singbox-proxy.pid") << other;
+    EXPECT_EQ(call("disconnect").value, Value(true));
+    EXPECT_TRUE(standin::processExists(other));
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+}
+
+TEST_F(StandinFakes, TheUsersProxyIsBackAfterAFallbackSession) {
+    auto& p = host::systemPlatform();
+    {
+        auto key = p.registry.open(std::string(host::kInternetSettingsKey), host::KeyAccess::Create);
+        key->set("ProxyEnable", host::RegDword{1});
+        key->set("ProxyServer", host::RegText{"10.1.2.3:8080"});
+        key->set("ProxyOverride", host::RegText{"*.corp;<local>"});
+    }
+    std::string before;
+    {
+        std::ifstream in(standin::registryFile(std::string(host::kInternetSettingsKey)));
+        before.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::uint16_t port = freePort();
+    ASSERT_EQ(call("connectProxy", conf(proxyConf(port))).value, Value(true));
+    EXPECT_EQ(call("setProxy", mapOf({{"port", std::int32_t(port)}})).value, Value(true));
+    EXPECT_TRUE(host::systemProxyIsOurs(p));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(call("status").value, Value("connected"));
+    EXPECT_TRUE(host::systemProxyIsOurs(p));
+    EXPECT_EQ(call("disconnect").value, Value(true));
+    std::ifstream in(standin::registryFile(std::string(host::kInternetSettingsKey)));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+}
+
+} // namespace

@@ -1,0 +1,14 @@
+#pragma once
+// The fake sing-box's proxy: HTTP CONNECT and absolute-URI requests, and SOCKS5 CONNECT on a
+// "mixed" inbound. Every outbound connection binds to the configured source address and may
+// only go to loopback addresses, so the fake never sends anything off the machine.
+#include "singbox_config.h"
+
+namespace kes::fakes {
+
+// Binds the inbound; -1 (and a message on stderr) when it cannot.
+int listenOn(const ProxyConfig& cfg);
+// Serves until the process is stopped.
+[[noreturn]] void serveProxy(int listener, const ProxyConfig& cfg);
+
+} // namespace kes::fakes

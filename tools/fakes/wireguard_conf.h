@@ -1,0 +1,24 @@
+#pragma once
+// The fake wireguard's reading of a tunnel configuration: the checks the real program makes
+// before it installs anything, and the two comment lines only the fakes look at.
+#include <optional>
+#include <string>
+
+namespace kes::fakes {
+
+struct TunnelConf {
+    std::string reportUrl; // "# kes-dev-report = <https url>"
+    std::string fault;     // "# kes-dev-fault = refuse|slow|never"
+};
+
+// The configuration, or the reason it is refused.
+struct ConfCheck {
+    std::optional<TunnelConf> conf;
+    std::string error;
+};
+
+ConfCheck checkWireGuardConf(const std::string& text);
+// Tunnel names as the real program accepts them.
+bool validTunnelName(const std::string& name);
+
+} // namespace kes::fakes

@@ -1,0 +1,238 @@
+// Fake of WireGuard for Windows for the Linux stand-in:
+//   wireguard.exe /installtunnelservice <conf>   check the file, start the tunnel service
+//   wireguard.exe /uninstalltunnelservice <name> stop and remove it
+// The "service" is a daemon (this program again, with an internal switch) that keeps the
+// stand-in's record of "WireGuardTunnel$<name>" and reports up/down to the URL of the
+// configuration's "# kes-dev-report" line.
+#include "fake_timing.h"
+#include "https_post.h"
+#include "wireguard_conf.h"
+
+#include "host/platform/posix/proc_info.h"
+#include "host/platform/posix/service_record.h"
+#include "host/platform/posix/spawn.h"
+#include "host/platform/posix/standin_paths.h"
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+using namespace kes::fakes;
+namespace standin = kes::host::standin;
+
+namespace {
+
+const char* kServiceSwitch = "/kes-tunnel-service";
+constexpr std::size_t kMaxConf = 1 << 20;
+
+std::string serviceName(const std::string& tunnel) { return "WireGuardTunnel$" + tunnel; }
+std::string storedConf(const std::string& tunnel) { return standin::serviceFile(serviceName(tunnel)) + ".conf"; }
+
+std::optional<std::string> readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text(kMaxConf + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxConf)
+        return std::nullopt;
+    return text;
+}
+
+std::string selfPath() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+bool daemonAlive(const standin::ServiceRecord& r) {
+    if (!standin::processExists(r.pid))
+        return false;
+    auto mine = selfPath();
+    auto image = standin::processImageName(r.pid);
+    return image && *image == mine.substr(mine.find_last_of('/') + 1);
+}
+
+template <typename F> bool waitFor(std::chrono::milliseconds limit, F done) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+int install(const std::string& confPath) {
+    auto text = readText(confPath);
+    if (!text) {
+        std::cerr << "wireguard: cannot read " << confPath << "\n";
+        return 1;
+    }
+    ConfCheck check = checkWireGuardConf(*text);
+    if (!check.conf) {
+        std::cerr << "wireguard: invalid configuration: " << check.error << "\n";
+        return 1;
+    }
+    std::string base = confPath.substr(confPath.find_last_of('/') + 1);
+    const std::string ext = ".conf";
+    if (base.size() <= ext.size() || base.compare(base.size() - ext.size(), ext.size(), ext) != 0) {
+        std::cerr << "wireguard: configuration file name must end in .conf\n";
+        return 1;
+    }
+    std::string tunnel = base.substr(0, base.size() - ext.size());
+    if (!validTunnelName(tunnel)) {
+        std::cerr << "wireguard: invalid tunnel name " << tunnel << "\n";
+        return 1;
+    }
+    if (check.conf->fault == "refuse") {
+        std::cerr << "wireguard: installation refused (kes-dev-fault)\n";
+        return 1;
+    }
+    std::string service = serviceName(tunnel);
+    // A service that is on its way out is waited for; any other is in the way.
+    if (auto old = standin::readServiceRecord(service)) {
+        bool leaving = old->state == "stop_pending" && daemonAlive(*old);
+        if (!leaving || !waitFor(timing::kDaemonStopLimit, [&] { return !standin::readServiceRecord(service); })) {
+            std::cerr << "wireguard: tunnel service " << service << " already installed\n";
+            return 1;
+        }
+    }
+    std::string stored = storedConf(tunnel);
+    standin::makePath(stored.substr(0, stored.find_last_of('/')), 0700);
+    if (!standin::writeAtomically(stored, *text, 0600)) {
+        std::cerr << "wireguard: cannot store the configuration\n";
+        return 1;
+    }
+    auto pid = standin::spawnDetached(selfPath(), {kServiceSwitch, tunnel});
+    if (!pid) {
+        std::cerr << "wireguard: cannot start the tunnel service\n";
+        return 1;
+    }
+    // Like the real program, the install returns once the service has started; a service
+    // that is slow (or never) to come up is left starting, for the host's poll to see.
+    bool waitRunning = check.conf->fault.empty();
+    bool settled = waitFor(timing::kDaemonStartLimit, [&] {
+        auto r = standin::readServiceRecord(service);
+        if (standin::reapIfEnded(*pid))
+            return true;
+        return r && r->pid == *pid && (!waitRunning || r->state == "running");
+    });
+    auto r = standin::readServiceRecord(service);
+    if (!settled || !r || r->pid != *pid) {
+        std::cerr << "wireguard: the tunnel service did not start\n";
+        return 1;
+    }
+    return 0;
+}
+
+int uninstall(const std::string& tunnel) {
+    std::string service = serviceName(tunnel);
+    auto r = standin::readServiceRecord(service);
+    if (!r) {
+        std::cerr << "wireguard: tunnel service " << service << " is not installed\n";
+        return 1;
+    }
+    if (daemonAlive(*r)) {
+        ::kill(r->pid, SIGTERM);
+        waitFor(timing::kDaemonStopLimit, [&] { return !standin::readServiceRecord(service) || !daemonAlive(*r); });
+    }
+    // A daemon that died without cleaning up leaves its record: the uninstall removes it.
+    standin::removeServiceRecord(service);
+    ::unlink(storedConf(tunnel).c_str());
+    return 0;
+}
+
+void report(const TunnelConf& conf, bool up) {
+    if (conf.reportUrl.empty())
+        return;
+    PostResult r = httpsPost(conf.reportUrl, up ? "{\"up\":true}" : "{\"up\":false}", timing::kReportLimit);
+    if (!r.ok)
+        std::cerr << "wireguard: report " << (up ? "up" : "down") << " failed: " << r.error << "\n";
+}
+
+// Waits for a stop signal for at most `limit` (forever when it is zero); true when one came.
+bool stopSignalled(const sigset_t& stops, std::chrono::milliseconds limit) {
+    for (;;) {
+        int sig;
+        if (limit.count() == 0) {
+            if (sigwait(&stops, &sig) == 0)
+                return true;
+            continue;
+        }
+        timespec ts{static_cast<time_t>(limit.count() / 1000), static_cast<long>((limit.count() % 1000) * 1000000)};
+        sig = sigtimedwait(&stops, nullptr, &ts);
+        if (sig > 0)
+            return true;
+        if (errno == EAGAIN)
+            return false;
+    }
+}
+
+int runService(const std::string& tunnel) {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGHUP);
+    sigprocmask(SIG_BLOCK, &stops, nullptr);
+
+    std::string service = serviceName(tunnel);
+    standin::ServiceRecord record{"start_pending", getpid()};
+    if (!standin::writeServiceRecord(service, record))
+        return 1;
+    TunnelConf conf;
+    if (auto text = readText(storedConf(tunnel)))
+        if (auto check = checkWireGuardConf(*text); check.conf)
+            conf = *check.conf;
+
+    bool up = false;
+    bool stopped = false;
+    if (conf.fault == "never") {
+        stopped = stopSignalled(stops, std::chrono::milliseconds(0));
+    } else {
+        if (conf.fault == "slow")
+            stopped = stopSignalled(stops, kes::time::scaled(timing::kSlowStart));
+        if (!stopped) {
+            // The devservice learns first, so the exit check after "running" sees the tunnel.
+            report(conf, true);
+            up = true;
+            record.state = "running";
+            standin::writeServiceRecord(service, record);
+            stopped = stopSignalled(stops, std::chrono::milliseconds(0));
+        }
+    }
+    record.state = "stop_pending";
+    standin::writeServiceRecord(service, record);
+    if (up)
+        report(conf, false);
+    standin::removeServiceRecord(service);
+    ::unlink(storedConf(tunnel).c_str());
+    return 0;
+}
+
+int usage() {
+    std::cerr << "usage: wireguard /installtunnelservice <conf> | /uninstalltunnelservice <name>\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3)
+        return usage();
+    std::string verb = argv[1];
+    std::string arg = argv[2];
+    if (verb == "/installtunnelservice")
+        return install(arg);
+    if (verb == "/uninstalltunnelservice")
+        return validTunnelName(arg) ? uninstall(arg) : usage();
+    if (verb == kServiceSwitch)
+        return validTunnelName(arg) ? runService(arg) : usage();
+    return usage();
+}
