@@ -7,9 +7,16 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("update")) {
+        if (!kes::bench::updateFigures())
+            std::printf("update: skipped (the devservice, curl or md5sum did not run)\n");
+        return 0;
+    }
     kes::bench::codecRoundTrips(10'000);
     kes::bench::channelRoundTrips(10'000);
     if (!kes::bench::apiMeCalls(1'000))
         std::printf("Api.me: skipped (the devservice did not start)\n");
+    if (!kes::bench::updateFigures())
+        std::printf("update: skipped (the devservice, curl or md5sum did not run)\n");
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "app/services/update_download.h"
 
 #include "app/services/network.h"
+#include "app/services/update_digest.h"
 #include "app/services/update_error.h"
 #include "app/timing.h"
 
 #include <QCoroTimer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -221,34 +221,6 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
     co_return AttemptOutcome{};
 }
 
-struct Digests {
-    QString md5;
-    QString sha256;
-};
-
-// Both digests in one pass over the file, in chunks; empty texts when it cannot be read.
-Digests digestsOf(const QString& path, bool withSha256) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    QCryptographicHash sha256(QCryptographicHash::Sha256);
-    QByteArray chunk(kMiB, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = f.read(chunk.data(), chunk.size());
-        if (n < 0)
-            return {};
-        if (n == 0)
-            break;
-        const QByteArrayView piece(chunk.constData(), n);
-        md5.addData(piece);
-        if (withSha256)
-            sha256.addData(piece);
-    }
-    return {QString::fromLatin1(md5.result().toHex()),
-            withSha256 ? QString::fromLatin1(sha256.result().toHex()) : QString()};
-}
-
 bool matches(const QString& computed, const std::optional<QString>& announced) {
     return announced && !announced->isEmpty() && !computed.isEmpty() && computed == announced->toLower();
 }
@@ -344,7 +316,7 @@ QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgres
     if (!QFile::rename(partial, package))
         throw UpdateError(kNotWritable);
     const bool withSha256 = info.sha256 && !info.sha256->isEmpty();
-    const Digests d = digestsOf(package, withSha256);
+    const FileDigests d = fileDigests(package, withSha256);
     if (!matches(d.md5, info.md5) || (withSha256 && !matches(d.sha256, info.sha256))) {
         QFile::remove(package);
         throw UpdateError(kDigestMismatch);
