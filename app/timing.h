@@ -54,6 +54,7 @@ inline constexpr milliseconds kHealPause = 600ms;
 inline constexpr int kHealMaxAttempts = 3;
 
 // Self-update
+inline constexpr milliseconds kUpdateCheckLimit = 30s; // the version request, whole
 inline constexpr milliseconds kUpdateFirstResponse = 30s; // per attempt, until the response begins
 inline constexpr milliseconds kUpdateSilence = 90s;       // without a new piece of the body
 inline constexpr milliseconds kUpdateRetryPause = 800ms;  // times the attempt number
