@@ -63,6 +63,7 @@ inline constexpr milliseconds kLineProbeSilence = 4s;     // between two body pi
 inline constexpr milliseconds kLineProbeBudget = 12s;     // later probes are not started past it
 
 // Self-update
+inline constexpr milliseconds kUpdateCheckLimit = 30s; // the version request, whole
 inline constexpr milliseconds kUpdateFirstResponse = 30s; // per attempt, until the response begins
 inline constexpr milliseconds kUpdateSilence = 90s;       // without a new piece of the body
 inline constexpr milliseconds kUpdateRetryPause = 800ms;  // times the attempt number
