@@ -214,6 +214,17 @@ private slots:
         QVERIFY(kes::test::waitTask(Api::me()).has_value()); // the client is still good
     }
 
+    // A reply that never comes is not kept for ever: it is cut off a while after it was given up.
+    void abandonedReplyIsDroppedInTime() {
+        signIn();
+        const int dropAfter = scaledMs(kes::timing::kApiRequest) + scaledMs(kes::timing::kApiAbandonedReply);
+        QVERIFY(svc_.fault("/api/me", {{"delay_ms", 5 * dropAfter}, {"times", 1}}));
+        const int before = liveReplies();
+        QCOMPARE(kes::test::waitTask(Api::me()), std::nullopt);
+        QCOMPARE(liveReplies(), before + 1); // still running: the request is not withdrawn at the limit
+        QTRY_COMPARE_WITH_TIMEOUT(liveReplies(), before, 3 * dropAfter);
+    }
+
     void connectTimeOutIsTheTimeOutReply() {
         signIn();
         QVERIFY(svc_.fault("/api/nodes/*", {{"delay_ms", 3 * scaledMs(kes::timing::kApiRequest)}, {"times", 1}}));
