@@ -61,7 +61,7 @@ QCoro::Task<QString> ensureFallback() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
 
     QTemporaryDir work(QDir::currentPath() + QStringLiteral("/kes-bench-XXXXXX")); // same disk for both
     kes::test::DevService service;
@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     std::printf("component download: %s, %.1f MB, %d rounds, curl and Kernel.ensureSingbox taking turns\n",
                 qPrintable(url), megabytes, rounds);
     std::vector<double> curlRates, ourRates;
+    double curlTotal = 0, ourTotal = 0, curlFirstTotal = 0, ourFirstTotal = 0;
     long coldRiseKb = -1, warmRiseKb = 0;
     const auto runCurl = [&]() -> double {
         QFile::remove(curlOut);
@@ -136,14 +137,22 @@ int main(int argc, char** argv) {
             continue;
         }
         warmRiseKb = std::max(warmRiseKb, rise);
+        curlTotal += curlSeconds;
+        ourTotal += ourSeconds;
+        (kernelFirst ? ourFirstTotal : curlFirstTotal) += kernelFirst ? ourSeconds : curlSeconds;
         curlRates.push_back(megabytes / curlSeconds);
         ourRates.push_back(megabytes / ourSeconds);
         std::printf("  round %d: curl %.0f MB/s, Kernel %.0f MB/s (digest checked), peak RSS rise %.1f MB\n", round,
                     megabytes / curlSeconds, megabytes / ourSeconds, static_cast<double>(rise) / 1024.0);
     }
-    const double ratio = median(ourRates) / median(curlRates);
-    std::printf("median: curl %.0f MB/s, Kernel %.0f MB/s, ratio %.2f (goal >= 0.95)\n", median(curlRates),
-                median(ourRates), ratio);
+    // Whoever goes second in a round tends to be faster here, so the turns are even and the ratio
+    // is over the whole time; the ratio of the first runs alone is printed beside it.
+    const int kernelFirsts = (rounds + 1) / 2, curlFirsts = rounds / 2;
+    std::printf("median: curl %.0f MB/s, Kernel %.0f MB/s\n", median(curlRates), median(ourRates));
+    std::printf("throughput ratio Kernel/curl over all rounds: %.2f (goal >= 0.95)", curlTotal / ourTotal);
+    if (curlFirsts > 0)
+        std::printf("; each running first: %.2f", (curlFirstTotal / curlFirsts) / (ourFirstTotal / kernelFirsts));
+    std::printf("\n");
     std::printf("peak RSS rise while downloading: %.1f MB warm (goal < 10 MB), %.1f MB on the first download\n",
                 static_cast<double>(warmRiseKb) / 1024.0, static_cast<double>(coldRiseKb) / 1024.0);
     kes::bindVpnChannel(nullptr);
