@@ -1,12 +1,13 @@
 #include "app/services/update_download.h"
 
 #include "app/services/network.h"
+#include "app/services/update_digest.h"
 #include "app/services/update_error.h"
+#include "app/services/update_version.h"
+#include "app/services/wakeup.h"
 #include "app/timing.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -60,16 +61,14 @@ QString attemptFailure(QNetworkReply::NetworkError e) {
     }
 }
 
-class ReplyEvents : public QObject {
-    Q_OBJECT
+// Wakes the attempt when the reply has news: its head, a piece, its end.
+class ReplyWaker : public Wakeup {
 public:
-    explicit ReplyEvents(QNetworkReply* reply) {
-        connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyEvents::poke);
-        connect(reply, &QNetworkReply::readyRead, this, &ReplyEvents::poke);
-        connect(reply, &QNetworkReply::finished, this, &ReplyEvents::poke);
+    explicit ReplyWaker(QNetworkReply* reply) {
+        connect(reply, &QNetworkReply::metaDataChanged, this, &Wakeup::notify);
+        connect(reply, &QNetworkReply::readyRead, this, &Wakeup::notify);
+        connect(reply, &QNetworkReply::finished, this, &Wakeup::notify);
     }
-signals:
-    void poke();
 };
 
 struct DownloadState {
@@ -104,7 +103,7 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
         request.setRawHeader("Range", "bytes=" + QByteArray::number(s.received) + "-");
     std::unique_ptr<QNetworkReply> reply(client.get(request));
     reply->setReadBufferSize(kReplyBuffer);
-    ReplyEvents events(reply.get());
+    ReplyWaker waker(reply.get());
 
     const milliseconds startLimit = kes::time::scaled(timing::kUpdateFirstResponse);
     QElapsedTimer clock;
@@ -120,7 +119,7 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
             reply->abort();
             co_return AttemptOutcome{kNoResponse};
         }
-        const auto woke = co_await qCoro(&events, &ReplyEvents::poke, left);
+        const bool woke = co_await waker.wait(left);
         if (!woke) {
             reply->abort();
             co_return AttemptOutcome{kNoResponse};
@@ -158,7 +157,7 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
             onProgress(s.received, s.total);
         if (reply->isFinished())
             break;
-        const auto woke = co_await qCoro(&events, &ReplyEvents::poke, silence);
+        const bool woke = co_await waker.wait(silence);
         if (!woke) {
             reply->abort();
             co_return AttemptOutcome{kSilence};
@@ -170,34 +169,6 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
     if (reply->error() != QNetworkReply::NoError)
         co_return AttemptOutcome{attemptFailure(reply->error())};
     co_return AttemptOutcome{};
-}
-
-struct Digests {
-    QString md5;
-    QString sha256;
-};
-
-// Both digests in one pass over the file, in chunks; empty texts when it cannot be read.
-Digests digestsOf(const QString& path, bool withSha256) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    QCryptographicHash sha256(QCryptographicHash::Sha256);
-    QByteArray chunk(kMiB, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = f.read(chunk.data(), chunk.size());
-        if (n < 0)
-            return {};
-        if (n == 0)
-            break;
-        const QByteArrayView piece(chunk.constData(), n);
-        md5.addData(piece);
-        if (withSha256)
-            sha256.addData(piece);
-    }
-    return {QString::fromLatin1(md5.result().toHex()),
-            withSha256 ? QString::fromLatin1(sha256.result().toHex()) : QString()};
 }
 
 bool matches(const QString& computed, const std::optional<QString>& announced) {
@@ -242,6 +213,9 @@ void clearOldPackages(const QString& dir, const QString& keepA, const QString& k
 QString mbText(qint64 bytes) { return QString::number(static_cast<double>(bytes) / kMiB, 'f', 1); }
 
 QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgress) {
+    // The check offers only file-name safe versions; anything else never becomes a path.
+    if (!isSafeVersionName(info.version))
+        throw UpdateError(QStringLiteral("更新信息异常，请稍后重试"));
     const QString package = packagePath(dir, info);
     const QString partial = package + QStringLiteral(".part");
     clearOldPackages(dir, partial, package);
@@ -295,7 +269,7 @@ QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgres
     if (!QFile::rename(partial, package))
         throw UpdateError(kNotWritable);
     const bool withSha256 = info.sha256 && !info.sha256->isEmpty();
-    const Digests d = digestsOf(package, withSha256);
+    const FileDigests d = fileDigests(package, withSha256);
     if (!matches(d.md5, info.md5) || (withSha256 && !matches(d.sha256, info.sha256))) {
         QFile::remove(package);
         throw UpdateError(kDigestMismatch);
@@ -305,4 +279,3 @@ QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgres
 
 } // namespace kes::update
 
-#include "update_download.moc"

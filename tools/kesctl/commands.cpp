@@ -5,13 +5,15 @@
     X(login)               \
     X(me)                  \
     X(nodes)               \
+    X(ping)                \
     X(logout)              \
     X(devices)             \
     X(revoke)              \
     X(connect)             \
     X(status)              \
     X(disconnect)          \
-    X(watch)
+    X(watch)             \
+    X(update)
 
 namespace kesctl {
 
