@@ -1,5 +1,7 @@
 // The real component downloads and line measurement behind the shell's hooks.
 #include "app/shell/ensure_component.h"
+#include "app/shell/fastest_node.h"
+#include "app/shell/line_measurement.h"
 #include "app/shell/shell_state.h"
 
 #include <QPointer>
@@ -16,17 +18,12 @@ ShellHooks defaultShellHooks(ShellState& owner) {
         std::function<bool()> frameAlive = [view] { return view && view->isAlive(); };
         co_await ensureWithProgress(kind, dialog, std::move(frameAlive));
     };
-    // TEMPORARY until the line measurement lands.
-    h.measure = [](QList<QJsonObject>) -> QCoro::Task<std::pair<PingMap, ProbeMap>> { co_return {}; };
-    h.choose = [](const QList<QJsonObject>& nodes, const PingMap&, const ProbeMap&,
-                  const std::optional<QString>& exclude) -> std::optional<QString> {
-        for (const QJsonObject& n : nodes) {
-            QString id = n.value("id").toVariant().toString();
-            if (!exclude || id != *exclude)
-                return id;
-        }
-        return nodes.isEmpty() ? std::nullopt : std::optional<QString>(nodes.first().value("id").toVariant().toString());
+    h.measure = [](QList<QJsonObject> nodes) -> QCoro::Task<std::pair<PingMap, ProbeMap>> {
+        LineMeasurement m = co_await measureLines(nodes);
+        co_return std::pair<PingMap, ProbeMap>{std::move(m.pings), std::move(m.probes)};
     };
+    h.choose = [](const QList<QJsonObject>& nodes, const PingMap& pings, const ProbeMap& probes,
+                  const std::optional<QString>& exclude) { return fastestNode(nodes, pings, probes, exclude); };
     return h;
 }
 

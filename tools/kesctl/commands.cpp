@@ -12,7 +12,7 @@
     X(connect)             \
     X(status)              \
     X(disconnect)          \
-    X(watch)             \
+    X(watch)               \
     X(update)
 
 namespace kesctl {
