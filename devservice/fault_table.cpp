@@ -16,7 +16,7 @@ bool Fault::matches(const HttpRequest& request) const {
 
 const QStringList& FaultTable::modes() {
     static const QStringList all{QString(), "cut", "truncate", "nonjson", "ignore_range", "range_416",
-                                 "cut_at", "stall_at"};
+                                 "cut_at", "stall_at", "no_length"};
     return all;
 }
 
@@ -102,6 +102,8 @@ void applyFault(const Fault& fault, const HttpRequest& request, HttpResponse& re
         response = HttpResponse::empty(416);
         response.setHeader("Content-Range", "bytes */" + QByteArray::number(full));
     }
+    if (fault.mode == "no_length")
+        response.announceLength = false; // the body ends when the connection closes
     if (fault.mode == "truncate")
         shape.cutAt = response.bodyLength() / 2;
     // positions within the whole resource, so a resumed (206) download stops at the same byte

@@ -1,7 +1,7 @@
 #pragma once
 // Faults injected per path through the control endpoint: a delay, another status or body, a
 // cut or truncated connection, a body that is not JSON, Range ignored or refused, a body cut or
-// stalled at N bytes, a throttled body. A fault applies to the next `times` requests (all when
+// stalled at N bytes, a throttled body, a body sent without its length. A fault applies to the next `times` requests (all when
 // not given) until the next reset.
 #include "devservice/http_types.h"
 
@@ -18,7 +18,7 @@ struct Fault {
     int status = 0;     // 0: the handler's status
     std::optional<QByteArray> body;
     QByteArray contentType;
-    QString mode;       // "", cut, truncate, nonjson, ignore_range, range_416, cut_at, stall_at
+    QString mode;       // "", cut, truncate, nonjson, ignore_range, range_416, cut_at, stall_at, no_length
     qint64 cutAt = -1;  // cut_at / stall_at: a byte position in the whole resource (a 206 counts from 0)
     qint64 rateBytesPerSecond = 0;
     int pauseAfterFirstByteMs = 0;

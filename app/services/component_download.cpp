@@ -5,13 +5,14 @@
 #include "app/services/network.h"
 #include "app/timing.h"
 
-#include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
+#include <coroutine>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -25,17 +26,47 @@ struct Failure {
     QString text;
 };
 
-// Turns "the reply has something new" (headers, data, the end) into one signal to await.
+// Turns "the reply has something new" (headers, data, the end) into one awaitable wake-up with a
+// time limit. Not qCoro(signal, timeout): its queued slot outlives the wait when a signal fires
+// twice before the coroutine runs, and then resumes a finished wait.
 class Waker : public QObject {
     Q_OBJECT
 public:
     explicit Waker(QNetworkReply* reply) {
-        connect(reply, &QNetworkReply::metaDataChanged, this, &Waker::woke);
-        connect(reply, &QIODevice::readyRead, this, &Waker::woke);
-        connect(reply, &QNetworkReply::finished, this, &Waker::woke);
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, &Waker::resume);
+        connect(reply, &QNetworkReply::metaDataChanged, this, &Waker::poke);
+        connect(reply, &QIODevice::readyRead, this, &Waker::poke);
+        connect(reply, &QNetworkReply::finished, this, &Waker::poke);
     }
-signals:
-    void woke();
+
+    struct Wait {
+        Waker* waker;
+        std::chrono::milliseconds limit;
+        bool await_ready() const noexcept { return waker->pending_; }
+        void await_suspend(std::coroutine_handle<> h) {
+            waker->waiting_ = h;
+            waker->timer_.start(limit);
+        }
+        // false when the limit passed with nothing new
+        bool await_resume() const noexcept { return std::exchange(waker->pending_, false); }
+    };
+    Wait next(std::chrono::milliseconds limit) { return {this, limit}; }
+
+private:
+    void poke() {
+        pending_ = true;
+        resume();
+    }
+    void resume() {
+        timer_.stop();
+        if (auto h = std::exchange(waiting_, {}))
+            h.resume();
+    }
+
+    QTimer timer_;
+    std::coroutine_handle<> waiting_;
+    bool pending_ = false;
 };
 
 // The client and its reply are released with deleteLater: the coroutine may be running
@@ -79,7 +110,7 @@ QCoro::Task<void> fetch(const ComponentSpec& spec, const std::function<void(doub
         if (responseDeadline.hasExpired())
             throw Timeout{};
         const auto left = std::chrono::milliseconds(std::max<qint64>(1, responseDeadline.remainingTime()));
-        co_await qCoro(&waker, &Waker::woke, left);
+        co_await waker.next(left);
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -119,7 +150,7 @@ QCoro::Task<void> fetch(const ComponentSpec& spec, const std::function<void(doub
         }
         if (finished)
             break;
-        if (!co_await qCoro(&waker, &Waker::woke, silence) && !reply->isFinished() && reply->bytesAvailable() == 0)
+        if (!co_await waker.next(silence) && !reply->isFinished() && reply->bytesAvailable() == 0)
             throw Timeout{};
     }
     if (reply->error() != QNetworkReply::NoError)

@@ -1,18 +1,20 @@
 #include "app/services/update_download.h"
 
 #include "app/services/network.h"
+#include "app/services/update_digest.h"
 #include "app/services/update_error.h"
 #include "app/timing.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
+#include <coroutine>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -60,16 +62,63 @@ QString attemptFailure(QNetworkReply::NetworkError e) {
     }
 }
 
-class ReplyEvents : public QObject {
-    Q_OBJECT
+// Wakes the attempt when the reply has news (head, a piece, the end) or a time limit passes.
+// Resumption is always posted, never done inside the reply's own signal, so the attempt may
+// abort or delete the reply freely; news that arrive while nobody waits are kept for the next
+// wait. (QCoro's signal awaiter resumes from queued calls that can outlive it when a signal
+// fires twice in a row, which a reply's readyRead does.)
+class ReplyWaker : public QObject {
 public:
-    explicit ReplyEvents(QNetworkReply* reply) {
-        connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyEvents::poke);
-        connect(reply, &QNetworkReply::readyRead, this, &ReplyEvents::poke);
-        connect(reply, &QNetworkReply::finished, this, &ReplyEvents::poke);
+    explicit ReplyWaker(QNetworkReply* reply) {
+        connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWaker::news);
+        connect(reply, &QNetworkReply::readyRead, this, &ReplyWaker::news);
+        connect(reply, &QNetworkReply::finished, this, &ReplyWaker::news);
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] { schedule(); });
     }
-signals:
-    void poke();
+
+    // co_await waker.wait(limit): true when there is news, false when the limit passed first.
+    auto wait(milliseconds limit) {
+        struct Awaiter {
+            ReplyWaker* w;
+            milliseconds limit;
+            bool await_ready() const noexcept { return w->news_; }
+            void await_suspend(std::coroutine_handle<> h) {
+                w->handle_ = h;
+                w->timer_.start(limit);
+            }
+            bool await_resume() noexcept {
+                const bool had = w->news_;
+                w->news_ = false;
+                return had;
+            }
+        };
+        return Awaiter{this, limit};
+    }
+
+private:
+    void news() {
+        news_ = true;
+        schedule();
+    }
+    void schedule() {
+        if (!handle_ || scheduled_)
+            return;
+        scheduled_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            scheduled_ = false;
+            if (!handle_)
+                return;
+            timer_.stop();
+            const std::coroutine_handle<> h = std::exchange(handle_, {});
+            h.resume();
+        }, Qt::QueuedConnection);
+    }
+
+    QTimer timer_;
+    std::coroutine_handle<> handle_;
+    bool news_ = false;
+    bool scheduled_ = false;
 };
 
 struct DownloadState {
@@ -104,7 +153,7 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
         request.setRawHeader("Range", "bytes=" + QByteArray::number(s.received) + "-");
     std::unique_ptr<QNetworkReply> reply(client.get(request));
     reply->setReadBufferSize(kReplyBuffer);
-    ReplyEvents events(reply.get());
+    ReplyWaker waker(reply.get());
 
     const milliseconds startLimit = kes::time::scaled(timing::kUpdateFirstResponse);
     QElapsedTimer clock;
@@ -120,7 +169,7 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
             reply->abort();
             co_return AttemptOutcome{kNoResponse};
         }
-        const auto woke = co_await qCoro(&events, &ReplyEvents::poke, left);
+        const bool woke = co_await waker.wait(left);
         if (!woke) {
             reply->abort();
             co_return AttemptOutcome{kNoResponse};
@@ -158,7 +207,7 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
             onProgress(s.received, s.total);
         if (reply->isFinished())
             break;
-        const auto woke = co_await qCoro(&events, &ReplyEvents::poke, silence);
+        const bool woke = co_await waker.wait(silence);
         if (!woke) {
             reply->abort();
             co_return AttemptOutcome{kSilence};
@@ -170,34 +219,6 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
     if (reply->error() != QNetworkReply::NoError)
         co_return AttemptOutcome{attemptFailure(reply->error())};
     co_return AttemptOutcome{};
-}
-
-struct Digests {
-    QString md5;
-    QString sha256;
-};
-
-// Both digests in one pass over the file, in chunks; empty texts when it cannot be read.
-Digests digestsOf(const QString& path, bool withSha256) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    QCryptographicHash sha256(QCryptographicHash::Sha256);
-    QByteArray chunk(kMiB, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = f.read(chunk.data(), chunk.size());
-        if (n < 0)
-            return {};
-        if (n == 0)
-            break;
-        const QByteArrayView piece(chunk.constData(), n);
-        md5.addData(piece);
-        if (withSha256)
-            sha256.addData(piece);
-    }
-    return {QString::fromLatin1(md5.result().toHex()),
-            withSha256 ? QString::fromLatin1(sha256.result().toHex()) : QString()};
 }
 
 bool matches(const QString& computed, const std::optional<QString>& announced) {
@@ -295,7 +316,7 @@ QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgres
     if (!QFile::rename(partial, package))
         throw UpdateError(kNotWritable);
     const bool withSha256 = info.sha256 && !info.sha256->isEmpty();
-    const Digests d = digestsOf(package, withSha256);
+    const FileDigests d = fileDigests(package, withSha256);
     if (!matches(d.md5, info.md5) || (withSha256 && !matches(d.sha256, info.sha256))) {
         QFile::remove(package);
         throw UpdateError(kDigestMismatch);
@@ -305,4 +326,3 @@ QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgres
 
 } // namespace kes::update
 
-#include "update_download.moc"

@@ -25,6 +25,7 @@ public:
     Mode mode = Mode::Honour;
     qint64 cutAt = -1;   // close the connection once the file offset reaches this
     qint64 stallAt = -1; // stop sending (connection kept open) once the file offset reaches this
+    int stallTimes = -1; // how many responses stall; -1: all
     QList<QByteArray> ranges; // the Range header of each request ("" when none)
 
 private:
@@ -36,6 +37,7 @@ private:
         qint64 pos = 0;
         qint64 end = 0;
         bool headersSent = false;
+        bool stalls = false;
     };
 
     void accept() {
@@ -90,6 +92,9 @@ private:
         c->socket->write(head);
         c->pos = from;
         c->end = size;
+        c->stalls = stallAt >= 0 && stallTimes != 0;
+        if (c->stalls && stallTimes > 0)
+            --stallTimes;
         pump(c);
     }
 
@@ -100,7 +105,7 @@ private:
             qint64 limit = c->end;
             if (cutAt >= 0 && cutAt < limit)
                 limit = cutAt;
-            if (stallAt >= 0 && stallAt < limit)
+            if (c->stalls && stallAt < limit)
                 limit = stallAt;
             if (c->pos >= limit) {
                 if (cutAt >= 0 && c->pos >= cutAt)

@@ -61,16 +61,34 @@ QByteArray readAll(const QString& path) {
 class UpdateDownloadTest : public QObject {
     Q_OBJECT
 private slots:
-    void stalledTransferIsRetriedThenReported() {
+    void stalledTransferIsResumed() {
         const QByteArray body = package(2 * kMiB);
         kes::test::PackageServer server(body);
-        server.stallAt = kMiB; // keeps the connection open, sends nothing more
+        server.stallAt = kMiB; // the first response keeps its connection open and sends nothing more
+        server.stallTimes = 1;
         QTemporaryDir dir;
         UpdateInfo info{QStringLiteral("1.3.0"), server.url().toString(), body.size(), md5Of(body), {}, false};
         const Outcome out = run(info, dir.path());
-        QCOMPARE(out.error, QStringLiteral("下载中断：已收到 1.0/2.0 MB（接收数据超时），请重试"));
-        QCOMPARE(server.ranges.size(), 6);
+        QCOMPARE(out.error, QString());
+        QCOMPARE(readAll(out.file), body);
+        QVERIFY(server.ranges.size() >= 2);
         QCOMPARE(server.ranges.first(), QByteArray());
+        QCOMPARE(server.ranges.at(1), QByteArray("bytes=1048576-"));
+    }
+
+    void silenceEveryAttemptEndsInTheInterruption() {
+        // Six silent attempts are slow even scaled (6 x 0.9 s), so the body is small.
+        const QByteArray body = package(kMiB + kMiB / 2);
+        kes::test::PackageServer server(body);
+        server.stallAt = kMiB;
+        QTemporaryDir dir;
+        UpdateInfo info{QStringLiteral("1.3.0"), server.url().toString(), body.size(), md5Of(body), {}, false};
+        const Outcome out = run(info, dir.path());
+        // The last attempt's reason: silence, unless a loaded machine kept even the head away.
+        QVERIFY2(out.error == QStringLiteral("下载中断：已收到 1.0/1.5 MB（接收数据超时），请重试") ||
+                     out.error == QStringLiteral("下载中断：已收到 1.0/1.5 MB（服务器无响应），请重试"),
+                 qPrintable(out.error));
+        QCOMPARE(server.ranges.size(), 6);
         QCOMPARE(server.ranges.last(), QByteArray("bytes=1048576-"));
         QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("Kestrel-1.3.0.exe.part"))).size(), kMiB); // kept
     }
@@ -83,7 +101,7 @@ private slots:
         UpdateInfo info{QStringLiteral("1.3.0"), server.url().toString(), 0, md5Of(body).toUpper(), {}, false};
         const Outcome out = run(info, dir.path());
         QCOMPARE(out.error, QString());
-        QCOMPARE(server.ranges.size(), 1);
+        QCOMPARE(server.ranges.size(), 1); // the clean end of the body is the end
         QCOMPARE(readAll(out.file), body);
         QVERIFY(!out.progress.isEmpty());
         QCOMPARE(out.progress.last(), qMakePair(body.size(), qint64(0))); // no size known

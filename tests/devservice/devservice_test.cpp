@@ -249,6 +249,7 @@ void DevserviceTest::packageFaultsWithRanges_data() {
     QTest::newRow("cut, resumed before it") << cut << QByteArray("bytes=600000-") << 206 << 600000LL << 400000LL;
     QTest::newRow("cut, resumed after it") << cut << QByteArray("bytes=1200000-") << 206 << 1200000LL << 0LL;
     QTest::newRow("stalled") << QJsonObject{{"mode", "stall_at"}, {"cut_at", 5000}} << QByteArray() << 200 << 0LL << 5000LL;
+    QTest::newRow("length withheld") << QJsonObject{{"mode", "no_length"}} << QByteArray() << 200 << 0LL << 3145728LL;
 }
 
 void DevserviceTest::packageFaultsWithRanges() {
@@ -269,6 +270,8 @@ void DevserviceTest::packageFaultsWithRanges() {
     QCOMPARE(r.status, status);
     QCOMPARE(r.body.size(), length);
     QCOMPARE(r.body, whole.mid(first, length));
+    if (spec.value("mode") == "no_length")
+        QVERIFY(r.header("content-length").isEmpty());
 }
 
 void DevserviceTest::downloadsStayInsideTheirFolder_data() {

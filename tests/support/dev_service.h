@@ -60,7 +60,7 @@ public:
     QString url(const QString& path) const { return m_origin + path; }
 
     // Control endpoint. `spec` of fault(): delay_ms, status, body, content_type, method, times,
-    // mode (cut | truncate | nonjson | ignore_range | range_416 | cut_at | stall_at), cut_at,
+    // mode (cut | truncate | nonjson | ignore_range | range_416 | cut_at | stall_at | no_length), cut_at,
     // rate_bps, pause_ms. `path` is exact, or a prefix ending in '*'.
     bool fault(const QString& path, QJsonObject spec = {});
     bool reset(bool alsoState = false); // faults and request log; with alsoState the seed again

@@ -7,7 +7,8 @@
     X(nodes)               \
     X(logout)              \
     X(devices)             \
-    X(revoke)
+    X(revoke)              \
+    X(update)
 
 namespace kesctl {
 

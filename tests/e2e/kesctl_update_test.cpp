@@ -1,0 +1,203 @@
+// kesctl update against the devservice: the check sees the newer version, a cut download is
+// resumed and verified, and install --dry-run writes the portable script without running it.
+#include "app/services/update_scripts.h"
+#include "tests/support/dev_service.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using kes::test::DevService;
+
+namespace {
+constexpr qint64 kMiB = 1024 * 1024;
+
+struct Run {
+    int code = -1;
+    QList<QJsonObject> lines;
+    QJsonObject last(const QString& action) const {
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+            if (it->value("action").toString() == action)
+                return *it;
+        return {};
+    }
+    QList<QJsonObject> events(const QString& event) const {
+        QList<QJsonObject> out;
+        for (const QJsonObject& l : lines)
+            if (l.value("event").toString() == event)
+                out.append(l);
+        return out;
+    }
+};
+
+Run kesctl(const QStringList& args, const QString& tmp) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KES_KESCTL_PATH), QStringList{"update"} + args);
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.code = p.exitCode();
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty())
+            r.lines.append(QJsonDocument::fromJson(line).object());
+    return r;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class KesctlUpdateTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir root_;
+    DevService service_;
+    QString downloads_;
+    QByteArray zip_;
+
+    // A portable package: kestrel.exe at the top, some data, over 1 MiB.
+    bool makeZip() {
+        const QString tree = root_.filePath("tree");
+        QDir().mkpath(tree + "/data");
+        QFile exe(tree + "/kestrel.exe");
+        if (!exe.open(QIODevice::WriteOnly))
+            return false;
+        exe.write("new client");
+        exe.close();
+        QFile blob(tree + "/data/blob.bin");
+        if (!blob.open(QIODevice::WriteOnly))
+            return false;
+        QByteArray noise(1536 * 1024, Qt::Uninitialized);
+        quint32 x = 12345;
+        for (char& c : noise) {
+            x = x * 1103515245u + 12345u;
+            c = static_cast<char>(x >> 24);
+        }
+        blob.write(noise);
+        blob.close();
+        QProcess zip;
+        zip.setWorkingDirectory(tree);
+        zip.start("zip", {"-q", "-r", "-0", downloads_ + "/Kestrel-portable.zip", "."});
+        if (!zip.waitForFinished(60000) || zip.exitCode() != 0)
+            return false;
+        zip_ = readAll(downloads_ + "/Kestrel-portable.zip");
+        return zip_.size() > kMiB;
+    }
+
+    bool publish() {
+        const QString md5 = QString::fromLatin1(QCryptographicHash::hash(zip_, QCryptographicHash::Md5).toHex());
+        const QJsonObject version{
+            {"version", "1.3.0"},
+            {"windows", QJsonObject{{"file", "Kestrel-Setup-1.3.0.exe"}, {"size", 3 * kMiB}, {"seed", 3}}},
+            {"windows_zip", QJsonObject{{"url", service_.url("/downloads/Kestrel-portable.zip")},
+                                        {"size", zip_.size()},
+                                        {"md5", md5}}}};
+        return service_.patchState({{"version", version}});
+    }
+
+private slots:
+    void initTestCase() {
+        downloads_ = root_.filePath("downloads");
+        QVERIFY(QDir().mkpath(downloads_));
+        QVERIFY2(makeZip(), "the zip tool made no package");
+        DevService::Options options;
+        options.downloadsDir = downloads_;
+        QVERIFY2(service_.start({}, options), qPrintable(service_.lastError()));
+    }
+    void init() {
+        QVERIFY(service_.reset(true));
+        QVERIFY(publish());
+    }
+
+    void checkSeesTheNewerVersion() {
+        QTemporaryDir tmp;
+        const Run r = kesctl({"check"}, tmp.path());
+        QCOMPARE(r.code, 0);
+        const QJsonObject check = r.last("check");
+        QCOMPARE(check.value("available").toBool(), true);
+        QCOMPARE(check.value("current").toString(), QString("1.2.31"));
+        const QJsonObject update = check.value("update").toObject();
+        QCOMPARE(update.value("version").toString(), QString("1.3.0"));
+        QCOMPARE(update.value("portable").toBool(), true);
+    }
+
+    void downloadResumesACutTransfer() {
+        QTemporaryDir tmp;
+        QVERIFY(service_.fault("/downloads/Kestrel-portable.zip", {{"mode", "cut_at"}, {"cut_at", 700000}, {"times", 1}}));
+        const Run r = kesctl({"download"}, tmp.path());
+        QCOMPARE(r.code, 0);
+        const QJsonObject download = r.last("download");
+        QCOMPARE(download.value("ok").toBool(), true);
+        const QString file = download.value("file").toString();
+        QCOMPARE(file, QDir(tmp.path()).filePath("Kestrel-1.3.0.zip"));
+        QCOMPARE(readAll(file), zip_);
+        const QJsonArray requests = service_.requests("/downloads/Kestrel-portable.zip");
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.last().toObject().value("headers").toObject().value("range").toString(),
+                 QString("bytes=700000-"));
+    }
+
+    void installDryRunWritesThePortableScript() {
+        QTemporaryDir tmp;
+        const QString appDir = root_.filePath(QStringLiteral("O'Neil/红隼"));
+        const Run r = kesctl({"install", "--dry-run", "--app-dir", appDir}, tmp.path());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.last("install").value("ok").toBool(), true);
+        QCOMPARE(r.events("would_exit").size(), 1);
+
+        const QStringList expanded = QDir(tmp.path()).entryList({"kes-new-*"}, QDir::Dirs);
+        QCOMPARE(expanded.size(), 1);
+        const QString expansion = QDir(tmp.path()).filePath(expanded.first());
+        QCOMPARE(readAll(expansion + "/kestrel.exe"), QByteArray("new client"));
+
+        const QStringList scripts = QDir(tmp.path()).entryList({"kes-update-*.ps1"}, QDir::Files);
+        QCOMPARE(scripts.size(), 1);
+        const QString script = QDir(tmp.path()).filePath(scripts.first());
+        QCOMPARE(readAll(script), kes::update::portableScript(expansion, appDir, "/"));
+
+        const QList<QJsonObject> starts = r.events("would_start");
+        QCOMPARE(starts.size(), 1);
+        QCOMPARE(starts.first().value("program").toString(), QString("powershell"));
+        QCOMPARE(starts.first().value("arguments").toVariant().toStringList(), kes::update::scriptLaunch(script).arguments);
+        QVERIFY(!QFile::exists(appDir + "/kestrel.exe")); // nothing was copied
+    }
+
+    void installDryRunOfAnInstaller() {
+        QTemporaryDir tmp;
+        const QString exe = QDir(tmp.path()).filePath("Kestrel-1.3.0.exe");
+        QFile f(exe);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("setup");
+        f.close();
+        const Run r = kesctl({"install", "--dry-run", exe}, tmp.path());
+        QCOMPARE(r.code, 0);
+        const QList<QJsonObject> starts = r.events("would_start");
+        QCOMPARE(starts.size(), 1);
+        QCOMPARE(starts.first().value("arguments").toVariant().toStringList(), kes::update::installerLaunch(exe).arguments);
+        QCOMPARE(r.events("would_exit").size(), 1);
+    }
+
+    void failuresAreLines() {
+        QTemporaryDir tmp;
+        QVERIFY(service_.fault("/downloads/Kestrel-portable.zip", {{"mode", "range_416"}}));
+        QFile part(QDir(tmp.path()).filePath("Kestrel-1.3.0.zip.part"));
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write("abc");
+        part.close();
+        const Run r = kesctl({"download"}, tmp.path());
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.last("download").value("error").toString(), QStringLiteral("下载地址不可用（HTTP 416），请稍后重试"));
+    }
+};
+
+QTEST_GUILESS_MAIN(KesctlUpdateTest)
+#include "kesctl_update_test.moc"

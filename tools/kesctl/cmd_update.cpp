@@ -1,0 +1,195 @@
+// kesctl update check | download | install [--dry-run] [--app-dir DIR] [PACKAGE]
+//   check      what the service offers this copy
+//   download   check, then fetch and verify the package (resumes a partial file), with a
+//              progress bar on stderr
+//   install    install PACKAGE, or check and download first; --dry-run starts nothing, ends
+//              nothing and reports each step (the portable script is still written)
+#include "tools/kesctl/command.h"
+#include "tools/kesctl/output.h"
+
+#include "app/build_settings.h"
+#include "app/services/dry_run_install_system.h"
+#include "app/services/update_error.h"
+#include "app/services/updater.h"
+#include "app/widgets/update_dialog_controller.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <cstdio>
+#include <stdexcept>
+
+namespace kesctl {
+
+namespace {
+
+const QString kCmd = QStringLiteral("update");
+
+QJsonObject describe(const kes::UpdateInfo& info) {
+    QJsonObject o{{QStringLiteral("version"), info.version},
+                  {QStringLiteral("url"), info.url},
+                  {QStringLiteral("size"), info.size},
+                  {QStringLiteral("portable"), info.portable}};
+    o.insert(QStringLiteral("md5"), info.md5 ? QJsonValue(*info.md5) : QJsonValue());
+    o.insert(QStringLiteral("sha256"), info.sha256 ? QJsonValue(*info.sha256) : QJsonValue());
+    return o;
+}
+
+// A one-line bar on stderr, redrawn at most ten times a second and once at the end.
+class ProgressBar {
+public:
+    ProgressBar() { clock_.start(); }
+    void show(qint64 received, qint64 total) {
+        received_ = received;
+        total_ = total;
+        if (drawn_.isValid() && drawn_.elapsed() < 100)
+            return;
+        draw();
+    }
+    void finish() {
+        if (!drawn_.isValid())
+            return;
+        draw();
+        std::fputs("\n", stderr);
+    }
+
+private:
+    void draw() {
+        drawn_.start();
+        const double fraction = qBound(0.0, double(received_) / double(total_ > 0 ? total_ : 1), 1.0);
+        constexpr int width = 30;
+        const int filled = static_cast<int>(fraction * width);
+        QString line = QStringLiteral("\r[") + QString(filled, QChar('#')) + QString(width - filled, QChar(' ')) +
+                       QStringLiteral("] ") + QString::number(fraction * 100.0, 'f', 0) + QStringLiteral("% · ") +
+                       kes::UpdateDialogController::mb(received_) + QStringLiteral(" / ") +
+                       kes::UpdateDialogController::mb(total_);
+        const qint64 ms = clock_.elapsed();
+        if (ms >= 600 && received_ > 0) {
+            const double rate = (double(received_) / 1024.0) / (double(ms) / 1000.0);
+            line += rate > 1024.0 ? QStringLiteral(" · %1 MB/s").arg(rate / 1024.0, 0, 'f', 1)
+                                  : QStringLiteral(" · %1 KB/s").arg(rate, 0, 'f', 0);
+        }
+        line += QStringLiteral("   ");
+        const QByteArray bytes = line.toUtf8();
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+        std::fflush(stderr);
+    }
+
+    QElapsedTimer clock_;
+    QElapsedTimer drawn_;
+    qint64 received_ = 0;
+    qint64 total_ = 0;
+};
+
+QCoro::Task<std::optional<kes::UpdateInfo>> checkAndPrint() {
+    const std::optional<kes::UpdateInfo> info = co_await kes::Updater::check();
+    QJsonObject line{{QStringLiteral("action"), QStringLiteral("check")},
+                     {QStringLiteral("ok"), true},
+                     {QStringLiteral("current"), kes::settings::appVersion()},
+                     {QStringLiteral("available"), info.has_value()}};
+    if (info)
+        line.insert(QStringLiteral("update"), describe(*info));
+    printLine(kCmd, line);
+    co_return info;
+}
+
+// The package file, or empty after printing the failure.
+QCoro::Task<QString> downloadAndPrint(kes::UpdateInfo info) {
+    ProgressBar bar;
+    QElapsedTimer clock;
+    clock.start();
+    QString file;
+    try {
+        file = co_await kes::Updater::download(info, [&bar](qint64 r, qint64 t) { bar.show(r, t); });
+    } catch (const kes::UpdateError& e) {
+        bar.finish();
+        printLine(kCmd, {{QStringLiteral("action"), QStringLiteral("download")},
+                         {QStringLiteral("ok"), false},
+                         {QStringLiteral("error"), e.message()}});
+        co_return QString();
+    }
+    bar.finish();
+    printLine(kCmd, {{QStringLiteral("action"), QStringLiteral("download")},
+                     {QStringLiteral("ok"), true},
+                     {QStringLiteral("file"), file},
+                     {QStringLiteral("bytes"), QFileInfo(file).size()},
+                     {QStringLiteral("ms"), clock.elapsed()}});
+    co_return file;
+}
+
+QCoro::Task<int> run(Context& context) {
+    QStringList args = context.args;
+    const QString action = args.isEmpty() ? QString() : args.takeFirst();
+    bool dryRun = false;
+    QString appDir;
+    QString package;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--dry-run"))
+            dryRun = true;
+        else if (a == QLatin1String("--app-dir") && !args.isEmpty())
+            appDir = args.takeFirst();
+        else if (!a.startsWith(QLatin1String("--")) && package.isEmpty())
+            package = a;
+        else {
+            printFailure(kCmd, QStringLiteral("unknown argument: ") + a);
+            co_return kUsage;
+        }
+    }
+
+    if (action == QLatin1String("check")) {
+        co_await checkAndPrint();
+        co_return kOk;
+    }
+    if (action != QLatin1String("download") && action != QLatin1String("install")) {
+        printFailure(kCmd, QStringLiteral("usage: update check|download|install [--dry-run] [--app-dir DIR] [PACKAGE]"));
+        co_return kUsage;
+    }
+
+    if (package.isEmpty()) {
+        const std::optional<kes::UpdateInfo> info = co_await checkAndPrint();
+        if (!info)
+            co_return action == QLatin1String("download") ? kOk : kFailed;
+        package = co_await downloadAndPrint(*info);
+        if (package.isEmpty())
+            co_return kFailed;
+    }
+    if (action == QLatin1String("download"))
+        co_return kOk;
+
+    kes::update::DryRunInstallSystem dry([](const QJsonObject& step) {
+        QJsonObject line = step;
+        line.insert(QStringLiteral("action"), QStringLiteral("install"));
+        printLine(kCmd, line);
+    }, appDir);
+    if (dryRun)
+        kes::Updater::setInstallSystem(&dry);
+    QString failure;
+    try {
+        co_await kes::Updater::install(package);
+    } catch (const kes::UpdateError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QStringLiteral("更新失败：") + QString::fromUtf8(e.what());
+    }
+    kes::Updater::setInstallSystem(nullptr);
+    if (!failure.isEmpty()) {
+        printLine(kCmd, {{QStringLiteral("action"), QStringLiteral("install")},
+                         {QStringLiteral("ok"), false},
+                         {QStringLiteral("error"), failure}});
+        co_return kFailed;
+    }
+    printLine(kCmd, {{QStringLiteral("action"), QStringLiteral("install")},
+                     {QStringLiteral("ok"), true},
+                     {QStringLiteral("dry_run"), dryRun}});
+    co_return kOk;
+}
+
+} // namespace
+
+Command cmd_update() {
+    return {"update", "check|download|install [--dry-run] [--app-dir DIR] [PACKAGE]",
+            "self-update: what is offered, fetch and verify it, install it (--dry-run starts nothing)", &run};
+}
+
+} // namespace kesctl
