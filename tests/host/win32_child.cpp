@@ -2,7 +2,7 @@
 // "wireguard.exe":
 //   win32_child sleep <ms> <exit code>
 //   win32_child args <out file> [args...]   writes its arguments, one per line, UTF-8
-//   anything else (a sing-box or wireguard command line): lives for a while, or ends at once
+//   anything else (a sing-box or wireguard command line): lives 10 s, or ends at once
 //   with 0 for the wireguard service switches.
 #include <windows.h>
 
@@ -41,6 +41,6 @@ int main() {
     }
     if (verb == L"/installtunnelservice" || verb == L"/uninstalltunnelservice")
         return 0;
-    Sleep(60000);
+    Sleep(10000); // long enough for any test, short enough not to linger
     return 0;
 }

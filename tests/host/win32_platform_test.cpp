@@ -308,7 +308,7 @@ TEST(Win32Files, MarksGoFromTheProgramAndItsDataFolderOnly) {
 
 // ---- processes -------------------------------------------------------------------------
 TEST(Win32Processes, StartAliveNameAndTerminate) {
-    auto id = sys().processes.startHidden(childExe(), {"sleep", "60000", "0"});
+    auto id = sys().processes.startHidden(childExe(), {"sleep", "10000", "0"});
     ASSERT_TRUE(id);
     EXPECT_TRUE(sys().processes.alive(*id));
     EXPECT_EQ(sys().processes.imageName(*id), std::optional<std::string>("win32_child.exe"));
@@ -338,7 +338,7 @@ TEST(Win32Processes, ElevatedRunsAndTheirExitCodes) {
     EXPECT_EQ(runElevated(sys(), "", {}, Wait::Yes).outcome, RunOutcome::Missing);
     EXPECT_EQ(runElevated(sys(), testExeDir() + "\\no-such.exe", {}, Wait::Yes).outcome, RunOutcome::Failed);
 
-    ElevatedRun detached = runElevated(sys(), childExe(), {"sleep", "20000", "0"}, Wait::No);
+    ElevatedRun detached = runElevated(sys(), childExe(), {"sleep", "5000", "0"}, Wait::No);
     ASSERT_EQ(detached.outcome, RunOutcome::Ok);
     ASSERT_TRUE(detached.process);
     EXPECT_EQ(detached.process->waitForExit(std::chrono::milliseconds(10)), std::optional<std::uint32_t>(kStillActive));
@@ -477,7 +477,7 @@ TEST_F(Win32Handler, ProxyProcessesComeAndGo) {
 }
 
 TEST_F(Win32Handler, AReusedIdNamesAnotherProgram) {
-    auto other = sys().processes.startHidden(childExe(), {"sleep", "20000", "0"});
+    auto other = sys().processes.startHidden(childExe(), {"sleep", "5000", "0"});
     ASSERT_TRUE(other);
     std::ofstream(fs::u8path(local / "Kestrel\\singbox-proxy.pid")) << *other;
     EXPECT_EQ(channel.call("proxyRunning").value, Value(false));
