@@ -8,5 +8,10 @@ void channelRoundTrips(int runs);
 bool apiMeCalls(int runs);
 // Update download against curl and MD5 against md5sum, with the peak memory rise.
 bool updateFigures();
+// fastestNode over large node lists with every node measured, cold and at a redraw.
+void lineChoiceFigures();
+// One measurement of `endpoints` loopback lines with the real ping program; false when some
+// endpoint gave no echo (no ping program, or not allowed to ping).
+bool lineMeasurementFigures(int endpoints);
 
 } // namespace kes::bench

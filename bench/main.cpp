@@ -1,4 +1,5 @@
-// kes_bench: prints figures for the channel codec, a channel round trip and API calls.
+// kes_bench: prints figures for the channel codec, a channel round trip, API calls, updates and
+// line measurement ("kes_bench lines" for the last alone).
 // Not a test; nothing is judged.
 #include "bench/benches.h"
 
@@ -12,11 +13,20 @@ int main(int argc, char** argv) {
             std::printf("update: skipped (the devservice, curl or md5sum did not run)\n");
         return 0;
     }
+    if (app.arguments().value(1) == QLatin1String("lines")) {
+        kes::bench::lineChoiceFigures();
+        if (!kes::bench::lineMeasurementFigures(50))
+            std::printf("measureLines: some loopback endpoints gave no echo (is ping there?)\n");
+        return 0;
+    }
     kes::bench::codecRoundTrips(10'000);
     kes::bench::channelRoundTrips(10'000);
     if (!kes::bench::apiMeCalls(1'000))
         std::printf("Api.me: skipped (the devservice did not start)\n");
     if (!kes::bench::updateFigures())
         std::printf("update: skipped (the devservice, curl or md5sum did not run)\n");
+    kes::bench::lineChoiceFigures();
+    if (!kes::bench::lineMeasurementFigures(50))
+        std::printf("measureLines: some loopback endpoints gave no echo (is ping there?)\n");
     return 0;
 }

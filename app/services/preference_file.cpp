@@ -25,8 +25,10 @@ QJsonObject load() {
 }
 } // namespace
 
+// A folder of its own: on Windows the generic configuration folder is %LOCALAPPDATA%, whose
+// Kestrel folder is the component directory.
 QString PreferenceFile::directory() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("Kestrel"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("Kestrel/prefs"));
 }
 
 std::optional<QString> PreferenceFile::read(const QString& key) {

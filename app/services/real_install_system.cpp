@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCoroProcess>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <cstdlib>
 #include <stdexcept>
@@ -12,6 +13,18 @@
 namespace kes::update {
 
 namespace {
+
+// "powershell" by its full path in the system folder where there is one (Windows), so that no
+// powershell.exe beside the client or early in PATH is started instead.
+QString resolve(const QString& program) {
+    if (program != QLatin1String("powershell"))
+        return program;
+    const QString root = qEnvironmentVariable("SystemRoot");
+    if (root.isEmpty())
+        return program;
+    const QString full = QDir(root).filePath(QStringLiteral("System32/WindowsPowerShell/v1.0/powershell.exe"));
+    return QFileInfo(full).isFile() ? QDir::toNativeSeparators(full) : program;
+}
 
 class RealInstallSystem final : public InstallSystem {
 public:
@@ -21,7 +34,7 @@ public:
 
     void startDetached(const Launch& launch) override {
         QProcess p;
-        p.setProgram(launch.program);
+        p.setProgram(resolve(launch.program));
         p.setArguments(launch.arguments);
         p.setStandardInputFile(QProcess::nullDevice());
         p.setStandardOutputFile(QProcess::nullDevice());
@@ -36,7 +49,7 @@ public:
         p.setStandardInputFile(QProcess::nullDevice());
         p.setStandardOutputFile(QProcess::nullDevice());
         p.setStandardErrorFile(QProcess::nullDevice());
-        p.setProgram(launch.program);
+        p.setProgram(resolve(launch.program));
         p.setArguments(launch.arguments);
         const bool started = co_await qCoro(p).start();
         if (!started)

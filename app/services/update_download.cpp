@@ -3,6 +3,8 @@
 #include "app/services/network.h"
 #include "app/services/update_digest.h"
 #include "app/services/update_error.h"
+#include "app/services/update_version.h"
+#include "app/services/wakeup.h"
 #include "app/timing.h"
 
 #include <QCoroTimer>
@@ -12,9 +14,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTimer>
-#include <coroutine>
-#include <utility>
 #include <memory>
 #include <optional>
 
@@ -62,63 +61,14 @@ QString attemptFailure(QNetworkReply::NetworkError e) {
     }
 }
 
-// Wakes the attempt when the reply has news (head, a piece, the end) or a time limit passes.
-// Resumption is always posted, never done inside the reply's own signal, so the attempt may
-// abort or delete the reply freely; news that arrive while nobody waits are kept for the next
-// wait. (QCoro's signal awaiter resumes from queued calls that can outlive it when a signal
-// fires twice in a row, which a reply's readyRead does.)
-class ReplyWaker : public QObject {
+// Wakes the attempt when the reply has news: its head, a piece, its end.
+class ReplyWaker : public Wakeup {
 public:
     explicit ReplyWaker(QNetworkReply* reply) {
-        connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWaker::news);
-        connect(reply, &QNetworkReply::readyRead, this, &ReplyWaker::news);
-        connect(reply, &QNetworkReply::finished, this, &ReplyWaker::news);
-        timer_.setSingleShot(true);
-        connect(&timer_, &QTimer::timeout, this, [this] { schedule(); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, &Wakeup::notify);
+        connect(reply, &QNetworkReply::readyRead, this, &Wakeup::notify);
+        connect(reply, &QNetworkReply::finished, this, &Wakeup::notify);
     }
-
-    // co_await waker.wait(limit): true when there is news, false when the limit passed first.
-    auto wait(milliseconds limit) {
-        struct Awaiter {
-            ReplyWaker* w;
-            milliseconds limit;
-            bool await_ready() const noexcept { return w->news_; }
-            void await_suspend(std::coroutine_handle<> h) {
-                w->handle_ = h;
-                w->timer_.start(limit);
-            }
-            bool await_resume() noexcept {
-                const bool had = w->news_;
-                w->news_ = false;
-                return had;
-            }
-        };
-        return Awaiter{this, limit};
-    }
-
-private:
-    void news() {
-        news_ = true;
-        schedule();
-    }
-    void schedule() {
-        if (!handle_ || scheduled_)
-            return;
-        scheduled_ = true;
-        QMetaObject::invokeMethod(this, [this] {
-            scheduled_ = false;
-            if (!handle_)
-                return;
-            timer_.stop();
-            const std::coroutine_handle<> h = std::exchange(handle_, {});
-            h.resume();
-        }, Qt::QueuedConnection);
-    }
-
-    QTimer timer_;
-    std::coroutine_handle<> handle_;
-    bool news_ = false;
-    bool scheduled_ = false;
 };
 
 struct DownloadState {
@@ -263,6 +213,9 @@ void clearOldPackages(const QString& dir, const QString& keepA, const QString& k
 QString mbText(qint64 bytes) { return QString::number(static_cast<double>(bytes) / kMiB, 'f', 1); }
 
 QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgress) {
+    // The check offers only file-name safe versions; anything else never becomes a path.
+    if (!isSafeVersionName(info.version))
+        throw UpdateError(QStringLiteral("更新信息异常，请稍后重试"));
     const QString package = packagePath(dir, info);
     const QString partial = package + QStringLiteral(".part");
     clearOldPackages(dir, partial, package);

@@ -1,5 +1,6 @@
 // Component downloads against the devservice over HTTPS, with real-size bodies, a scripted host
 // on the channel and the devservice's faults.
+#include "app/build_settings.h"
 #include "app/platform/sha256.h"
 #include "app/services/component_download.h"
 #include "app/services/kernel.h"
@@ -262,6 +263,30 @@ private slots:
         QCOMPARE(partFiles(components_.path()), QString());
         if (fault.isEmpty())
             QVERIFY(progress.isEmpty()); // refused before a byte of the body was written
+    }
+
+    // The dev build expects the padded fakes it builds, and the devservice serves them by default.
+    void devBuildExpectsTheFakesItServes() {
+        qunsetenv("KES_WIREGUARD_SHA256");
+        qunsetenv("KES_SINGBOX_SHA256");
+        const auto recorded = [](const char* name) {
+            QFile f(QStringLiteral(KES_COMPONENTS_DIR "/") + name + ".sha256");
+            return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().trimmed()) : QString();
+        };
+        QCOMPARE(kes::settings::wireguardSha256(), recorded("wireguard.exe"));
+        QCOMPARE(kes::settings::singboxSha256(), recorded("sing-box.exe"));
+
+        kes::test::DevService defaults; // its own downloads folder: the build's
+        QVERIFY2(defaults.start(), qPrintable(defaults.lastError()));
+        Host host(this);
+        host.answer("kernelReady", Answer::success(Value(false)));
+        host.answer("singboxReady", Answer::success(Value(false)));
+        host.answer("kernelDir", Answer::success(Value(components_.path().toStdString())));
+        QCOMPARE(QCoro::waitFor(failureOf(Kernel::ensure({}))), QString());
+        QCOMPARE(QCoro::waitFor(failureOf(Kernel::ensureSingbox({}))), QString());
+        QVERIFY(QFileInfo(placed("wireguard.exe")).isExecutable());
+        QVERIFY(QFileInfo(placed("sing-box.exe")).isExecutable());
+        qputenv("KES_SERVICE_ORIGIN", service_.origin().toUtf8());
     }
 
     void dialogFollowsTheDownload() {

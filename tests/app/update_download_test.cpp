@@ -129,6 +129,14 @@ private slots:
         QCOMPARE(out.error, QStringLiteral("下载失败：本地文件不可写，请检查存储权限"));
     }
 
+    void unsafeVersionNeverBecomesAPath() {
+        QTemporaryDir dir;
+        UpdateInfo info{QStringLiteral("../../x"), QStringLiteral("http://127.0.0.1:1/x"), 0, {}, {}, false};
+        const Outcome out = run(info, dir.path());
+        QCOMPARE(out.error, QStringLiteral("更新信息异常，请稍后重试"));
+        QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
+
     void sha256WhenAnnouncedMustMatch_data() {
         QTest::addColumn<bool>("rightSha");
         QTest::newRow("matching") << true;

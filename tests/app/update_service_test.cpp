@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +69,9 @@ private:
         const QJsonObject version{{"version", "1.3.0"}, {"windows", windows}};
         if (!service_.patchState({{"version", version}}))
             return std::nullopt;
+        // The service digests a new package on first demand, which for 50 MB takes longer than
+        // the check's scaled time limit; ask once without it.
+        service_.call("GET", "/api/version", {}, {}, 60000);
         return QCoro::waitFor(kes::Updater::check());
     }
     QString pathOf(const UpdateInfo& info) const { return QUrl(info.url).path(); }
@@ -100,6 +104,15 @@ private slots:
         const std::optional<UpdateInfo> info = QCoro::waitFor(kes::Updater::check());
         QVERIFY(!info);
         QVERIFY(service_.start()); // points it back
+    }
+
+    void checkGivesUpOnASilentService() {
+        QVERIFY(service_.fault("/api/version", {{"delay_ms", 3000}})); // past the scaled 30 s
+        QElapsedTimer t;
+        t.start();
+        const std::optional<UpdateInfo> info = QCoro::waitFor(kes::Updater::check());
+        QVERIFY(!info);
+        QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
     }
 
     void resumeWithAnHonouredRange() {

@@ -5,6 +5,7 @@
     X(login)               \
     X(me)                  \
     X(nodes)               \
+    X(ping)                \
     X(logout)              \
     X(devices)             \
     X(revoke)              \

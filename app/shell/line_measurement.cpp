@@ -1,0 +1,48 @@
+#include "app/shell/line_measurement.h"
+
+#include "app/services/ping.h"
+#include "app/services/probe.h"
+#include "app/services/reply.h"
+
+#include <QSet>
+
+namespace kes {
+
+namespace {
+QStringList distinct(const QList<QJsonObject>& nodes, QLatin1String key, bool keepEmpty) {
+    QStringList out;
+    QSet<QString> seen;
+    for (const QJsonObject& node : nodes) {
+        QString text = reply::textOf(node.value(key));
+        if ((!keepEmpty && text.isEmpty()) || seen.contains(text))
+            continue;
+        seen.insert(text);
+        out.append(std::move(text));
+    }
+    return out;
+}
+} // namespace
+
+QStringList pingHostsOf(const QList<QJsonObject>& nodes) {
+    return distinct(nodes, QLatin1String("endpoint"), true);
+}
+
+QStringList probeUrlsOf(const QList<QJsonObject>& nodes) {
+    return distinct(nodes, QLatin1String("probe"), false);
+}
+
+QCoro::Task<LineMeasurement> measureLines(const QList<QJsonObject>& nodes) {
+    return measureLines(nodes, systemProcessRunner());
+}
+
+QCoro::Task<LineMeasurement> measureLines(const QList<QJsonObject>& nodes, ProcessRunner runner) {
+    // Both started before the first suspension; `nodes` is not touched after it.
+    QCoro::Task<PingMap> pings = Ping::many(pingHostsOf(nodes), std::move(runner));
+    QCoro::Task<ProbeMap> probes = Probe::many(probeUrlsOf(nodes));
+    LineMeasurement result;
+    result.pings = co_await std::move(pings);
+    result.probes = co_await std::move(probes);
+    co_return result;
+}
+
+} // namespace kes

@@ -1,0 +1,28 @@
+#pragma once
+// One measurement of all lines: every distinct endpoint pinged (all at once) while every
+// distinct probe URL is probed (one after another). The caller stores both maps as a whole.
+#include "app/services/probe_stat.h"
+#include "app/services/process_runner.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+
+namespace kes {
+
+struct LineMeasurement {
+    PingMap pings;
+    ProbeMap probes;
+};
+
+// The ping targets: each node's "endpoint" as text, in list order, each distinct text once.
+QStringList pingHostsOf(const QList<QJsonObject>& nodes);
+// The probe URLs: each node's non-empty "probe" as text, in list order, each distinct text once.
+QStringList probeUrlsOf(const QList<QJsonObject>& nodes);
+
+// The node list is read before the first suspension, so a temporary is fine.
+QCoro::Task<LineMeasurement> measureLines(const QList<QJsonObject>& nodes);
+QCoro::Task<LineMeasurement> measureLines(const QList<QJsonObject>& nodes, ProcessRunner runner);
+
+} // namespace kes

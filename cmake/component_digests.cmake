@@ -1,0 +1,30 @@
+# Writes the generated source of the expected component digests.
+#   at build time:  cmake -DWIREGUARD_FILE=<x.sha256> -DSINGBOX_FILE=<y.sha256> -DTEMPLATE=<in> -DOUT=<cpp> -P this
+#   at configure time: include() with KES_DIGEST_WIREGUARD / KES_DIGEST_SINGBOX set, then kes_write_digests()
+function(kes_check_digest name value)
+  if(NOT value STREQUAL "" AND NOT value MATCHES "^[0-9a-f]+$")
+    message(FATAL_ERROR "${name} must be 64 lower-case hex characters, got '${value}'")
+  endif()
+  string(LENGTH "${value}" length)
+  if(NOT value STREQUAL "" AND NOT length EQUAL 64)
+    message(FATAL_ERROR "${name} must be 64 lower-case hex characters, got '${value}'")
+  endif()
+endfunction()
+
+function(kes_write_digests template out)
+  kes_check_digest(wireguard "${KES_DIGEST_WIREGUARD}")
+  kes_check_digest(sing-box "${KES_DIGEST_SINGBOX}")
+  configure_file("${template}" "${out}.new" @ONLY)
+  # unchanged digests leave the file alone, so nothing recompiles
+  file(COPY_FILE "${out}.new" "${out}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${out}.new")
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED WIREGUARD_FILE)
+  file(READ "${WIREGUARD_FILE}" KES_DIGEST_WIREGUARD)
+  file(READ "${SINGBOX_FILE}" KES_DIGEST_SINGBOX)
+  string(STRIP "${KES_DIGEST_WIREGUARD}" KES_DIGEST_WIREGUARD)
+  string(STRIP "${KES_DIGEST_SINGBOX}" KES_DIGEST_SINGBOX)
+  set(KES_DIGESTS_ORIGIN "the padded fakes of this build")
+  kes_write_digests("${TEMPLATE}" "${OUT}")
+endif()
