@@ -1,0 +1,125 @@
+#include "host/platform/win32/win32_files.h"
+
+#include "host/platform/win32/wide.h"
+#include "host/platform/win32/win32_security.h"
+
+#include <algorithm>
+#include <windows.h>
+
+namespace kes::host::win32 {
+
+namespace {
+constexpr const wchar_t* kZoneStream = L":Zone.Identifier";
+
+bool writeAll(HANDLE h, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(h, data.data() + done, chunk, &written, nullptr) || written == 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+} // namespace
+
+bool Win32Files::isFile(const std::string& path) {
+    DWORD a = GetFileAttributesW(toWide(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+MakeDir Win32Files::createDirectory(const std::string& path) {
+    if (CreateDirectoryW(toWide(path).c_str(), nullptr))
+        return MakeDir::Created;
+    return GetLastError() == ERROR_ALREADY_EXISTS ? MakeDir::AlreadyExists : MakeDir::Failed;
+}
+
+MakeDir Win32Files::createPrivateDirectory(const std::string& path) {
+    std::wstring wpath = toWide(path);
+    SecurityAttributes sa(kPrivateFolderSddl);
+    if (!sa.get())
+        return MakeDir::Failed;
+    if (CreateDirectoryW(wpath.c_str(), sa.get()))
+        return MakeDir::Created;
+    if (GetLastError() != ERROR_ALREADY_EXISTS)
+        return MakeDir::Failed;
+    // Anyone may create folders in ProgramData: a folder someone made before us is taken
+    // over (its DACL replaced), and a link or a file of that name is not used at all.
+    DWORD a = GetFileAttributesW(wpath.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY) || (a & FILE_ATTRIBUTE_REPARSE_POINT))
+        return MakeDir::Failed;
+    applyDacl(wpath, kPrivateFolderSddl);
+    return MakeDir::AlreadyExists;
+}
+
+bool Win32Files::createDeleteOnClose(const std::string& path) {
+    HANDLE h = CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(h);
+    return true;
+}
+
+bool Win32Files::writeFile(const std::string& path, const std::string& data, FilePrivacy privacy) {
+    std::wstring wpath = toWide(path);
+    HANDLE h;
+    if (privacy == FilePrivacy::Private) {
+        // A descriptor applies only to a new file: the old one (or a link in its place) goes
+        // first, and the new one must really be new.
+        SecurityAttributes sa(kPrivateFileSddl);
+        if (!sa.get())
+            return false;
+        DeleteFileW(wpath.c_str());
+        h = CreateFileW(wpath.c_str(), GENERIC_WRITE, 0, sa.get(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    } else {
+        h = CreateFileW(wpath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = writeAll(h, data);
+    return CloseHandle(h) && ok;
+}
+
+std::optional<std::string> Win32Files::readFile(const std::string& path, std::size_t maxBytes) {
+    HANDLE h = CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::string out;
+    char buf[4096];
+    while (out.size() < maxBytes) {
+        DWORD want = static_cast<DWORD>(std::min(sizeof buf, maxBytes - out.size()));
+        DWORD got = 0;
+        if (!ReadFile(h, buf, want, &got, nullptr) || got == 0)
+            break;
+        out.append(buf, got);
+    }
+    CloseHandle(h);
+    return out;
+}
+
+bool Win32Files::removeFile(const std::string& path) { return DeleteFileW(toWide(path).c_str()); }
+
+std::optional<std::vector<DirEntry>> Win32Files::list(const std::string& directory) {
+    WIN32_FIND_DATAW fd{};
+    std::wstring pattern = toWide(directory) + L"\\*";
+    HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::vector<DirEntry> out;
+    do {
+        std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        out.push_back({toUtf8(name), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                       (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    return out;
+}
+
+void Win32Files::removeDownloadMark(const std::string& path) { DeleteFileW((toWide(path) + kZoneStream).c_str()); }
+
+} // namespace kes::host::win32

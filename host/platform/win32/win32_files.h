@@ -1,0 +1,19 @@
+#pragma once
+#include "host/platform/platform.h"
+
+namespace kes::host::win32 {
+
+class Win32Files final : public FileSystem {
+public:
+    bool isFile(const std::string& path) override;
+    MakeDir createDirectory(const std::string& path) override;
+    MakeDir createPrivateDirectory(const std::string& path) override;
+    bool createDeleteOnClose(const std::string& path) override;
+    bool writeFile(const std::string& path, const std::string& data, FilePrivacy privacy) override;
+    std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) override;
+    bool removeFile(const std::string& path) override;
+    std::optional<std::vector<DirEntry>> list(const std::string& directory) override;
+    void removeDownloadMark(const std::string& path) override;
+};
+
+} // namespace kes::host::win32

@@ -1,0 +1,36 @@
+#include "host/platform/win32/win32_security.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+
+namespace kes::host::win32 {
+
+SecurityAttributes::SecurityAttributes(const wchar_t* sddl) {
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor_, nullptr))
+        descriptor_ = nullptr;
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = descriptor_;
+    attributes_.bInheritHandle = FALSE;
+}
+
+SecurityAttributes::~SecurityAttributes() {
+    if (descriptor_)
+        LocalFree(descriptor_);
+}
+
+bool applyDacl(const std::wstring& path, const wchar_t* sddl) {
+    SecurityAttributes sa(sddl);
+    if (!sa.get())
+        return false;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorDacl(sa.descriptor(), &present, &dacl, &defaulted) || !present)
+        return false;
+    DWORD rc = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                     DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                     dacl, nullptr);
+    return rc == ERROR_SUCCESS;
+}
+
+} // namespace kes::host::win32

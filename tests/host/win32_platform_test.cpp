@@ -1,0 +1,498 @@
+// The Win32 layer on Windows, run under wine in the cross build. Where wine cannot show a
+// behaviour (a real service, the elevation prompt, real alternate data streams, access
+// control), the case is skipped with the reason.
+#include "channel_harness.h"
+
+#include "host/core/component_directory.h"
+#include "host/core/elevated_run.h"
+#include "host/core/system_proxy.h"
+#include "host/core/zone_marks.h"
+#include "host/platform/win32/wide.h"
+#include "host/platform/win32/win32_files.h"
+
+#include <gtest/gtest.h>
+
+#include <aclapi.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <windows.h>
+
+using namespace kes;
+using namespace kes::host;
+using kes::host::win32::toUtf8;
+using kes::host::win32::toWide;
+namespace fs = std::filesystem;
+
+namespace {
+
+Platform& sys() { return systemPlatform(); }
+
+std::string testExeDir() {
+    std::string exe = sys().paths.executablePath();
+    return exe.substr(0, exe.find_last_of('\\'));
+}
+std::string childExe() { return testExeDir() + "\\win32_child.exe"; }
+
+// A fresh folder under the temporary directory, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        wchar_t base[MAX_PATH];
+        GetTempPathW(MAX_PATH, base);
+        path_ = toUtf8(base) + "kes-w32-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter()++);
+        fs::create_directories(fs::u8path(path_));
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(fs::u8path(path_), ec);
+    }
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+    std::string path_;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool exists(const std::string& path) { return GetFileAttributesW(toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+template <typename F> bool eventually(F done) {
+    for (int i = 0; i < 1000; ++i) {
+        if (done())
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+// ---- registry --------------------------------------------------------------------------
+class Win32Registry : public ::testing::Test {
+protected:
+    std::string key = "Software\\KestrelTest\\" + std::to_string(GetCurrentProcessId());
+    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, toWide("Software\\KestrelTest").c_str()); }
+
+    // Type and byte size as the registry itself has them.
+    std::pair<DWORD, DWORD> raw(const std::string& name) {
+        DWORD type = 0;
+        DWORD size = 0;
+        RegGetValueW(HKEY_CURRENT_USER, toWide(key).c_str(), toWide(name).c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type,
+                     nullptr, &size);
+        return {type, size};
+    }
+};
+
+TEST_F(Win32Registry, ValuesRoundTripWithTheirTypesAndSizes) {
+    EXPECT_EQ(sys().registry.open(key, KeyAccess::Query), nullptr);
+    EXPECT_EQ(sys().registry.open(key, KeyAccess::Set), nullptr);
+    auto k = sys().registry.open(key, KeyAccess::Create);
+    ASSERT_TRUE(k);
+    const std::vector<std::pair<std::string, RegValue>> values = {
+        {"ProxyEnable", RegDword{1}},
+        {"ProxyServer", RegText{"127.0.0.1:10810"}},
+        {"ProxyOverride", RegText{"<local>;127.0.0.1;localhost;*.local"}},
+        {"红隼", RegText{"红隼加速器 – ünïcode"}},
+        {"Empty", RegText{""}},
+        {"Binary", RegOther{REG_BINARY, {1, 2, 3, 0, 255}}},
+        {"Expand", RegOther{REG_EXPAND_SZ, {'%', 0, 'X', 0, '%', 0, 0, 0}}},
+    };
+    for (const auto& [name, v] : values)
+        ASSERT_TRUE(k->set(name, v)) << name;
+    k.reset();
+    auto q = sys().registry.open(key, KeyAccess::Query);
+    ASSERT_TRUE(q);
+    for (const auto& [name, v] : values) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(q->get(name), std::optional<RegValue>(v));
+        if (const RegText* t = std::get_if<RegText>(&v)) {
+            // UTF-16 with the terminating zero counted.
+            EXPECT_EQ(raw(name), std::make_pair(DWORD(REG_SZ), DWORD((toWide(t->value).size() + 1) * sizeof(wchar_t))));
+        }
+    }
+    EXPECT_EQ(raw("ProxyEnable"), std::make_pair(DWORD(REG_DWORD), DWORD(4)));
+    EXPECT_FALSE(q->get("Missing"));
+    auto s = sys().registry.open(key, KeyAccess::Set);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->remove("ProxyServer"));
+    EXPECT_FALSE(s->get("ProxyServer"));
+    EXPECT_FALSE(s->remove("ProxyServer"));
+}
+
+TEST_F(Win32Registry, TheUsersProxyIsBackAfterOurs) {
+    // The wine prefix's own Internet Settings: saved, used, put back.
+    auto settings = sys().registry.open(std::string(kInternetSettingsKey), KeyAccess::Create);
+    ASSERT_TRUE(settings);
+    std::map<std::string, std::optional<RegValue>> backup;
+    for (const char* n : {"ProxyEnable", "ProxyServer", "ProxyOverride"})
+        backup[n] = settings->get(n);
+    settings->set("ProxyEnable", RegDword{1});
+    settings->set("ProxyServer", RegText{"10.1.2.3:8080"});
+    settings->remove("ProxyOverride");
+
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(setSystemProxy(sys(), 10810)); // announces the change to every top-level window
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    EXPECT_EQ(settings->get("ProxyServer"), std::optional<RegValue>(RegText{"127.0.0.1:10810"}));
+    EXPECT_TRUE(systemProxyEnabled(sys()));
+    EXPECT_TRUE(clearSystemProxy(sys()));
+    EXPECT_EQ(settings->get("ProxyEnable"), std::optional<RegValue>(RegDword{1}));
+    EXPECT_EQ(settings->get("ProxyServer"), std::optional<RegValue>(RegText{"10.1.2.3:8080"}));
+    EXPECT_FALSE(settings->get("ProxyOverride"));
+    EXPECT_TRUE(clearSystemProxy(sys())); // not ours: left alone
+    EXPECT_TRUE(systemProxyEnabled(sys()));
+
+    for (const auto& [n, v] : backup) {
+        if (v)
+            settings->set(n, *v);
+        else
+            settings->remove(n);
+    }
+}
+
+// ---- files -----------------------------------------------------------------------------
+TEST(Win32Files, WriteTestLeavesNothingBehind) {
+    TempDir dir;
+    EXPECT_TRUE(canWriteIn(sys(), dir.path()));
+    EXPECT_FALSE(exists(dir / ".wtest"));
+    EXPECT_FALSE(canWriteIn(sys(), dir / "missing"));
+    // A file in the way of the test file is replaced, then deleted on close as well.
+    std::ofstream(fs::u8path(dir / ".wtest")) << "old";
+    EXPECT_TRUE(canWriteIn(sys(), dir.path()));
+    EXPECT_FALSE(exists(dir / ".wtest"));
+}
+
+TEST(Win32Files, FilesFoldersAndListing) {
+    TempDir dir;
+    auto& f = sys().files;
+    EXPECT_EQ(f.createDirectory(dir / "sub"), MakeDir::Created);
+    EXPECT_EQ(f.createDirectory(dir / "sub"), MakeDir::AlreadyExists);
+    EXPECT_EQ(f.createDirectory(dir / "no\\parent"), MakeDir::Failed);
+    EXPECT_FALSE(f.isFile(dir / "sub"));
+    ASSERT_TRUE(f.writeFile(dir / "红隼.pid", "4242", FilePrivacy::Normal));
+    EXPECT_TRUE(f.isFile(dir / "红隼.pid"));
+    EXPECT_EQ(f.readFile(dir / "红隼.pid", 64), std::optional<std::string>("4242"));
+    EXPECT_EQ(f.readFile(dir / "红隼.pid", 2), std::optional<std::string>("42"));
+    ASSERT_TRUE(f.writeFile(dir / "a.conf", "x\r\ny\n", FilePrivacy::Private));
+    ASSERT_TRUE(f.writeFile(dir / "a.conf", "second", FilePrivacy::Private)); // replaces
+    EXPECT_EQ(slurp(dir / "a.conf"), "second");
+    EXPECT_FALSE(f.writeFile(dir / "missing\\a.conf", "x", FilePrivacy::Private));
+    auto entries = f.list(dir.path());
+    ASSERT_TRUE(entries);
+    std::map<std::string, bool> seen;
+    for (const DirEntry& e : *entries)
+        seen[e.name] = e.directory;
+    EXPECT_EQ(seen, (std::map<std::string, bool>{{"sub", true}, {"红隼.pid", false}, {"a.conf", false}}));
+    EXPECT_FALSE(f.list(dir / "missing"));
+    EXPECT_TRUE(f.removeFile(dir / "a.conf"));
+    EXPECT_FALSE(f.readFile(dir / "a.conf", 10));
+}
+
+// Counts the ACEs of a protected DACL; nullopt when the system keeps none for us to read.
+std::optional<DWORD> protectedAces(const std::string& path) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (GetNamedSecurityInfoW(toWide(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &sd) != ERROR_SUCCESS)
+        return std::nullopt;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(sd, &control, &revision);
+    std::optional<DWORD> count;
+    if (dacl && (control & SE_DACL_PROTECTED))
+        count = dacl->AceCount;
+    LocalFree(sd);
+    return count;
+}
+
+TEST(Win32Files, PrivateFolderIsMadeOrTakenOver) {
+    TempDir dir;
+    EXPECT_EQ(sys().files.createPrivateDirectory(dir / "Kestrel"), MakeDir::Created);
+    EXPECT_EQ(sys().files.createPrivateDirectory(dir / "Kestrel"), MakeDir::AlreadyExists);
+    std::ofstream(fs::u8path(dir / "plain")) << "a file, not a folder";
+    EXPECT_EQ(sys().files.createPrivateDirectory(dir / "plain"), MakeDir::Failed);
+    EXPECT_EQ(sys().files.createPrivateDirectory(dir / "no\\parent"), MakeDir::Failed);
+    ASSERT_TRUE(sys().files.writeFile(dir / "Kestrel\\kestrel.conf", "PrivateKey = k", FilePrivacy::Private));
+    EXPECT_EQ(slurp(dir / "Kestrel\\kestrel.conf"), "PrivateKey = k");
+}
+
+TEST(Win32Files, PrivateFolderAndFileCarryOnlyOurAces) {
+    TempDir dir;
+    ASSERT_EQ(sys().files.createPrivateDirectory(dir / "Kestrel"), MakeDir::Created);
+    ASSERT_TRUE(sys().files.writeFile(dir / "Kestrel\\kestrel.conf", "PrivateKey = k", FilePrivacy::Private));
+    auto folderAces = protectedAces(dir / "Kestrel");
+    auto fileAces = protectedAces(dir / "Kestrel\\kestrel.conf");
+    if (!folderAces || !fileAces)
+        GTEST_SKIP() << "wine keeps no protected DACL on files; only real Windows shows that the folder allows "
+                        "SYSTEM and Administrators only and the file SYSTEM, Administrators and its owner";
+    EXPECT_EQ(*folderAces, 2u);
+    EXPECT_EQ(*fileAces, 3u);
+}
+
+TEST(Win32Files, DownloadMarksAreRemoved) {
+    TempDir dir;
+    std::string file = dir / "kestrel.exe";
+    std::ofstream(fs::u8path(file)) << "MZ";
+    {
+        std::ofstream mark(fs::u8path(file + ":Zone.Identifier"));
+        mark << "[ZoneTransfer]\r\nZoneId=3\r\n";
+    }
+    ASSERT_TRUE(exists(file + ":Zone.Identifier"));
+    sys().files.removeDownloadMark(file);
+    EXPECT_FALSE(exists(file + ":Zone.Identifier"));
+    EXPECT_TRUE(exists(file));
+    sys().files.removeDownloadMark(file); // no mark: nothing happens
+}
+
+TEST(Win32Files, TheMarkIsAStreamOfTheFile) {
+    TempDir dir;
+    std::string file = dir / "kestrel.exe";
+    std::ofstream(fs::u8path(file)) << "MZ";
+    std::ofstream(fs::u8path(file + ":Zone.Identifier")) << "ZoneId=3";
+    WIN32_FIND_STREAM_DATA stream{};
+    HANDLE find = FindFirstStreamW(toWide(file).c_str(), FindStreamInfoStandard, &stream, 0);
+    if (find == INVALID_HANDLE_VALUE)
+        GTEST_SKIP() << "wine has no alternate data streams (\"f:Zone.Identifier\" is a separate file and "
+                        "FindFirstStreamW fails); only real Windows shows the mark as a stream of the file itself";
+    FindClose(find);
+    sys().files.removeDownloadMark(file);
+    EXPECT_FALSE(exists(file + ":Zone.Identifier"));
+    EXPECT_TRUE(exists(file));
+}
+
+// The real file system under a program path of our choosing.
+class MovedProgram final : public Paths {
+public:
+    explicit MovedProgram(std::string exe) : exe_(std::move(exe)) {}
+    std::string executablePath() override { return exe_; }
+    std::optional<std::string> userDataBase() override { return sys().paths.userDataBase(); }
+    std::string sharedDataDirectory() override { return sys().paths.sharedDataDirectory(); }
+    std::string systemDirectory() override { return sys().paths.systemDirectory(); }
+
+private:
+    std::string exe_;
+};
+
+TEST(Win32Files, MarksGoFromTheProgramAndItsDataFolderOnly) {
+    TempDir dir;
+    fs::create_directories(fs::u8path(dir / "app\\data\\flutter_assets\\fonts"));
+    const std::vector<std::string> ours = {dir / "app\\kestrel.exe", dir / "app\\data\\app.so",
+                                           dir / "app\\data\\flutter_assets\\fonts\\a.ttf"};
+    const std::vector<std::string> neighbours = {dir / "app\\setup.exe"};
+    for (const auto& f : ours)
+        std::ofstream(fs::u8path(f)) << "x";
+    for (const auto& f : neighbours)
+        std::ofstream(fs::u8path(f)) << "x";
+    for (const auto& f : ours)
+        std::ofstream(fs::u8path(f + ":Zone.Identifier")) << "ZoneId=3";
+    for (const auto& f : neighbours)
+        std::ofstream(fs::u8path(f + ":Zone.Identifier")) << "ZoneId=3";
+    MovedProgram paths(dir / "app\\kestrel.exe");
+    Platform& s = sys();
+    Platform moved{s.services, s.processes, s.elevation, s.registry, s.files, paths, s.clock};
+    stripZoneMarks(moved);
+    for (const auto& f : ours)
+        EXPECT_FALSE(exists(f + ":Zone.Identifier")) << f;
+    for (const auto& f : neighbours)
+        EXPECT_TRUE(exists(f + ":Zone.Identifier")) << f;
+}
+
+// ---- processes -------------------------------------------------------------------------
+TEST(Win32Processes, StartAliveNameAndTerminate) {
+    auto id = sys().processes.startHidden(childExe(), {"sleep", "10000", "0"});
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(sys().processes.alive(*id));
+    EXPECT_EQ(sys().processes.imageName(*id), std::optional<std::string>("win32_child.exe"));
+    EXPECT_TRUE(sys().processes.terminate(*id, 0, std::chrono::seconds(2)));
+    EXPECT_FALSE(sys().processes.alive(*id));
+    EXPECT_FALSE(sys().processes.startHidden(testExeDir() + "\\no-such.exe", {}));
+    EXPECT_FALSE(sys().processes.alive(0xfffffff0u));
+    EXPECT_FALSE(sys().processes.imageName(0xfffffff0u));
+}
+
+TEST(Win32Processes, ElevatedRunsAndTheirExitCodes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        RunOutcome outcome;
+    };
+    // The 30 s limit is scaled; a program still running at it reports 259 and is left alone.
+    const std::vector<Case> cases = {
+        {"exit_0", {"sleep", "10", "0"}, RunOutcome::Ok},
+        {"exit_3", {"sleep", "10", "3"}, RunOutcome::Failed},
+        {"still_running", {"sleep", "1500", "0"}, RunOutcome::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runElevated(sys(), childExe(), c.args, Wait::Yes).outcome, c.outcome);
+    }
+    EXPECT_EQ(runElevated(sys(), "", {}, Wait::Yes).outcome, RunOutcome::Missing);
+    EXPECT_EQ(runElevated(sys(), testExeDir() + "\\no-such.exe", {}, Wait::Yes).outcome, RunOutcome::Failed);
+
+    ElevatedRun detached = runElevated(sys(), childExe(), {"sleep", "5000", "0"}, Wait::No);
+    ASSERT_EQ(detached.outcome, RunOutcome::Ok);
+    ASSERT_TRUE(detached.process);
+    EXPECT_EQ(detached.process->waitForExit(std::chrono::milliseconds(10)), std::optional<std::uint32_t>(kStillActive));
+    ProcessId id = detached.process->id();
+    EXPECT_TRUE(sys().processes.alive(id));
+    sys().processes.terminate(id, 0, std::chrono::seconds(2));
+    EXPECT_EQ(detached.process->waitForExit(std::chrono::seconds(2)), std::optional<std::uint32_t>(0));
+}
+
+TEST(Win32Processes, ArgumentsSurviveTheCommandLine) {
+    TempDir dir;
+    const std::vector<std::string> args = {"plain", "with space", "quote\"inside", "trailing\\", "C:\\dir with space\\",
+                                           "红隼 加速器", "a\\\\b\"c", ""};
+    for (bool elevated : {false, true}) {
+        SCOPED_TRACE(elevated ? "elevated" : "direct");
+        std::string out = dir / (elevated ? "elevated.txt" : "direct.txt");
+        std::vector<std::string> all = {"args", out};
+        all.insert(all.end(), args.begin(), args.end());
+        if (elevated) {
+            ASSERT_EQ(runElevated(sys(), childExe(), all, Wait::Yes).outcome, RunOutcome::Ok);
+        } else {
+            ASSERT_TRUE(sys().processes.startHidden(childExe(), all));
+            ASSERT_TRUE(eventually([&] { return exists(out) && !slurp(out).empty(); }));
+        }
+        std::string expected;
+        for (const auto& a : args)
+            expected += a + "\n";
+        EXPECT_EQ(slurp(out), expected);
+    }
+}
+
+TEST(Win32Processes, DeclinedElevationPrompt) {
+    GTEST_SKIP() << "wine runs \"runas\" without any prompt, so ERROR_CANCELLED (uac_cancelled) can only be shown "
+                    "on real Windows with an unelevated host";
+}
+
+TEST(Win32Processes, ElevationStateOfTheToken) {
+    bool elevated = sys().elevation.processElevated();
+    if (elevated)
+        GTEST_SKIP() << "wine reports every process as elevated; the unelevated case needs real Windows";
+    SUCCEED();
+}
+
+// ---- services --------------------------------------------------------------------------
+TEST(Win32Services, AMissingServiceIsNotInstalled) {
+    for (const char* name : {"WireGuardTunnel$kestrel", "KestrelNoSuchService"})
+        EXPECT_EQ(sys().services.query(name), ServiceState::NotInstalled) << name;
+}
+
+TEST(Win32Services, InstalledTunnelService) {
+    GTEST_SKIP() << "a real \"WireGuardTunnel$kestrel\" service needs real Windows with WireGuard for Windows; "
+                    "wine has neither";
+}
+
+// ---- paths -----------------------------------------------------------------------------
+TEST(Win32Paths, LocalAppDataRules) {
+    wchar_t saved[MAX_PATH * 2];
+    DWORD had = GetEnvironmentVariableW(L"LOCALAPPDATA", saved, MAX_PATH * 2);
+    struct Case {
+        const char* name;
+        std::optional<std::wstring> value;
+        bool usable;
+    };
+    const std::vector<Case> cases = {
+        {"unset", std::nullopt, false},
+        {"259_characters", L"C:\\" + std::wstring(256, L'a'), true},
+        {"260_characters", L"C:\\" + std::wstring(257, L'a'), false},
+        {"300_characters", L"C:\\" + std::wstring(297, L'a'), false},
+        {"cjk", L"C:\\Users\\红隼\\AppData\\Local", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetEnvironmentVariableW(L"LOCALAPPDATA", c.value ? c.value->c_str() : nullptr);
+        auto base = sys().paths.userDataBase();
+        EXPECT_EQ(base.has_value(), c.usable);
+        if (c.usable) {
+            EXPECT_EQ(*base, toUtf8(*c.value));
+        }
+        std::string dir = componentDirectory(sys());
+        EXPECT_EQ(dir, (c.usable ? toUtf8(*c.value) : exeDirectory(sys())) + "\\Kestrel");
+    }
+    SetEnvironmentVariableW(L"LOCALAPPDATA", had ? saved : nullptr);
+}
+
+TEST(Win32Paths, ProgramAndSystemFolders) {
+    std::string exe = sys().paths.executablePath();
+    EXPECT_EQ(exe.substr(exe.find_last_of('\\') + 1), "host_win32_tests.exe");
+    EXPECT_EQ(exeDirectory(sys()), testExeDir());
+    EXPECT_TRUE(sys().files.isFile(sys().paths.systemDirectory() + "\\taskkill.exe"));
+    EXPECT_EQ(sys().paths.sharedDataDirectory(), "C:\\ProgramData\\Kestrel");
+}
+
+// ---- the handler on the Win32 layer ----------------------------------------------------
+class Win32Handler : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GetEnvironmentVariableW(L"LOCALAPPDATA", saved_, MAX_PATH);
+        SetEnvironmentVariableW(L"LOCALAPPDATA", toWide(local.path()).c_str());
+        CreateDirectoryW(toWide(local / "Kestrel").c_str(), nullptr);
+    }
+    void TearDown() override {
+        channel.call("disconnect");
+        SetEnvironmentVariableW(L"LOCALAPPDATA", saved_[0] ? saved_ : nullptr);
+    }
+    void install(const std::string& as) { ASSERT_TRUE(CopyFileW(toWide(childExe()).c_str(), toWide(local / ("Kestrel\\" + as)).c_str(), FALSE)); }
+    ProcessId pidIn(const std::string& name) {
+        return static_cast<ProcessId>(std::stoul("0" + slurp(local / ("Kestrel\\" + name))));
+    }
+
+    TempDir local;
+    wchar_t saved_[MAX_PATH] = {};
+    test::ChannelHarness channel{sys()};
+};
+
+TEST_F(Win32Handler, ProxyProcessesComeAndGo) {
+    EXPECT_EQ(channel.call("kernelDir").value, Value(local / "Kestrel"));
+    EXPECT_EQ(channel.call("singboxReady").value, Value(false));
+    install("sing-box.exe");
+    EXPECT_EQ(channel.call("singboxReady").value, Value(true));
+
+    EXPECT_EQ(channel.call("connectProxy", mapOf({{"conf", "{\"inbounds\":[]}"}})).value, Value(true));
+    ProcessId proxy = pidIn("singbox-proxy.pid");
+    EXPECT_EQ(sys().processes.imageName(proxy), std::optional<std::string>("sing-box.exe"));
+    EXPECT_EQ(slurp(local / "Kestrel\\singbox-proxy.json"), "{\"inbounds\":[]}");
+    EXPECT_EQ(channel.call("proxyRunning").value, Value(true));
+    EXPECT_EQ(channel.call("status").value, Value("connected"));
+
+    EXPECT_EQ(channel.call("connectSingbox", mapOf({{"conf", "{}"}})).value, Value(true));
+    ProcessId elevated = pidIn("singbox.pid");
+    EXPECT_TRUE(sys().processes.alive(elevated));
+
+    EXPECT_EQ(channel.call("disconnect").value, Value(true));
+    EXPECT_FALSE(sys().processes.alive(proxy));
+    EXPECT_TRUE(eventually([&] { return !sys().processes.alive(elevated); })); // by taskkill.exe
+    EXPECT_EQ(channel.call("status").value, Value("disconnected"));
+}
+
+TEST_F(Win32Handler, AReusedIdNamesAnotherProgram) {
+    auto other = sys().processes.startHidden(childExe(), {"sleep", "5000", "0"});
+    ASSERT_TRUE(other);
+    std::ofstream(fs::u8path(local / "Kestrel\\singbox-proxy.pid")) << *other;
+    EXPECT_EQ(channel.call("proxyRunning").value, Value(false));
+    EXPECT_EQ(channel.call("disconnect").value, Value(true));
+    EXPECT_TRUE(sys().processes.alive(*other));
+    sys().processes.terminate(*other, 0, std::chrono::seconds(2));
+}
+
+TEST_F(Win32Handler, ConnectWritesTheConfigurationAndRunsTheInstall) {
+    install("wireguard.exe");
+    EXPECT_EQ(channel.call("kernelReady").value, Value(true));
+    // The stand-in wireguard.exe exits 0 but installs nothing: the service never runs.
+    EXPECT_EQ(channel.call("connect", mapOf({{"conf", "[Interface]\nPrivateKey = k\n"}})).value, Value(false));
+    std::string written = tunnelConfPath(sys());
+    EXPECT_EQ(slurp(written), "[Interface]\r\nPrivateKey = k\r\n");
+}
+
+} // namespace
