@@ -52,12 +52,20 @@ void InProcessMessenger::run(ThreadHooks hooks) {
             if (it != handlers_.end())
                 handler = it->second;
         }
-        // Exactly one reply per call, whatever the handler does.
-        auto answered = std::make_shared<std::atomic<bool>>(false);
-        auto post = [this, answered, onReply = job.onReply](Bytes reply) {
-            if (answered->exchange(true) || !onReply)
+        // Exactly one reply per call, whatever the handler does. The reply callback moves on to
+        // the caller's thread with the answer, so its captures are released there, not here.
+        struct Slot {
+            std::atomic<bool> answered{false};
+            ReplyFn onReply;
+        };
+        auto slot = std::make_shared<Slot>();
+        slot->onReply = std::move(job.onReply);
+        auto post = [this, slot](Bytes reply) {
+            if (slot->answered.exchange(true))
                 return;
-            poster_([onReply, r = std::move(reply)]() mutable { onReply(std::move(r)); });
+            ReplyFn onReply = std::move(slot->onReply);
+            if (onReply)
+                poster_([onReply = std::move(onReply), r = std::move(reply)]() mutable { onReply(std::move(r)); });
         };
         if (handler) {
             try {

@@ -3,6 +3,7 @@
 #include "app/platform/sha256.h"
 #include "app/services/kernel_error.h"
 #include "app/services/network.h"
+#include "app/services/wakeup.h"
 #include "app/timing.h"
 
 #include <QDeadlineTimer>
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
-#include <coroutine>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -24,49 +24,6 @@ namespace {
 struct Timeout {};
 struct Failure {
     QString text;
-};
-
-// Turns "the reply has something new" (headers, data, the end) into one awaitable wake-up with a
-// time limit. Not qCoro(signal, timeout): its queued slot outlives the wait when a signal fires
-// twice before the coroutine runs, and then resumes a finished wait.
-class Waker : public QObject {
-    Q_OBJECT
-public:
-    explicit Waker(QNetworkReply* reply) {
-        timer_.setSingleShot(true);
-        connect(&timer_, &QTimer::timeout, this, &Waker::resume);
-        connect(reply, &QNetworkReply::metaDataChanged, this, &Waker::poke);
-        connect(reply, &QIODevice::readyRead, this, &Waker::poke);
-        connect(reply, &QNetworkReply::finished, this, &Waker::poke);
-    }
-
-    struct Wait {
-        Waker* waker;
-        std::chrono::milliseconds limit;
-        bool await_ready() const noexcept { return waker->pending_; }
-        void await_suspend(std::coroutine_handle<> h) {
-            waker->waiting_ = h;
-            waker->timer_.start(limit);
-        }
-        // false when the limit passed with nothing new
-        bool await_resume() const noexcept { return std::exchange(waker->pending_, false); }
-    };
-    Wait next(std::chrono::milliseconds limit) { return {this, limit}; }
-
-private:
-    void poke() {
-        pending_ = true;
-        resume();
-    }
-    void resume() {
-        timer_.stop();
-        if (auto h = std::exchange(waiting_, {}))
-            h.resume();
-    }
-
-    QTimer timer_;
-    std::coroutine_handle<> waiting_;
-    bool pending_ = false;
 };
 
 // The client and its reply are released with deleteLater: the coroutine may be running
@@ -103,14 +60,18 @@ QCoro::Task<void> fetch(const ComponentSpec& spec, const std::function<void(doub
     transfer.reply = transfer.client->get(request);
     QNetworkReply* reply = transfer.reply;
     reply->setReadBufferSize(kReplyBufferSize);
-    Waker waker(reply);
+    // Headers, data or the end of the body: any of them is news for the waits below.
+    Wakeup waker;
+    for (auto signal : {&QNetworkReply::metaDataChanged, &QNetworkReply::finished})
+        QObject::connect(reply, signal, &waker, &Wakeup::notify);
+    QObject::connect(reply, &QIODevice::readyRead, &waker, &Wakeup::notify);
 
     QDeadlineTimer responseDeadline(time::scaled(timing::kComponentResponse));
     while (!hasBegun(reply)) {
         if (responseDeadline.hasExpired())
             throw Timeout{};
         const auto left = std::chrono::milliseconds(std::max<qint64>(1, responseDeadline.remainingTime()));
-        co_await waker.next(left);
+        co_await waker.wait(left);
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -150,7 +111,7 @@ QCoro::Task<void> fetch(const ComponentSpec& spec, const std::function<void(doub
         }
         if (finished)
             break;
-        if (!co_await waker.next(silence) && !reply->isFinished() && reply->bytesAvailable() == 0)
+        if (!co_await waker.wait(silence) && !reply->isFinished() && reply->bytesAvailable() == 0)
             throw Timeout{};
     }
     if (reply->error() != QNetworkReply::NoError)
@@ -203,4 +164,3 @@ QCoro::Task<void> downloadComponent(ComponentSpec spec, std::function<void(doubl
 
 } // namespace kes
 
-#include "component_download.moc"

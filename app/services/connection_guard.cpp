@@ -109,7 +109,8 @@ std::optional<QString> nonEmpty(QString text) {
 QString serviceEchoUrl() { return settings::serviceOrigin() + QStringLiteral("/api/echo"); }
 
 QCoro::Task<std::optional<QString>> probeExitIp(QString url, bool jsonIp) {
-    auto result = co_await getOnce(QUrl(url), timing::kDirectProbe, false);
+    const QUrl target(url);
+    auto result = co_await getOnce(target, timing::kDirectProbe, false);
     if (!result || result->status != 200)
         co_return std::nullopt;
     auto text = strictUtf8(result->body);
@@ -130,12 +131,14 @@ QCoro::Task<std::optional<QString>> probeExitIp(QString url, bool jsonIp) {
 }
 
 QCoro::Task<bool> probeReach(QString url) {
-    auto result = co_await getOnce(QUrl(url), timing::kDirectProbe, false, false);
+    const QUrl target(url);
+    auto result = co_await getOnce(target, timing::kDirectProbe, false, false);
     co_return result && (result->status == 200 || result->status == 204);
 }
 
 QCoro::Task<std::optional<QString>> probeExitIpViaProxy() {
-    auto result = co_await getOnce(QUrl(serviceEchoUrl()), timing::kProxyProbe, true);
+    const QUrl target(serviceEchoUrl());
+    auto result = co_await getOnce(target, timing::kProxyProbe, true);
     if (!result || result->status != 200)
         co_return std::nullopt;
     auto text = strictUtf8(result->body);

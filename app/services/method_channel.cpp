@@ -2,24 +2,22 @@
 
 #include "common/time_scale.h"
 
-#include <QCoroSignal>
-#include <QObject>
+#include "app/services/wakeup.h"
+
 #include <memory>
 
 namespace kes {
 
 namespace {
-class PendingReply : public QObject {
-    Q_OBJECT
-public:
+// Outlives a wait that timed out, so a late reply has somewhere harmless to land.
+struct PendingReply {
     std::optional<Answer> answer;
+    Wakeup arrived;
     void deliver(const Bytes& bytes) {
         auto decoded = decodeAnswer(bytes);
         answer = decoded ? std::move(*decoded) : Answer::error("decode_error", {});
-        emit done();
+        arrived.notify();
     }
-signals:
-    void done();
 };
 } // namespace
 
@@ -30,17 +28,15 @@ QCoro::Task<std::optional<Answer>> MethodChannel::invoke(std::string method, Val
         co_return Answer::notImplemented();
     messenger_->send(name_, encodeCall({std::move(method), std::move(args)}),
                      [pending](Bytes reply) { pending->deliver(reply); });
-    if (!pending->answer) {
-        if (limit) {
-            auto waitMs = std::chrono::milliseconds(time::scaledMs(*limit));
-            co_await qCoro(pending.get(), &PendingReply::done, waitMs);
-        } else {
-            co_await qCoro(pending.get(), &PendingReply::done);
-        }
+    // Without a limit the wait is unbounded; a day stands in for "forever" on the timer.
+    const auto waitFor = limit ? time::scaled(*limit) : std::chrono::milliseconds(std::chrono::hours(24));
+    while (!pending->answer) {
+        if (!co_await pending->arrived.wait(waitFor) && limit)
+            break;
     }
-    co_return pending->answer;
+    std::optional<Answer> result = pending->answer;
+    co_return result;
 }
 
 } // namespace kes
 
-#include "method_channel.moc"

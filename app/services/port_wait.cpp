@@ -11,30 +11,60 @@
 namespace kes {
 
 namespace {
-// Ends early on a refusal, unlike a plain wait for "connected".
-QCoro::Task<bool> connectedWithin(QTcpSocket& socket, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            co_return false;
-        co_await qCoro(&socket, &QAbstractSocket::stateChanged, left);
+
+// One connection attempt that settles exactly once: connected, refused, or out of time. A
+// socket reports several state changes at a time; awaiting those directly would resume the
+// waiting coroutine once per change.
+class ConnectAttempt : public QObject {
+    Q_OBJECT
+public:
+    ConnectAttempt(const QString& host, quint16 port, std::chrono::milliseconds limit) {
+        socket_.setProxy(QNetworkProxy::NoProxy);
+        timer_.setSingleShot(true);
+        connect(&socket_, &QAbstractSocket::connected, this, [this] { settle(true); });
+        connect(&socket_, &QAbstractSocket::errorOccurred, this, [this] { settle(false); });
+        connect(&timer_, &QTimer::timeout, this, [this] { settle(false); });
+        timer_.start(limit);
+        socket_.connectToHost(host, port);
     }
-    co_return socket.state() == QAbstractSocket::ConnectedState;
-}
+    ~ConnectAttempt() override { socket_.abort(); }
+
+    bool isSettled() const { return settled_; }
+    bool isConnected() const { return connected_; }
+
+signals:
+    void settledNow();
+
+private:
+    void settle(bool connected) {
+        if (settled_)
+            return;
+        settled_ = true;
+        connected_ = connected;
+        timer_.stop();
+        socket_.abort(); // closed at once: the port answered, nothing is sent
+        emit settledNow();
+    }
+
+    QTcpSocket socket_;
+    QTimer timer_;
+    bool settled_ = false;
+    bool connected_ = false;
+};
+
 } // namespace
 
 QCoro::Task<int> waitForPort(QString host, int port, PortWait plan) {
     for (int attempt = 1; attempt <= plan.tries; ++attempt) {
-        QTcpSocket socket;
-        socket.setProxy(QNetworkProxy::NoProxy);
-        socket.connectToHost(host, static_cast<quint16>(port));
-        const bool connected = co_await connectedWithin(socket, time::scaled(plan.tryLimit));
-        if (connected) {
-            socket.abort();
-            co_return attempt;
+        bool connected = false;
+        {
+            ConnectAttempt probe(host, static_cast<quint16>(port), time::scaled(plan.tryLimit));
+            if (!probe.isSettled())
+                co_await qCoro(&probe, &ConnectAttempt::settledNow);
+            connected = probe.isConnected();
         }
-        socket.abort();
+        if (connected)
+            co_return attempt;
         QTimer pause;
         pause.setSingleShot(true);
         pause.start(time::scaled(plan.pause));
@@ -44,3 +74,5 @@ QCoro::Task<int> waitForPort(QString host, int port, PortWait plan) {
 }
 
 } // namespace kes
+
+#include "port_wait.moc"

@@ -1,20 +1,12 @@
 #pragma once
 // A failed update step; the message is shown to the user unchanged.
-#include <QByteArray>
-#include <QString>
-#include <exception>
+#include "app/services/user_error.h"
 
 namespace kes {
 
-class UpdateError : public std::exception {
+class UpdateError : public UserError {
 public:
-    explicit UpdateError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
-    const QString& message() const noexcept { return message_; }
-    const char* what() const noexcept override { return utf8_.constData(); }
-
-private:
-    QString message_;
-    QByteArray utf8_;
+    using UserError::UserError;
 };
 
 } // namespace kes

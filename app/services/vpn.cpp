@@ -86,7 +86,8 @@ std::optional<QString> Vpn::lastError() { return lastErrorSlot(); }
 QCoro::Task<bool> Vpn::connect(QString conf) {
     lastErrorSlot().reset();
     std::string method = "connect";
-    auto answer = co_await vpnChannel().invoke(method, confArgs(conf), timing::kVpnConnect);
+    Value args = confArgs(conf);
+    auto answer = co_await vpnChannel().invoke(method, std::move(args), timing::kVpnConnect);
     if (answer && answer->isSuccess() && answer->value.isTrue())
         co_return true;
     lastErrorSlot() = messageFor(connectTable(), answer);
@@ -96,7 +97,8 @@ QCoro::Task<bool> Vpn::connect(QString conf) {
 QCoro::Task<bool> Vpn::connectProxy(QString conf) {
     lastErrorSlot().reset();
     std::string method = "connectProxy";
-    auto answer = co_await vpnChannel().invoke(method, confArgs(conf));
+    Value args = confArgs(conf);
+    auto answer = co_await vpnChannel().invoke(method, std::move(args));
     if (answer && answer->isSuccess() && answer->value.isTrue())
         co_return true;
     lastErrorSlot() = messageFor(connectProxyTable(), answer);
@@ -113,20 +115,26 @@ QCoro::Task<bool> Vpn::setProxy() {
 QCoro::Task<bool> Vpn::disconnect() {
     lastErrorSlot().reset();
     std::string method = "disconnect";
-    auto answer = co_await vpnChannel().invoke(method, {}, timing::kVpnDisconnect);
+    Value none;
+    auto answer = co_await vpnChannel().invoke(method, std::move(none), timing::kVpnDisconnect);
     if (answer && answer->isSuccess() && answer->value.isTrue())
         co_return true;
     lastErrorSlot() = messageFor(disconnectTable(), answer);
     co_return false;
 }
 
-QCoro::Task<QString> Vpn::status() {
+QCoro::Task<std::optional<QString>> Vpn::queryStatus() {
     std::string method = "status";
     auto answer = co_await vpnChannel().invoke(method);
     if (answer && answer->isSuccess())
         if (const std::string* text = answer->value.asText())
             co_return QString::fromStdString(*text);
-    co_return QStringLiteral("disconnected");
+    co_return std::nullopt;
+}
+
+QCoro::Task<QString> Vpn::status() {
+    auto status = co_await queryStatus();
+    co_return status.value_or(QStringLiteral("disconnected"));
 }
 
 } // namespace kes

@@ -24,9 +24,18 @@ void ScriptedHost::on(const std::string& method, std::vector<ScriptedReply> repl
     next_[method] = 0;
 }
 
+void ScriptedHost::onCall(const std::string& method, Script fn) {
+    std::lock_guard lock(mu_);
+    if (fn)
+        dynamic_[method] = std::move(fn);
+    else
+        dynamic_.erase(method);
+}
+
 void ScriptedHost::clear() {
     std::lock_guard lock(mu_);
     table_.clear();
+    dynamic_.clear();
     next_.clear();
     calls_.clear();
 }
@@ -61,16 +70,21 @@ void ScriptedHost::handle(const Bytes& message, ReplyFn reply) {
         return;
     }
     std::optional<ScriptedReply> chosen;
+    Script fn;
     {
         std::lock_guard lock(mu_);
         calls_.push_back(*call);
         auto it = table_.find(call->method);
-        if (it != table_.end() && !it->second.empty()) {
+        if (auto d = dynamic_.find(call->method); d != dynamic_.end()) {
+            fn = d->second;
+        } else if (it != table_.end() && !it->second.empty()) {
             size_t& i = next_[call->method];
             chosen = it->second[std::min(i, it->second.size() - 1)];
             ++i;
         }
     }
+    if (fn)
+        chosen = fn(*call);
     if (!chosen) {
         reply(encodeAnswer(Answer::notImplemented()));
         return;

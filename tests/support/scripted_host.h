@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,10 @@ public:
 
     void on(const std::string& method, std::vector<ScriptedReply> replies);
     void on(const std::string& method, ScriptedReply reply) { on(method, std::vector<ScriptedReply>{std::move(reply)}); }
+    // Computed per call, on the host's thread (it may read calls(), which already holds this one).
+    // An empty function goes back to the table.
+    using Script = std::function<ScriptedReply(const MethodCall&)>;
+    void onCall(const std::string& method, Script fn);
     void clear();
 
     // Binds this host as the library's "kestrel/vpn" (or removes the handler: no host at all).
@@ -55,6 +60,7 @@ private:
     mutable std::mutex mu_;
     std::map<std::string, std::vector<ScriptedReply>> table_;
     std::map<std::string, size_t> next_;
+    std::map<std::string, Script> dynamic_;
     std::vector<MethodCall> calls_;
     std::unique_ptr<InProcessMessenger> messenger_;
 };

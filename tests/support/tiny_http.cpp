@@ -28,12 +28,16 @@ void TinyHttp::serve(QTcpSocket* s) {
     if (!seen.contains("\r\n\r\n") || s->property("answered").toBool())
         return;
     s->setProperty("answered", true);
-    QByteArray target = seen.split(' ').value(1);
-    QString path = QString::fromLatin1(target);
+    const QList<QByteArray> words = seen.left(seen.indexOf("\r\n")).split(' ');
+    QString path = QString::fromLatin1(words.value(1));
     if (path.startsWith(QLatin1String("http://")))
         path = QUrl(path).path();
+    else
+        path = path.section(QLatin1Char('?'), 0, 0);
     hits_[path]++;
-    TinyResponse r = routes_.value(path, TinyResponse{404, "no route"});
+    requests_ << QString::fromLatin1(words.value(0)) + QLatin1Char(' ') + path;
+    auto route = routes_.find(path);
+    TinyResponse r = route != routes_.end() ? (*route)() : TinyResponse{404, "no route"};
     QPointer<QTcpSocket> sock(s);
     auto write = [sock, r] {
         if (!sock)

@@ -5,8 +5,10 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <chrono>
+#include <functional>
 
 namespace kes::test {
 
@@ -22,7 +24,14 @@ class TinyHttp : public QObject {
     Q_OBJECT
 public:
     explicit TinyHttp(QObject* parent = nullptr);
-    void on(const QString& path, TinyResponse r) { routes_[path] = std::move(r); }
+    using Handler = std::function<TinyResponse()>;
+    void on(const QString& path, TinyResponse r) {
+        routes_[path] = [r] { return r; };
+    }
+    void on(const QString& path, Handler h) { routes_[path] = std::move(h); }
+    // "GET /api/me", "POST /api/nodes/hk1/connect", ... in arrival order
+    QStringList requests() const { return requests_; }
+    void clearRequests() { requests_.clear(); }
     quint16 port() const { return server_.serverPort(); }
     QString url(const QString& path) const;
     int hits(const QString& path) const { return hits_.value(path); }
@@ -30,7 +39,8 @@ public:
 private:
     void serve(class QTcpSocket* socket);
     QTcpServer server_;
-    QHash<QString, TinyResponse> routes_;
+    QHash<QString, Handler> routes_;
+    QStringList requests_;
     QHash<QString, int> hits_;
 };
 

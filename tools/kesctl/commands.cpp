@@ -9,6 +9,10 @@
     X(logout)              \
     X(devices)             \
     X(revoke)              \
+    X(connect)             \
+    X(status)              \
+    X(disconnect)          \
+    X(watch)               \
     X(update)
 
 namespace kesctl {

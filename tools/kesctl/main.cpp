@@ -9,6 +9,7 @@
 #include "app/services/store_error.h"
 #include "app/services/vpn_channel.h"
 #include "channel/in_process_messenger.h"
+#include "host/core/vpn_channel.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -68,10 +69,10 @@ int main(int argc, char** argv) {
         return words.isEmpty() ? kesctl::kUsage : kesctl::kOk;
     }
 
-    // The library reaches the host through this messenger, exactly as inside the real program.
-    // Wiring the host core in-process: bind its "kestrel/vpn" handler to `messenger` here,
-    // before any command runs. Without it every channel call is answered not-implemented.
+    // The library reaches the host through this messenger, exactly as inside the real program:
+    // the host core's "kestrel/vpn" handler runs in-process on the messenger's platform thread.
     kes::InProcessMessenger messenger(kes::qtPoster(&app));
+    kes::BindVpnChannel(messenger);
     kes::bindVpnChannel(&messenger);
 
     kesctl::Context context;

@@ -1,0 +1,72 @@
+// Taking the client off its line: up to two tries, each confirmed by the host's status, and the
+// line released at the service once the stop is confirmed.
+#include "app/shell/shell_flows.h"
+
+#include "app/services/api.h"
+#include "app/services/store.h"
+#include "app/services/vpn.h"
+#include "app/timing.h"
+
+#include <QCoroTimer>
+#include <QTimer>
+
+namespace kes::shell {
+
+namespace {
+
+// One try: the host says it stopped, or its status no longer says connected. A status query
+// that fails confirms nothing.
+QCoro::Task<bool> stopOnce() {
+    if (co_await Vpn::disconnect())
+        co_return true;
+    const std::optional<QString> status = co_await Vpn::queryStatus();
+    co_return status && *status != QLatin1String("connected");
+}
+
+} // namespace
+
+QCoro::Task<> disconnect(Core s, Caller caller) {
+    if (!s->mayStartFlow(caller))
+        co_return;
+    s->keepConnected = false;
+    const std::optional<QString> remembered = s->currentId;
+    s->busy = true;
+    s->vpnState = VpnState::disconnecting;
+    ++s->generation;
+    s->redraw();
+    s->event(QStringLiteral("disconnect"));
+
+    bool stopped = false;
+    for (int attempt = 0; attempt < timing::kDisconnectTries && !stopped; ++attempt) {
+        if (attempt > 0) {
+            QTimer pause;
+            pause.setSingleShot(true);
+            pause.start(time::scaled(timing::kDisconnectRetryPause));
+            co_await pause;
+        }
+        stopped = co_await stopOnce();
+    }
+    // The message of the last stop call, read before anything else can clear it.
+    const std::optional<QString> stopError = Vpn::lastError();
+
+    if (!s->shown())
+        co_return;
+    if (stopped) {
+        s->vpnState = VpnState::disconnected;
+        s->busy = false;
+        s->redraw();
+        s->viaProxy = false;
+        Store::setNode(std::nullopt);
+        if (remembered)
+            s->release.emplace(Api::disconnectNode(*remembered)); // not waited for; its failure changes nothing
+        s->event(QStringLiteral("disconnected"), {{QStringLiteral("stopped"), true}});
+        co_return;
+    }
+    s->vpnState = VpnState::connected;
+    s->busy = false;
+    s->redraw();
+    s->toast(stopError.value_or(QStringLiteral("停止未生效，请再点一次「断开」")));
+    s->event(QStringLiteral("disconnected"), {{QStringLiteral("stopped"), false}});
+}
+
+} // namespace kes::shell

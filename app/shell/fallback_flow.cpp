@@ -1,0 +1,71 @@
+// The TCP fallback: a local sing-box proxy started by the host, the system proxy pointed at it,
+// and the exit checked through it. Once the proxy has been started, every way out of here
+// other than success takes it down again, so the system proxy never points at a dead port.
+#include "app/shell/shell_flows.h"
+
+#include "app/services/connection_guard.h"
+#include "app/services/local_proxy.h"
+#include "app/services/port_wait.h"
+#include "app/services/vpn.h"
+#include "app/shell/proxy_config.h"
+#include "app/timing.h"
+
+#include <QTimer>
+#include <QCoroTimer>
+#include <chrono>
+#include <exception>
+
+namespace kes::shell {
+
+QCoro::Task<bool> useFallback(Core s, QJsonValue description, Address baseline) {
+    co_return co_await useProxyFallback(std::move(s), std::move(description), std::move(baseline));
+}
+
+QCoro::Task<bool> useProxyFallback(Core s, QJsonValue description, Address baseline) {
+    co_await s->hooks.ensureComponent(true);
+    const QByteArray config = proxyConfigFromFallback(description); // throws before anything starts
+    const QString configText = QString::fromUtf8(config);
+    if (!co_await Vpn::connectProxy(configText))
+        co_return false; // nothing was started; Vpn::lastError() says why
+
+    bool works = false;
+    std::exception_ptr failure;
+    try {
+        const PortWait plan{timing::kProxyPortTries, timing::kProxyPortTry, timing::kProxyPortPause};
+        const QString host = localProxyHost();
+        const int attempt = co_await waitForPort(host, localProxyPort(), plan);
+        if (attempt > 0) {
+            co_await Vpn::setProxy();
+            works = co_await tunnelWorksViaProxy(s, baseline);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (works) {
+        s->viaProxy = true;
+        co_return true;
+    }
+    co_await Vpn::disconnect();
+    s->viaProxy = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return false;
+}
+
+QCoro::Task<bool> tunnelWorksViaProxy(Core s, Address baseline) {
+    (void)s;
+    const auto deadline = std::chrono::steady_clock::now() + time::scaled(timing::kProxyCheckDeadline);
+    for (;;) {
+        const Address seen = co_await probeExitIpViaProxy();
+        if (exitMoved(baseline, seen))
+            co_return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            co_return false;
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(time::scaled(timing::kProxyCheckPause));
+        co_await pause;
+    }
+}
+
+} // namespace kes::shell

@@ -1,0 +1,62 @@
+// Loading the user record and the lines, and reconciling with what the host runs.
+#include "app/shell/shell_flows.h"
+
+#include "app/services/api.h"
+#include "app/services/store.h"
+#include "app/services/vpn.h"
+
+#include <QJsonArray>
+
+namespace kes::shell {
+
+namespace {
+QList<QJsonObject> nodeList(const std::optional<QJsonObject>& reply) {
+    QList<QJsonObject> out;
+    if (!reply)
+        return out;
+    for (const QJsonValue& v : reply->value(QLatin1String("nodes")).toArray())
+        if (v.isObject())
+            out << v.toObject();
+    return out;
+}
+} // namespace
+
+QCoro::Task<> refresh(Core s) {
+    const auto me = co_await Api::me();
+    if (!s->shown())
+        co_return;
+    if (!me) {
+        s->loginRequired(); // the stored token stays; the login screen decides
+        co_return;
+    }
+    const auto nodes = co_await Api::nodes();
+    const std::optional<QString> stored = Store::currentNode();
+    if (!s->shown())
+        co_return;
+    s->me = *me;
+    s->nodes = nodeList(nodes);
+    s->currentId = stored;
+    s->redraw();
+
+    if (!stored) {
+        // A tunnel the client does not remember is taken down.
+        if (co_await Vpn::status() == QLatin1String("connected"))
+            co_await Vpn::disconnect();
+    } else {
+        co_await syncVpnStatus(s);
+        if (s->vpnState == VpnState::connected)
+            s->keepConnected = true; // the guard takes over a connection that outlived the client
+    }
+    pingAll(s);
+}
+
+QCoro::Task<> refreshNodes(Core s) {
+    const auto reply = co_await Api::nodes();
+    const QList<QJsonObject> nodes = nodeList(reply);
+    if (nodes.isEmpty() || !s->shown())
+        co_return;
+    s->nodes = nodes;
+    s->redraw();
+}
+
+} // namespace kes::shell

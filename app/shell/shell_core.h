@@ -1,0 +1,82 @@
+#pragma once
+// The signed-in state that the flows work on. It is shared by every running flow, so a flow
+// that outlives the frame still has valid state to finish on; `alive` says whether the frame is
+// still shown, and every step that would redraw or show a toast checks it first.
+#include "app/services/probe_stat.h"
+#include "app/services/vpn_state.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kes {
+
+class ShellState;
+
+// What the flows use from the component downloads and the line measurement; replaceable so a
+// test can drive the flows without them.
+struct ShellHooks {
+    // Makes sure the tunnel (false) or fallback proxy (true) component is present, with its
+    // dialog; throws KernelError.
+    std::function<QCoro::Task<void>(bool fallbackProxy)> ensureComponent;
+    std::function<QCoro::Task<std::pair<PingMap, ProbeMap>>(QList<QJsonObject> nodes)> measure;
+    std::function<std::optional<QString>(const QList<QJsonObject>&, const PingMap&, const ProbeMap&,
+                                         const std::optional<QString>& exclude)>
+        choose;
+};
+
+// Who starts a connect or disconnect: a heal may run its own while `healing` is set; nobody else.
+enum class Caller { user, guard, heal };
+
+struct ShellCore {
+    // members of the controller
+    int tab = 0;
+    std::optional<QJsonObject> me;
+    QList<QJsonObject> nodes;
+    PingMap pings;
+    ProbeMap probes;
+    std::optional<QString> currentId;
+    VpnState vpnState = VpnState::disconnected;
+    bool busy = false;
+    bool autoMode = true;
+    bool pinging = false;
+    std::optional<QString> baselineIp;
+    int checkTicks = 0;
+    int checkFailures = 0;
+    bool keepConnected = false;
+    bool healing = false;
+    int healAttempts = 0;
+    bool viaProxy = false;
+
+    // Bumped whenever a connect or disconnect starts, so a guard result that began before it is
+    // not held against the new connection.
+    quint64 generation = 0;
+
+    // The release of the line after a confirmed disconnect; nobody waits for it, but a
+    // short-lived driver may before it ends.
+    std::optional<QCoro::Task<void>> release;
+
+    bool alive = true; // the frame is shown
+    ShellHooks hooks;
+    QPointer<ShellState> view;
+
+    bool active() const;
+    bool shown() const { return alive; }
+    // A connect or disconnect by `caller` may start now.
+    bool mayStartFlow(Caller caller) const { return !busy && (!healing || caller == Caller::heal); }
+
+    void redraw();
+    void toast(const QString& text);
+    // Heal attempts, give-ups and the like, for observers such as `kesctl watch`.
+    void event(const QString& kind, const QJsonObject& fields = {});
+    void loginRequired();
+};
+
+using Core = std::shared_ptr<ShellCore>;
+
+} // namespace kes

@@ -1,0 +1,30 @@
+// The real component downloads and line measurement behind the shell's hooks.
+#include "app/shell/ensure_component.h"
+#include "app/shell/fastest_node.h"
+#include "app/shell/line_measurement.h"
+#include "app/shell/shell_state.h"
+
+#include <QPointer>
+
+namespace kes {
+
+ShellHooks defaultShellHooks(ShellState& owner) {
+    ShellHooks h;
+    QPointer<ShellState> view(&owner);
+    h.ensureComponent = [view](bool fallbackProxy) -> QCoro::Task<void> {
+        const ComponentKind kind = fallbackProxy ? ComponentKind::FallbackProxy : ComponentKind::Tunnel;
+        // The dialog belongs to the frame; once the frame is gone the download goes on without it.
+        KernelProgress* dialog = view ? view->kernelProgress() : nullptr;
+        std::function<bool()> frameAlive = [view] { return view && view->isAlive(); };
+        co_await ensureWithProgress(kind, dialog, std::move(frameAlive));
+    };
+    h.measure = [](QList<QJsonObject> nodes) -> QCoro::Task<std::pair<PingMap, ProbeMap>> {
+        LineMeasurement m = co_await measureLines(nodes);
+        co_return std::pair<PingMap, ProbeMap>{std::move(m.pings), std::move(m.probes)};
+    };
+    h.choose = [](const QList<QJsonObject>& nodes, const PingMap& pings, const ProbeMap& probes,
+                  const std::optional<QString>& exclude) { return fastestNode(nodes, pings, probes, exclude); };
+    return h;
+}
+
+} // namespace kes

@@ -1,0 +1,383 @@
+// The shell controller over time: refresh and reconciliation, the status tick and its exit
+// checks, self-healing, the user actions, measurements and toasts.
+#include "app/services/store.h"
+#include "app/shell/shell_flows.h"
+#include "tests/support/shell_rig.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using kes::Store;
+using kes::Value;
+using kes::VpnState;
+using kes::test::ScriptedReply;
+using kes::test::ShellRig;
+using kes::test::TinyResponse;
+namespace shell = kes::shell;
+
+namespace {
+const QString kGaveUp = QStringLiteral("自动重连多次失败，已恢复本地网络，请手动切换线路");
+const QString kLost = QStringLiteral("隧道已断开，正在自动重连…");
+const QString kBroken = QStringLiteral("线路中断，正在自动重连…");
+
+QStringList connectRequests(const ShellRig& rig) {
+    QStringList out;
+    for (const QString& r : rig.service.requests())
+        if (r.endsWith(QLatin1String("/connect")))
+            out << r.section(QLatin1Char('/'), 3, 3);
+    return out;
+}
+} // namespace
+
+class ShellGuardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void refreshAdoptsTheRememberedTunnel() {
+        ShellRig rig(this);
+        Store::setNode(QStringLiteral("hk1"));
+        rig.wgRunning = true;
+        QCoro::waitFor(shell::refresh(rig.core()));
+        auto s = rig.core();
+        QCOMPARE(s->vpnState, VpnState::connected);
+        QVERIFY(s->keepConnected);
+        QCOMPARE(s->currentId, QStringLiteral("hk1"));
+        QCOMPARE(s->baselineIp, std::nullopt);
+        QCOMPARE(s->nodes.size(), 3);
+        QTRY_COMPARE(rig.measured, 1);
+        QCOMPARE(rig.actions(), std::vector<std::string>{});
+
+        // the tunnel is lost later: self-healing brings it back on the same line
+        rig.killTunnel();
+        QCoro::waitFor(shell::syncVpnStatus(s));
+        QTRY_VERIFY(!s->healing && s->vpnState == VpnState::connected);
+        QCOMPARE(rig.toasts, QStringList{kLost});
+        QCOMPARE(connectRequests(rig), QStringList{"hk1"});
+    }
+
+    void refreshTakesDownAnUnknownTunnel() {
+        ShellRig rig(this);
+        rig.wgRunning = true;
+        QCoro::waitFor(shell::refresh(rig.core()));
+        QCOMPARE(rig.actions(), std::vector<std::string>{"disconnect"});
+        QVERIFY(!rig.core()->keepConnected);
+        QVERIFY(!rig.tunnelUp());
+    }
+
+    void refreshWithoutUserOrLines() {
+        ShellRig rig(this);
+        QSignalSpy login(rig.shell.get(), &kes::ShellState::loginRequired);
+        rig.service.on("/api/me", TinyResponse{200, R"({"ok":false,"error":"登录已过期"})"});
+        QCoro::waitFor(shell::refresh(rig.core()));
+        QCOMPARE(login.count(), 1);
+        QVERIFY(Store::token().has_value()); // the token is not removed
+        QCOMPARE(rig.host.calls().size(), size_t{0});
+
+        ShellRig rig2(this);
+        rig2.service.on("/api/nodes", TinyResponse{500, "<html>"});
+        QCoro::waitFor(shell::refresh(rig2.core()));
+        QVERIFY(rig2.core()->me.has_value());
+        QVERIFY(rig2.core()->nodes.isEmpty());
+        QCOMPARE(rig2.measured, 0);
+
+        // refreshNodes keeps the old list when the new one is empty or fails
+        rig2.setNodes({"hk1"});
+        QCoro::waitFor(shell::refreshNodes(rig2.core()));
+        QCOMPARE(rig2.core()->nodes.size(), 1);
+        rig2.service.on("/api/nodes", TinyResponse{200, R"({"ok":true,"nodes":[]})"});
+        QCoro::waitFor(shell::refreshNodes(rig2.core()));
+        QCOMPARE(rig2.core()->nodes.size(), 1);
+    }
+
+    void tickFollowsTheHost() {
+        ShellRig rig(this);
+        rig.signIn();
+        auto s = rig.core();
+        // while a flow runs the tick does nothing
+        s->busy = true;
+        QCoro::waitFor(shell::syncVpnStatus(s));
+        QCOMPARE(rig.host.count("status"), 1); // the one of the refresh
+        s->busy = false;
+
+        for (const char* text : {"connecting", "disconnecting", "connected", "weird"}) {
+            rig.host.on("status", ScriptedReply::value(Value(text)));
+            rig.host.onCall("status", nullptr);
+            QCoro::waitFor(shell::syncVpnStatus(s));
+        }
+        QCOMPARE(s->vpnState, VpnState::disconnected);
+
+        // a tunnel down without a line to heal: only the counters are reset
+        s->keepConnected = true;
+        s->currentId.reset();
+        s->checkTicks = 3;
+        s->viaProxy = true;
+        QCoro::waitFor(shell::syncVpnStatus(s));
+        QCOMPARE(s->checkTicks, 0);
+        QVERIFY(!s->viaProxy && !s->healing);
+        QCOMPARE(rig.toasts, QStringList());
+    }
+
+    // A status answer that was asked for before a connect began is not applied over it.
+    void staleTickDoesNotOverrideAFlow() {
+        ShellRig rig(this);
+        rig.signIn();
+        auto s = rig.core();
+        rig.host.on("status", ScriptedReply::value(Value("disconnected"), 3s));
+        rig.host.onCall("status", nullptr);
+        auto tick = shell::syncVpnStatus(s);
+        s->vpnState = VpnState::connecting;
+        ++s->generation;
+        QCoro::waitFor(std::move(tick));
+        QCOMPARE(s->vpnState, VpnState::connecting);
+    }
+
+    void exitChecksEveryFifthTick() {
+        ShellRig rig(this);
+        rig.signIn();
+        auto s = rig.core();
+        QCoro::waitFor(shell::connect(s, "hk1"));
+        QCOMPARE(s->vpnState, VpnState::connected);
+        auto ticks = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                QCoro::waitFor(shell::syncVpnStatus(s));
+        };
+        rig.service.clearRequests();
+        ticks(4);
+        QVERIFY(!rig.service.requests().contains("GET /api/echo"));
+        ticks(1);
+        QVERIFY(rig.service.requests().contains("GET /api/echo"));
+        QCOMPARE(s->checkFailures, 0);
+
+        // one failure, then a pass: the count starts again
+        rig.tunnelCarries = false;
+        ticks(5);
+        QCOMPARE(s->checkFailures, 1);
+        rig.tunnelCarries = true;
+        ticks(5);
+        QCOMPARE(s->checkFailures, 0);
+
+        // two in a row: self-healing with the broken-line reason
+        rig.tunnelCarries = false;
+        ticks(10);
+        QTRY_VERIFY(!rig.toasts.isEmpty());
+        QCOMPARE(rig.toasts.first(), kBroken);
+        QTRY_VERIFY(!s->healing && !s->busy);
+
+        // without keepConnected two failures disconnect instead
+        ShellRig rig2(this);
+        rig2.signIn();
+        auto s2 = rig2.core();
+        QCoro::waitFor(shell::connect(s2, "hk1"));
+        s2->keepConnected = false;
+        rig2.tunnelCarries = false;
+        for (int i = 0; i < 10; ++i)
+            QCoro::waitFor(shell::syncVpnStatus(s2));
+        QCOMPARE(s2->vpnState, VpnState::disconnected);
+        QCOMPARE(rig2.actions(), (std::vector<std::string>{"connect", "disconnect"}));
+        QCOMPARE(rig2.toasts, QStringList());
+    }
+
+    // A connection that dies and cannot come back: same line, then the best other line, then
+    // the client gives up and restores the local network. Driven by the real status timer.
+    void healingGivesUpAfterThreeAttempts() {
+        ShellRig rig(this);
+        rig.choose = [](const std::optional<QString>& exclude) -> std::optional<QString> {
+            return exclude == QStringLiteral("hk1") ? QStringLiteral("us1") : QStringLiteral("hk1");
+        };
+        rig.signIn();
+        auto s = rig.core();
+        QCoro::waitFor(shell::connect(s, "hk1"));
+        QCOMPARE(s->vpnState, VpnState::connected);
+        rig.service.clearRequests();
+
+        rig.connectBringsUp = false;
+        rig.killTunnel();
+        rig.shell->start();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.toasts.contains(kGaveUp), 20000);
+        QTRY_VERIFY(!s->busy && !s->healing);
+        QCOMPARE(connectRequests(rig), (QStringList{"hk1", "us1", "hk1"}));
+        QCOMPARE(rig.toasts.count(kLost), 3);
+        QCOMPARE(rig.toasts.last(), kGaveUp);
+        QCOMPARE(s->vpnState, VpnState::disconnected);
+        QVERIFY(!s->keepConnected);
+        QCOMPARE(s->healAttempts, 0);
+        QVERIFY(!Store::currentNode());
+        // and no more attempts after giving up
+        const int before = connectRequests(rig).size();
+        QTest::qWait(300);
+        QCOMPARE(connectRequests(rig).size(), before);
+    }
+
+    // A heal and a connect never interleave: each refuses to start while the other runs.
+    void healAndConnectExcludeEachOther() {
+        ShellRig rig(this);
+        rig.signIn();
+        auto s = rig.core();
+        QCoro::waitFor(shell::connect(s, "hk1"));
+        rig.service.clearRequests();
+
+        // a heal while a connect runs does nothing
+        s->busy = true;
+        QCoro::waitFor(shell::heal(s, QStringLiteral("线路中断")));
+        QCOMPARE(rig.toasts, QStringList());
+        s->busy = false;
+
+        // user actions while a heal runs do nothing; the heal goes on to its own line
+        rig.killTunnel();
+        auto healing = shell::heal(s, QStringLiteral("隧道已断开"));
+        QVERIFY(s->healing);
+        QCoro::waitFor(shell::connect(s, "us1"));
+        QCoro::waitFor(shell::pick(s, "jp1"));
+        QCoro::waitFor(shell::toggleConnect(s));
+        QCoro::waitFor(shell::disconnect(s));
+        QCoro::waitFor(std::move(healing));
+        QCOMPARE(connectRequests(rig), QStringList{"hk1"});
+        QCOMPARE(s->vpnState, VpnState::connected);
+        QVERIFY(s->keepConnected && !s->healing);
+        QCOMPARE(rig.toasts, QStringList{kLost});
+    }
+
+    void healWithoutALineDisconnects() {
+        ShellRig rig(this);
+        rig.signIn();
+        auto s = rig.core();
+        QCoro::waitFor(shell::connect(s, "hk1"));
+        s->currentId.reset();
+        QCoro::waitFor(shell::heal(s, QStringLiteral("线路中断")));
+        QCOMPARE(s->vpnState, VpnState::disconnected);
+        QVERIFY(!s->keepConnected);
+        QCOMPARE(rig.toasts, QStringList());
+    }
+
+    void reviveOnResume() {
+        ShellRig rig(this);
+        rig.signIn();
+        auto s = rig.core();
+        QCoro::waitFor(shell::connect(s, "hk1"));
+        rig.tunnelCarries = false;
+        rig.connectBringsUp = true;
+        QCoro::waitFor(shell::reviveIfDead(s));
+        QVERIFY(!rig.toasts.isEmpty());
+        QCOMPARE(rig.toasts.first(), kBroken);
+
+        // a failed status query does nothing
+        ShellRig rig2(this);
+        rig2.signIn();
+        auto s2 = rig2.core();
+        QCoro::waitFor(shell::connect(s2, "hk1"));
+        rig2.host.onCall("status", nullptr);
+        rig2.host.on("status", ScriptedReply::error("x"));
+        QCoro::waitFor(shell::reviveIfDead(s2));
+        QCOMPARE(rig2.toasts, QStringList());
+        // through the ShellState: only while the connection is to be kept and no flow runs
+        rig2.host.on("status", ScriptedReply::value(Value("disconnected")));
+        s2->keepConnected = false;
+        rig2.shell->applicationResumed();
+        QTest::qWait(50);
+        QCOMPARE(rig2.toasts, QStringList());
+        s2->keepConnected = true;
+        rig2.shell->applicationResumed();
+        QTRY_COMPARE(rig2.toasts.value(0), kLost);
+    }
+
+    void pickAndToggle() {
+        ShellRig rig(this);
+        rig.signIn();
+        auto s = rig.core();
+        // without membership: the purchase page
+        s->me = QJsonObject{{"ok", true}, {"active", false}};
+        QCoro::waitFor(shell::pick(s, "hk1"));
+        QCOMPARE(s->tab, 2);
+        QCOMPARE(rig.actions(), std::vector<std::string>{});
+        s->me = QJsonObject{{"ok", true}, {"active", true}};
+
+        QCoro::waitFor(shell::pick(s, "hk1"));
+        QVERIFY(!s->autoMode);
+        QCOMPARE(s->vpnState, VpnState::connected);
+        // picking the connected line again does nothing, but automatic choice is off anyway
+        s->autoMode = true;
+        rig.service.clearRequests();
+        QCoro::waitFor(shell::pick(s, "hk1"));
+        QVERIFY(!s->autoMode);
+        QCOMPARE(connectRequests(rig), QStringList());
+
+        // one tap while connected disconnects
+        QCoro::waitFor(shell::toggleConnect(s));
+        QCOMPARE(s->vpnState, VpnState::disconnected);
+        // manual mode reconnects the current line
+        QCoro::waitFor(shell::toggleConnect(s));
+        QCOMPARE(connectRequests(rig), QStringList{"hk1"});
+        QCoro::waitFor(shell::toggleConnect(s));
+
+        // automatic mode measures first when nothing was measured, then takes the choice
+        s->autoMode = true;
+        s->probes.clear();
+        rig.choose = [](const std::optional<QString>&) { return QStringLiteral("jp1"); };
+        const int measured = rig.measured;
+        QCoro::waitFor(shell::toggleConnect(s));
+        QCOMPARE(rig.measured, measured + 1);
+        QCOMPARE(s->currentId, QStringLiteral("jp1"));
+        QCOMPARE(s->vpnState, VpnState::connected);
+        QCoro::waitFor(shell::toggleConnect(s));
+
+        // nothing to choose
+        rig.choose = [](const std::optional<QString>&) { return std::nullopt; };
+        QCoro::waitFor(shell::toggleConnect(s));
+        QCOMPARE(rig.toasts.last(), QStringLiteral("暂无可用线路，请稍后重试"));
+    }
+
+    void measurements() {
+        ShellRig rig(this);
+        rig.signIn();
+        auto s = rig.core();
+        QTRY_COMPARE(rig.measured, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->pinging, 2000);
+        QCOMPARE(s->probes.size(), 1);
+        // a second start while one runs is ignored
+        auto first = shell::pingAll(s);
+        auto second = shell::pingAll(s);
+        QCoro::waitFor(std::move(first));
+        QCoro::waitFor(std::move(second));
+        QCOMPARE(rig.measured, 2);
+        // results that arrive after the frame has gone are dropped
+        s->probes.clear();
+        auto late = shell::pingAll(s);
+        rig.shell->stop();
+        QCoro::waitFor(std::move(late));
+        QVERIFY(s->probes.isEmpty());
+        QVERIFY(!s->pinging);
+    }
+
+    void toastsQueueInOrder() {
+        kes::ToastQueue q;
+        QStringList shown;
+        QList<qint64> at;
+        QElapsedTimer t;
+        t.start();
+        connect(&q, &kes::ToastQueue::shown, this, [&](const QString& text) {
+            shown << text;
+            at << t.elapsed();
+        });
+        q.push("a");
+        q.push("b");
+        q.push("c");
+        QCOMPARE(q.current(), QStringLiteral("a"));
+        QTRY_COMPARE(shown.size(), 3);
+        QCOMPARE(shown, (QStringList{"a", "b", "c"}));
+        QVERIFY(at[1] - at[0] >= 35 && at[2] - at[1] >= 35); // 4 s each at the test scale
+        QTRY_COMPARE(q.current(), QString());
+
+        // once the frame is gone, nothing is shown
+        ShellRig rig(this);
+        rig.shell->toast("x");
+        rig.shell->stop();
+        rig.shell->toast("y");
+        QCOMPARE(rig.toasts, QStringList{"x"});
+        QCOMPARE(rig.shell->toasts()->current(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(ShellGuardTest)
+#include "shell_guard_test.moc"

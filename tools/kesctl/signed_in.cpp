@@ -1,0 +1,25 @@
+#include "tools/kesctl/signed_in.h"
+
+#include "app/services/api.h"
+#include "app/services/store.h"
+
+#include <QJsonArray>
+
+namespace kesctl {
+
+QCoro::Task<bool> loadSignedIn(kes::Core core) {
+    const auto me = co_await kes::Api::me();
+    if (!me)
+        co_return false;
+    const auto nodes = co_await kes::Api::nodes();
+    core->me = *me;
+    core->nodes.clear();
+    if (nodes)
+        for (const QJsonValue& n : nodes->value(QLatin1String("nodes")).toArray())
+            if (n.isObject())
+                core->nodes << n.toObject();
+    core->currentId = kes::Store::currentNode();
+    co_return true;
+}
+
+} // namespace kesctl
