@@ -388,6 +388,18 @@ TEST(Win32Services, AMissingServiceIsNotInstalled) {
         EXPECT_EQ(sys().services.query(name), ServiceState::NotInstalled) << name;
 }
 
+TEST(Win32Services, AnInstalledServiceIsSeenWithItsState) {
+    // Wine's own RPC service stands in for an installed one; asked twice, through the kept
+    // connection to the service manager.
+    for (int i = 0; i < 2; ++i) {
+        ServiceState s = sys().services.query("RpcSs");
+        if (s == ServiceState::NotInstalled)
+            GTEST_SKIP() << "this system has no RpcSs service to stand in for an installed one";
+        EXPECT_TRUE(s == ServiceState::Running || s == ServiceState::NotRunning);
+    }
+    EXPECT_EQ(sys().services.query("WireGuardTunnel$kestrel"), ServiceState::NotInstalled);
+}
+
 TEST(Win32Services, InstalledTunnelService) {
     GTEST_SKIP() << "a real \"WireGuardTunnel$kestrel\" service needs real Windows with WireGuard for Windows; "
                     "wine has neither";

@@ -18,6 +18,9 @@ std::string envPath(const char* name) {
 bool makePath(const std::string& path, unsigned mode) {
     if (path.empty())
         return false;
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0)
+        return S_ISDIR(existing.st_mode);
     for (std::size_t at = 1; at <= path.size(); ++at) {
         if (at != path.size() && path[at] != '/')
             continue;

@@ -2,24 +2,46 @@
 
 #include "host/platform/win32/wide.h"
 
-#include <windows.h>
-
 namespace kes::host::win32 {
 
+Win32Services::~Win32Services() {
+    if (manager_)
+        CloseServiceHandle(manager_);
+}
+
+SC_HANDLE Win32Services::manager(bool reopen) {
+    if (reopen && manager_) {
+        CloseServiceHandle(manager_);
+        manager_ = nullptr;
+    }
+    if (!manager_)
+        manager_ = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    return manager_;
+}
+
 ServiceState Win32Services::query(const std::string& serviceName) {
-    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-    if (!manager)
-        return ServiceState::NoManager;
-    ServiceState state = ServiceState::NotInstalled;
-    if (SC_HANDLE service = OpenServiceW(manager, toWide(serviceName).c_str(), SERVICE_QUERY_STATUS)) {
+    std::lock_guard lock(mu_);
+    std::wstring name = toWide(serviceName);
+    for (bool reopen : {false, true}) {
+        SC_HANDLE m = manager(reopen);
+        if (!m)
+            return ServiceState::NoManager;
+        SC_HANDLE service = OpenServiceW(m, name.c_str(), SERVICE_QUERY_STATUS);
+        if (!service) {
+            DWORD error = GetLastError();
+            if (error == ERROR_SERVICE_DOES_NOT_EXIST || error == ERROR_INVALID_NAME)
+                return ServiceState::NotInstalled;
+            if (!reopen)
+                continue; // a stale connection: once more with a fresh one
+            return ServiceState::NotInstalled;
+        }
         SERVICE_STATUS status{};
         // Starting, stopping and paused all count as not running.
-        state = (QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_RUNNING) ? ServiceState::Running
-                                                                                                    : ServiceState::NotRunning;
+        bool running = QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_RUNNING;
         CloseServiceHandle(service);
+        return running ? ServiceState::Running : ServiceState::NotRunning;
     }
-    CloseServiceHandle(manager);
-    return state;
+    return ServiceState::NotInstalled;
 }
 
 } // namespace kes::host::win32

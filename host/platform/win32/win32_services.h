@@ -1,11 +1,22 @@
 #pragma once
 #include "host/platform/platform.h"
 
+#include <mutex>
+#include <windows.h>
+
 namespace kes::host::win32 {
 
+// The state is asked afresh on every query; only the connection to the service manager is
+// kept, as opening it costs more than the query itself.
 class Win32Services final : public ServiceManager {
 public:
+    ~Win32Services() override;
     ServiceState query(const std::string& serviceName) override;
+
+private:
+    SC_HANDLE manager(bool reopen);
+    std::mutex mu_;
+    SC_HANDLE manager_ = nullptr;
 };
 
 } // namespace kes::host::win32
