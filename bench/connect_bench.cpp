@@ -36,15 +36,16 @@ struct Run {
 };
 
 class Recorder {
-public:
+  public:
     explicit Recorder(kes::ShellState& shell) {
-        QObject::connect(&shell, &kes::ShellState::flowEvent, [this](const QString& kind, const QJsonObject& f) {
-            if (kind != QLatin1String("step") || !running_)
-                return;
-            const double now = clock_.nsecsElapsed() / 1e6;
-            run_.steps.emplace_back(f.value("step").toString(), now - last_);
-            last_ = now;
-        });
+        QObject::connect(&shell, &kes::ShellState::flowEvent,
+                         [this](const QString& kind, const QJsonObject& f) {
+                             if (kind != QLatin1String("step") || !running_)
+                                 return;
+                             const double now = clock_.nsecsElapsed() / 1e6;
+                             run_.steps.emplace_back(f.value("step").toString(), now - last_);
+                             last_ = now;
+                         });
     }
     void begin() {
         run_ = {};
@@ -59,7 +60,7 @@ public:
         return run_;
     }
 
-private:
+  private:
     QElapsedTimer clock_;
     Run run_;
     double last_ = 0;
@@ -89,7 +90,8 @@ void printMedians(const char* label, const std::vector<Run>& runs) {
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
     const bool allUp = std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.up; });
-    std::printf("%-44s %8.1f ms median of %zu%s\n", label, median(totals), runs.size(), allUp ? "" : " (SOME FAILED)");
+    std::printf("%-44s %8.1f ms median of %zu%s\n", label, median(totals), runs.size(),
+                allUp ? "" : " (SOME FAILED)");
     for (const QString& name : order)
         std::printf("    %-22s %8.1f ms\n", qPrintable(name), median(by[name]));
 }

@@ -106,7 +106,9 @@ std::optional<QString> nonEmpty(QString text) {
 
 } // namespace
 
-QString serviceEchoUrl() { return settings::serviceOrigin() + QStringLiteral("/api/echo"); }
+QString serviceEchoUrl() {
+    return settings::serviceOrigin() + QStringLiteral("/api/echo");
+}
 
 QCoro::Task<std::optional<QString>> probeExitIp(QString url, bool jsonIp) {
     const QUrl target(url);

@@ -4,7 +4,9 @@
 
 namespace kes {
 
-QString localProxyHost() { return QStringLiteral("127.0.0.1"); }
+QString localProxyHost() {
+    return QStringLiteral("127.0.0.1");
+}
 
 int localProxyPort() {
 #ifdef KES_TEST_HOOKS

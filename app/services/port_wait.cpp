@@ -17,7 +17,7 @@ namespace {
 // waiting coroutine once per change.
 class ConnectAttempt : public QObject {
     Q_OBJECT
-public:
+  public:
     ConnectAttempt(const QString& host, quint16 port, std::chrono::milliseconds limit) {
         socket_.setProxy(QNetworkProxy::NoProxy);
         timer_.setSingleShot(true);
@@ -32,10 +32,10 @@ public:
     bool isSettled() const { return settled_; }
     bool isConnected() const { return connected_; }
 
-signals:
+  signals:
     void settledNow();
 
-private:
+  private:
     void settle(bool connected) {
         if (settled_)
             return;

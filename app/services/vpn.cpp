@@ -12,11 +12,11 @@ namespace kes {
 namespace {
 
 struct MessageTable {
-    std::optional<QString> notTrue;        // answered, but not the value true
-    std::optional<QString> timedOut;       // no answer within the limit (only with a limit)
-    std::map<std::string, QString> codes;  // platform errors with a fixed text
-    std::optional<QString> emptyMessage;   // platform error of another code without a message
-    std::optional<QString> noHandler;      // not implemented
+    std::optional<QString> notTrue;       // answered, but not the value true
+    std::optional<QString> timedOut;      // no answer within the limit (only with a limit)
+    std::map<std::string, QString> codes; // platform errors with a fixed text
+    std::optional<QString> emptyMessage;  // platform error of another code without a message
+    std::optional<QString> noHandler;     // not implemented
 };
 
 const MessageTable& connectTable() {
@@ -72,7 +72,9 @@ std::optional<QString> messageFor(const MessageTable& table, const std::optional
     return table.notTrue;
 }
 
-Value confArgs(const QString& conf) { return mapOf({{"conf", Value(conf.toStdString())}}); }
+Value confArgs(const QString& conf) {
+    return mapOf({{"conf", Value(conf.toStdString())}});
+}
 
 } // namespace
 
@@ -81,7 +83,9 @@ std::optional<QString>& Vpn::lastErrorSlot() {
     return slot;
 }
 
-std::optional<QString> Vpn::lastError() { return lastErrorSlot(); }
+std::optional<QString> Vpn::lastError() {
+    return lastErrorSlot();
+}
 
 QCoro::Task<bool> Vpn::connect(QString conf) {
     lastErrorSlot().reset();

@@ -9,12 +9,12 @@
 namespace kes {
 
 class Vpn {
-public:
-    static QCoro::Task<bool> connect(QString conf);       // 30 s limit
-    static QCoro::Task<bool> connectProxy(QString conf);  // sing-box JSON, no limit
-    static QCoro::Task<bool> setProxy();                  // system proxy -> 127.0.0.1:<local proxy port>
-    static QCoro::Task<bool> disconnect();                // 15 s limit
-    static QCoro::Task<QString> status();                 // "disconnected" on any failure
+  public:
+    static QCoro::Task<bool> connect(QString conf);      // 30 s limit
+    static QCoro::Task<bool> connectProxy(QString conf); // sing-box JSON, no limit
+    static QCoro::Task<bool> setProxy();                 // system proxy -> 127.0.0.1:<local proxy port>
+    static QCoro::Task<bool> disconnect();               // 15 s limit
+    static QCoro::Task<QString> status();                // "disconnected" on any failure
     // The host's status text, or nothing when the query failed (error, no handler, not a text),
     // for the callers that must not take a failed query for "disconnected".
     static QCoro::Task<std::optional<QString>> queryStatus();
@@ -23,7 +23,7 @@ public:
     // clears it when it starts.
     static std::optional<QString> lastError();
 
-private:
+  private:
     static std::optional<QString>& lastErrorSlot();
 };
 

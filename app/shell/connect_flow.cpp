@@ -22,7 +22,9 @@ const QString kStartFailed = QStringLiteral("隧道启动失败，请在弹窗�
 const QString kRefused = QStringLiteral("连接失败，请稍后重试");
 const QString kUnexpected = QStringLiteral("网络异常，请稍后再试");
 
-bool present(const QJsonValue& v) { return !v.isUndefined() && !v.isNull(); }
+bool present(const QJsonValue& v) {
+    return !v.isUndefined() && !v.isNull();
+}
 
 // Stops whatever the host runs for us; its own failure changes nothing for the caller.
 QCoro::Task<> restoreLocalNetwork(const Core& s) {
@@ -82,7 +84,8 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
 
         const QJsonValue fallback = reply.value(QLatin1String("fallback"));
         const bool proxyOnly =
-            reply::textOf(reply.value(QLatin1String("mode"))) == QLatin1String("singbox") && present(fallback);
+            reply::textOf(reply.value(QLatin1String("mode"))) == QLatin1String("singbox") &&
+            present(fallback);
 
         const QString echoUrl = serviceEchoUrl();
         const Address baseline = co_await probeExitIp(echoUrl);

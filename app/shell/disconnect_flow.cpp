@@ -20,7 +20,7 @@ QCoro::Task<bool> stopOnce() {
     if (co_await Vpn::disconnect())
         co_return true;
     const std::optional<QString> status = co_await Vpn::queryStatus();
-    co_return status && *status != QLatin1String("connected");
+    co_return status&&* status != QLatin1String("connected");
 }
 
 } // namespace
@@ -58,7 +58,8 @@ QCoro::Task<> disconnect(Core s, Caller caller) {
         s->viaProxy = false;
         Store::setNode(std::nullopt);
         if (remembered)
-            s->release.emplace(Api::disconnectNode(*remembered)); // not waited for; its failure changes nothing
+            s->release.emplace(
+                Api::disconnectNode(*remembered)); // not waited for; its failure changes nothing
         s->event(QStringLiteral("disconnected"), {{QStringLiteral("stopped"), true}});
         co_return;
     }

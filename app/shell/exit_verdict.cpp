@@ -3,7 +3,9 @@
 namespace kes {
 
 namespace {
-bool hasText(const Address& a) { return a && !a->isEmpty(); }
+bool hasText(const Address& a) {
+    return a && !a->isEmpty();
+}
 } // namespace
 
 bool tunnelHealthy(const Address& baseline, const QList<Address>& addresses, bool reach) {

@@ -10,8 +10,8 @@
 #include "app/shell/proxy_config.h"
 #include "app/timing.h"
 
-#include <QTimer>
 #include <QCoroTimer>
+#include <QTimer>
 #include <chrono>
 #include <exception>
 

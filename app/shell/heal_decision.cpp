@@ -13,9 +13,13 @@ ExitCheckOutcome afterExitCheck(bool passed, int failuresBefore, bool keepConnec
     return {0, keepConnected ? GuardAction::heal : GuardAction::disconnect};
 }
 
-bool healOnTunnelLoss(bool keepConnected, bool hasCurrentNode) { return keepConnected && hasCurrentNode; }
+bool healOnTunnelLoss(bool keepConnected, bool hasCurrentNode) {
+    return keepConnected && hasCurrentNode;
+}
 
-bool healExhausted(int attempts) { return attempts >= timing::kHealMaxAttempts; }
+bool healExhausted(int attempts) {
+    return attempts >= timing::kHealMaxAttempts;
+}
 
 HealOutcome afterHealAttempt(bool reconnected, int attemptsBefore) {
     if (reconnected)

@@ -8,7 +8,7 @@ namespace kes {
 enum class GuardAction { none, heal, disconnect };
 
 struct ExitCheckOutcome {
-    int failures = 0;  // failed exit checks in a row, after this one
+    int failures = 0; // failed exit checks in a row, after this one
     GuardAction action = GuardAction::none;
 };
 
@@ -20,7 +20,7 @@ ExitCheckOutcome afterExitCheck(bool passed, int failuresBefore, bool keepConnec
 bool healOnTunnelLoss(bool keepConnected, bool hasCurrentNode);
 
 struct HealOutcome {
-    int attempts = 0;   // failed reconnects in a row, after this attempt
+    int attempts = 0; // failed reconnects in a row, after this attempt
     bool giveUp = false;
 };
 

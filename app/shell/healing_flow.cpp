@@ -50,8 +50,8 @@ QCoro::Task<> heal(Core s, QString reason) {
     bool failed = false;
     try {
         s->toast(reason + QStringLiteral("，正在自动重连…"));
-        s->event(QStringLiteral("heal"), {{QStringLiteral("reason"), reason},
-                                          {QStringLiteral("attempt"), s->healAttempts + 1}});
+        s->event(QStringLiteral("heal"),
+                 {{QStringLiteral("reason"), reason}, {QStringLiteral("attempt"), s->healAttempts + 1}});
         co_await Vpn::disconnect();
         s->viaProxy = false;
         QTimer pause;

@@ -108,7 +108,8 @@ QByteArray proxyConfigFromFallback(const QJsonValue& description) {
     Ordered config;
     config.add("log", log).add("dns", dns);
     config.members.append({"inbounds", list({inbound.text()})});
-    config.members.append({"outbounds", list({proxyOutbound(outbounds.toArray().first().toObject()), direct.text()})});
+    config.members.append(
+        {"outbounds", list({proxyOutbound(outbounds.toArray().first().toObject()), direct.text()})});
     config.add("route", route);
     return config.text();
 }

@@ -10,7 +10,7 @@ namespace kes {
 
 // The description has no list "outbounds" whose first element is an object.
 class FallbackError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

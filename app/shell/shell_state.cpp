@@ -8,7 +8,9 @@
 
 namespace kes {
 
-bool ShellCore::active() const { return me && me->value(QLatin1String("active")) == QJsonValue(true); }
+bool ShellCore::active() const {
+    return me && me->value(QLatin1String("active")) == QJsonValue(true);
+}
 
 void ShellCore::redraw() {
     if (alive && view)
@@ -48,7 +50,9 @@ ShellState::ShellState(ShellHooks hooks, QObject* parent) : ShellState(parent) {
         core_->hooks.choose = std::move(defaults.choose);
 }
 
-ShellState::~ShellState() { stop(); }
+ShellState::~ShellState() {
+    stop();
+}
 
 void ShellState::start() {
     core_->alive = true;
@@ -67,7 +71,8 @@ void ShellState::stop() {
     core_->alive = false;
     statusTimer_.stop();
     if (lifecycleBound_) {
-        QObject::disconnect(QCoreApplication::instance(), SIGNAL(applicationStateChanged(Qt::ApplicationState)), this,
+        QObject::disconnect(QCoreApplication::instance(),
+                            SIGNAL(applicationStateChanged(Qt::ApplicationState)), this,
                             SLOT(onApplicationState(Qt::ApplicationState)));
         lifecycleBound_ = false;
     }
@@ -86,14 +91,28 @@ void ShellState::applicationResumed() {
         shell::reviveIfDead(core_);
 }
 
-void ShellState::releaseConnection() { core_->keepConnected = false; }
+void ShellState::releaseConnection() {
+    core_->keepConnected = false;
+}
 
-void ShellState::refresh() { shell::refresh(core_); }
-void ShellState::refreshNodes() { shell::refreshNodes(core_); }
-void ShellState::toggleConnect() { shell::toggleConnect(core_); }
-void ShellState::pick(const QString& nodeId) { shell::pick(core_, nodeId); }
-void ShellState::pingAll() { shell::pingAll(core_); }
-void ShellState::toast(const QString& text) { core_->toast(text); }
+void ShellState::refresh() {
+    shell::refresh(core_);
+}
+void ShellState::refreshNodes() {
+    shell::refreshNodes(core_);
+}
+void ShellState::toggleConnect() {
+    shell::toggleConnect(core_);
+}
+void ShellState::pick(const QString& nodeId) {
+    shell::pick(core_, nodeId);
+}
+void ShellState::pingAll() {
+    shell::pingAll(core_);
+}
+void ShellState::toast(const QString& text) {
+    core_->toast(text);
+}
 
 void ShellState::setTab(int tab) {
     if (tab < 0 || tab > 5 || tab == core_->tab)
@@ -109,7 +128,9 @@ void ShellState::setAutoMode(bool on) {
     core_->redraw();
 }
 
-QVariantMap ShellState::me() const { return core_->me ? core_->me->toVariantMap() : QVariantMap(); }
+QVariantMap ShellState::me() const {
+    return core_->me ? core_->me->toVariantMap() : QVariantMap();
+}
 
 QVariantList ShellState::nodes() const {
     QVariantList out;
@@ -138,6 +159,8 @@ QVariantMap ShellState::probes() const {
     return out;
 }
 
-QString ShellState::fastestNodeId() const { return shell::fastestNode(*core_).value_or(QString()); }
+QString ShellState::fastestNodeId() const {
+    return shell::fastestNode(*core_).value_or(QString());
+}
 
 } // namespace kes

@@ -33,7 +33,7 @@ class ShellState : public QObject {
     Q_PROPERTY(QString fastestNodeId READ fastestNodeId NOTIFY changed)
     Q_PROPERTY(kes::ToastQueue* toasts READ toasts CONSTANT)
     Q_PROPERTY(kes::KernelProgress* kernelProgress READ kernelProgress CONSTANT)
-public:
+  public:
     // Without hooks the real component downloads and line measurement are used.
     explicit ShellState(QObject* parent = nullptr);
     ShellState(ShellHooks hooks, QObject* parent);
@@ -81,15 +81,15 @@ public:
     // The shared state, for the flows, kesctl and tests.
     const Core& core() const { return core_; }
 
-signals:
-    void changed();                  // redraw
-    void loginRequired();            // the user record cannot be loaded
+  signals:
+    void changed();       // redraw
+    void loginRequired(); // the user record cannot be loaded
     void flowEvent(const QString& kind, const QJsonObject& fields);
 
-private slots:
+  private slots:
     void onApplicationState(Qt::ApplicationState state);
 
-private:
+  private:
     Core core_;
     ToastQueue toasts_;
     KernelProgress kernelProgress_;

@@ -23,7 +23,9 @@ ShellHooks defaultShellHooks(ShellState& owner) {
         co_return std::pair<PingMap, ProbeMap>{std::move(m.pings), std::move(m.probes)};
     };
     h.choose = [](const QList<QJsonObject>& nodes, const PingMap& pings, const ProbeMap& probes,
-                  const std::optional<QString>& exclude) { return fastestNode(nodes, pings, probes, exclude); };
+                  const std::optional<QString>& exclude) {
+        return fastestNode(nodes, pings, probes, exclude);
+    };
     return h;
 }
 

@@ -34,7 +34,8 @@ QCoro::Task<> syncVpnStatus(Core s) {
         const int inRow = passed ? 0 : s->checkFailures + 1;
         const ExitCheckOutcome out = afterExitCheck(passed, s->checkFailures, s->keepConnected);
         s->checkFailures = out.failures;
-        s->event(QStringLiteral("exit_check"), {{QStringLiteral("passed"), passed}, {QStringLiteral("failures"), inRow}});
+        s->event(QStringLiteral("exit_check"),
+                 {{QStringLiteral("passed"), passed}, {QStringLiteral("failures"), inRow}});
         if (out.action == GuardAction::heal)
             heal(s, QStringLiteral("线路中断"));
         else if (out.action == GuardAction::disconnect)

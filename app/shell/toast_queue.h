@@ -11,19 +11,19 @@ namespace kes {
 class ToastQueue : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString current READ current NOTIFY currentChanged)
-public:
+  public:
     explicit ToastQueue(QObject* parent = nullptr);
 
     void push(const QString& text);
     void clear();
     QString current() const { return current_; }
 
-signals:
-    void queued(const QString& text);  // at the request, in order
-    void shown(const QString& text);   // when it becomes visible
+  signals:
+    void queued(const QString& text); // at the request, in order
+    void shown(const QString& text);  // when it becomes visible
     void currentChanged();
 
-private:
+  private:
     void showNext();
 
     QQueue<QString> waiting_;

@@ -22,7 +22,7 @@ class ConnectionGuardTest : public QObject {
         return QStringLiteral("http://127.0.0.1:%1/x").arg(s.serverPort()); // closed when s goes
     }
 
-private slots:
+  private slots:
     void exitAddressAnswers() {
         TinyHttp http;
         struct Case {
@@ -38,8 +38,15 @@ private slots:
             {"white space only", {200, "  \n"}, false, std::nullopt},
             {"not 200", {500, "203.0.113.7"}, false, std::nullopt},
             {"204", {204, ""}, false, std::nullopt},
-            {"malformed UTF-8", {200, "\xff\xfe" "1.2.3.4"}, false, std::nullopt},
-            {"json ip", {200, R"({"ip":"198.51.100.20"})", {}, false, "application/json"}, true, QStringLiteral("198.51.100.20")},
+            {"malformed UTF-8",
+             {200, "\xff\xfe"
+                   "1.2.3.4"},
+             false,
+             std::nullopt},
+            {"json ip",
+             {200, R"({"ip":"198.51.100.20"})", {}, false, "application/json"},
+             true,
+             QStringLiteral("198.51.100.20")},
             {"json without ip", {200, R"({"addr":"1.2.3.4"})"}, true, std::nullopt},
             {"json that is a list", {200, R"(["1.2.3.4"])"}, true, std::nullopt},
             {"not json", {200, "1.2.3.4"}, true, std::nullopt},
@@ -53,7 +60,8 @@ private slots:
             const QString path = QStringLiteral("/c%1").arg(i++);
             http.on(path, c.response);
             auto got = QCoro::waitFor(kes::probeExitIp(http.url(path), c.jsonIp));
-            QVERIFY2(got == c.expected, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), got.value_or("<nothing>"))));
+            QVERIFY2(got == c.expected, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name),
+                                                                                got.value_or("<nothing>"))));
         }
         QCOMPARE(QCoro::waitFor(kes::probeExitIp(closedPortUrl())), std::nullopt);
     }

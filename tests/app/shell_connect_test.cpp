@@ -25,7 +25,7 @@ using Actions = std::vector<std::string>;
 
 class ShellConnectTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void tunnelUpAndExitChanged() {
         ShellRig rig(this);
         rig.signIn();
@@ -45,7 +45,8 @@ private slots:
     void exitUnchangedSwitchesToFallback() {
         ShellRig rig(this);
         rig.tunnelCarries = false;
-        rig.connectReply("hk1", {{"ok", true}, {"conf", "[Interface]"}, {"fallback", ShellRig::fallbackDescription()}});
+        rig.connectReply(
+            "hk1", {{"ok", true}, {"conf", "[Interface]"}, {"fallback", ShellRig::fallbackDescription()}});
         rig.signIn();
         QCoro::waitFor(shell::connect(rig.core(), "hk1"));
         auto s = rig.core();
@@ -61,7 +62,8 @@ private slots:
 
     void proxyOnlyNode() {
         ShellRig rig(this);
-        rig.connectReply("hk1", {{"ok", true}, {"mode", "singbox"}, {"fallback", ShellRig::fallbackDescription()}});
+        rig.connectReply("hk1",
+                         {{"ok", true}, {"mode", "singbox"}, {"fallback", ShellRig::fallbackDescription()}});
         rig.signIn();
         QCoro::waitFor(shell::connect(rig.core(), "hk1"));
         QCOMPARE(rig.core()->vpnState, VpnState::connected);
@@ -90,30 +92,38 @@ private slots:
             QStringList toasts;
             Actions actions;
         };
-        const QJsonObject withFallback{{"ok", true}, {"conf", "[Interface]"}, {"fallback", ShellRig::fallbackDescription()}};
-        const QJsonObject proxyOnly{{"ok", true}, {"mode", "singbox"}, {"fallback", ShellRig::fallbackDescription()}};
+        const QJsonObject withFallback{
+            {"ok", true}, {"conf", "[Interface]"}, {"fallback", ShellRig::fallbackDescription()}};
+        const QJsonObject proxyOnly{
+            {"ok", true}, {"mode", "singbox"}, {"fallback", ShellRig::fallbackDescription()}};
         const std::vector<Case> cases = {
-            {"exit unchanged, no fallback", [](ShellRig& r) { r.tunnelCarries = false; },
-             {kNotVerified, kStartFailed}, {"connect", "disconnect"}},
+            {"exit unchanged, no fallback",
+             [](ShellRig& r) { r.tunnelCarries = false; },
+             {kNotVerified, kStartFailed},
+             {"connect", "disconnect"}},
             {"elevation declined, no fallback",
              [](ShellRig& r) {
                  r.connectBringsUp = false;
-                 r.connectAnswer = ScriptedReply::error("uac_cancelled", "已取消管理员授权 [KES_CH_3_0_PROXY]");
+                 r.connectAnswer =
+                     ScriptedReply::error("uac_cancelled", "已取消管理员授权 [KES_CH_3_0_PROXY]");
              },
-             {kNotVerified, QStringLiteral("已取消管理员授权，连接需要允许管理员权限")}, {"connect", "disconnect"}},
+             {kNotVerified, QStringLiteral("已取消管理员授权，连接需要允许管理员权限")},
+             {"connect", "disconnect"}},
             {"connect answer later than its limit",
              [](ShellRig& r) {
                  r.connectBringsUp = false;
                  r.connectAnswer = ScriptedReply::value(Value(true), 40s);
              },
-             {kNotVerified, QStringLiteral("切换超时，请重新点击线路重试")}, {"connect", "disconnect"}},
+             {kNotVerified, QStringLiteral("切换超时，请重新点击线路重试")},
+             {"connect", "disconnect"}},
             {"fallback proxy port never opens",
              [&](ShellRig& r) {
                  r.tunnelCarries = false;
                  r.connectReply("hk1", withFallback);
                  qputenv("KES_LOCAL_PROXY_PORT", "1"); // nothing listens there
              },
-             {kSwitching, kNotVerified, kStartFailed}, {"connect", "connectProxy", "disconnect", "disconnect"}},
+             {kSwitching, kNotVerified, kStartFailed},
+             {"connect", "connectProxy", "disconnect", "disconnect"}},
             {"fallback exit unchanged",
              [&](ShellRig& r) {
                  r.tunnelCarries = false;
@@ -127,10 +137,12 @@ private slots:
                  r.tunnelCarries = false;
                  r.connectReply("hk1", withFallback);
                  r.host.onCall("connectProxy", [](const kes::MethodCall&) {
-                     return ScriptedReply::error("no_fallback_kernel", "备用隧道内核未就绪 [KES_CH_3_0_PROXY]");
+                     return ScriptedReply::error("no_fallback_kernel",
+                                                 "备用隧道内核未就绪 [KES_CH_3_0_PROXY]");
                  });
              },
-             {kSwitching, kNotVerified, QStringLiteral("备用隧道组件未就绪")}, {"connect", "connectProxy", "disconnect"}},
+             {kSwitching, kNotVerified, QStringLiteral("备用隧道组件未就绪")},
+             {"connect", "connectProxy", "disconnect"}},
             {"proxy-only, exit unchanged",
              [&](ShellRig& r) {
                  r.proxyCarries = false;
@@ -148,7 +160,8 @@ private slots:
             auto s = rig.core();
             QVERIFY2(s->vpnState == VpnState::disconnected, c.name);
             QVERIFY2(!s->busy && !s->keepConnected && !s->viaProxy, c.name);
-            QVERIFY2(rig.toasts == c.toasts, qPrintable(QLatin1String(c.name) + QLatin1String(": ") + rig.toasts.join(" | ")));
+            QVERIFY2(rig.toasts == c.toasts,
+                     qPrintable(QLatin1String(c.name) + QLatin1String(": ") + rig.toasts.join(" | ")));
             QVERIFY2(rig.actions() == c.actions, c.name);
             QVERIFY2(!Store::currentNode(), c.name);
             QVERIFY2(!rig.proxyUp() && !rig.tunnelUp(), c.name);
@@ -221,11 +234,14 @@ private slots:
             ShellRig rig(this);
             rig.tunnelCarries = false;
             rig.ensureFallbackFails = QStringLiteral("备用通道组件下载超时，请检查网络后重试");
-            rig.connectReply("hk1", {{"ok", true}, {"conf", "[Interface]"}, {"fallback", ShellRig::fallbackDescription()}});
+            rig.connectReply(
+                "hk1",
+                {{"ok", true}, {"conf", "[Interface]"}, {"fallback", ShellRig::fallbackDescription()}});
             rig.signIn();
             QCoro::waitFor(shell::connect(rig.core(), "hk1"));
             QCOMPARE(rig.core()->vpnState, VpnState::disconnected);
-            QCOMPARE(rig.toasts, (QStringList{kSwitching, QStringLiteral("备用通道组件下载超时，请检查网络后重试")}));
+            QCOMPARE(rig.toasts,
+                     (QStringList{kSwitching, QStringLiteral("备用通道组件下载超时，请检查网络后重试")}));
             QCOMPARE(rig.actions(), (Actions{"connect", "disconnect"}));
             QVERIFY(!rig.tunnelUp());
         }
@@ -233,7 +249,8 @@ private slots:
         {
             ShellRig rig(this);
             rig.tunnelCarries = false;
-            rig.connectReply("hk1", {{"ok", true}, {"conf", "[Interface]"}, {"fallback", QJsonObject{{"outbounds", 3}}}});
+            rig.connectReply(
+                "hk1", {{"ok", true}, {"conf", "[Interface]"}, {"fallback", QJsonObject{{"outbounds", 3}}}});
             rig.signIn();
             QCoro::waitFor(shell::connect(rig.core(), "hk1"));
             QCOMPARE(rig.toasts, (QStringList{kSwitching, QStringLiteral("网络异常，请稍后再试")}));
@@ -250,7 +267,8 @@ private slots:
         QVERIFY(!rig.service.requests().contains("POST /api/nodes/hk1/disconnect"));
 
         rig.service.clearRequests();
-        rig.service.on("/api/nodes/hk1/disconnect", TinyResponse{500, "<html>"}); // its failure changes nothing
+        rig.service.on("/api/nodes/hk1/disconnect",
+                       TinyResponse{500, "<html>"}); // its failure changes nothing
         QCoro::waitFor(shell::connect(rig.core(), "us1"));
         const QStringList r = rig.service.requests();
         QVERIFY(r.contains("POST /api/nodes/hk1/disconnect"));
@@ -265,7 +283,8 @@ private slots:
     // Leaving a fallback connection for a tunnel takes the old proxy down first.
     void switchFromFallbackToTunnel() {
         ShellRig rig(this);
-        rig.connectReply("hk1", {{"ok", true}, {"mode", "singbox"}, {"fallback", ShellRig::fallbackDescription()}});
+        rig.connectReply("hk1",
+                         {{"ok", true}, {"mode", "singbox"}, {"fallback", ShellRig::fallbackDescription()}});
         rig.signIn();
         QCoro::waitFor(shell::connect(rig.core(), "hk1"));
         QVERIFY(rig.core()->viaProxy);
@@ -312,19 +331,42 @@ private slots:
         };
         const std::vector<Case> cases = {
             {"confirmed", {ScriptedReply::value(Value(true))}, {}, VpnState::disconnected, {}, 1},
-            {"first try late, status says stopped", {ScriptedReply::value(Value(true), 20s)},
-             {ScriptedReply::value(Value("disconnected"))}, VpnState::disconnected, {}, 1},
-            {"false, status says stopped", {ScriptedReply::value(Value(false))},
-             {ScriptedReply::value(Value("disconnected"))}, VpnState::disconnected, {}, 1},
-            {"second try confirms", {ScriptedReply::value(Value(false)), ScriptedReply::value(Value(true))},
-             {ScriptedReply::value(Value("connected"))}, VpnState::disconnected, {}, 2},
-            {"never confirmed", {ScriptedReply::value(Value(false))}, {ScriptedReply::value(Value("connected"))},
-             VpnState::connected, {QStringLiteral("停止未生效，请再点一次「断开」")}, 2},
-            {"never confirmed, with the host's message", {ScriptedReply::error("x", "停止失败 [KES_CH_3_0_PROXY]")},
-             {ScriptedReply::value(Value("connected"))}, VpnState::connected,
-             {QStringLiteral("停止失败 [KES_CH_3_0_PROXY]")}, 2},
-            {"a failed status query confirms nothing", {ScriptedReply::value(Value(false))},
-             {ScriptedReply::error("x")}, VpnState::connected, {QStringLiteral("停止未生效，请再点一次「断开」")}, 2},
+            {"first try late, status says stopped",
+             {ScriptedReply::value(Value(true), 20s)},
+             {ScriptedReply::value(Value("disconnected"))},
+             VpnState::disconnected,
+             {},
+             1},
+            {"false, status says stopped",
+             {ScriptedReply::value(Value(false))},
+             {ScriptedReply::value(Value("disconnected"))},
+             VpnState::disconnected,
+             {},
+             1},
+            {"second try confirms",
+             {ScriptedReply::value(Value(false)), ScriptedReply::value(Value(true))},
+             {ScriptedReply::value(Value("connected"))},
+             VpnState::disconnected,
+             {},
+             2},
+            {"never confirmed",
+             {ScriptedReply::value(Value(false))},
+             {ScriptedReply::value(Value("connected"))},
+             VpnState::connected,
+             {QStringLiteral("停止未生效，请再点一次「断开」")},
+             2},
+            {"never confirmed, with the host's message",
+             {ScriptedReply::error("x", "停止失败 [KES_CH_3_0_PROXY]")},
+             {ScriptedReply::value(Value("connected"))},
+             VpnState::connected,
+             {QStringLiteral("停止失败 [KES_CH_3_0_PROXY]")},
+             2},
+            {"a failed status query confirms nothing",
+             {ScriptedReply::value(Value(false))},
+             {ScriptedReply::error("x")},
+             VpnState::connected,
+             {QStringLiteral("停止未生效，请再点一次「断开」")},
+             2},
         };
         for (const Case& c : cases) {
             ShellRig rig(this);
@@ -340,7 +382,8 @@ private slots:
             auto s = rig.core();
             QVERIFY2(s->vpnState == c.end, c.name);
             QVERIFY2(!s->busy && !s->keepConnected, c.name);
-            QVERIFY2(rig.toasts == c.toasts, qPrintable(QLatin1String(c.name) + QLatin1String(": ") + rig.toasts.join(" | ")));
+            QVERIFY2(rig.toasts == c.toasts,
+                     qPrintable(QLatin1String(c.name) + QLatin1String(": ") + rig.toasts.join(" | ")));
             QVERIFY2(rig.host.count("disconnect") == c.disconnectCalls, c.name);
             const bool stopped = c.end == VpnState::disconnected;
             QVERIFY2(Store::currentNode().has_value() != stopped, c.name);

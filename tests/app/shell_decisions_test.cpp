@@ -13,7 +13,9 @@
 using kes::Address;
 
 namespace {
-Address a(const char* s) { return QString::fromLatin1(s); }
+Address a(const char* s) {
+    return QString::fromLatin1(s);
+}
 const Address none = std::nullopt;
 
 QJsonObject parse(const QByteArray& text) {
@@ -23,12 +25,14 @@ QJsonObject parse(const QByteArray& text) {
         qFatal("not JSON: %s", text.constData());
     return doc.object();
 }
-QJsonObject obj(const char* json) { return parse(QByteArray(json)); }
+QJsonObject obj(const char* json) {
+    return parse(QByteArray(json));
+}
 } // namespace
 
 class ShellDecisionsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void tunnelHealthyVerdicts() {
         struct Case {
             const char* name;
@@ -38,8 +42,16 @@ private slots:
             bool healthy;
         };
         const std::vector<Case> cases = {
-            {"one echo changed is enough", a("203.0.113.7"), {a("203.0.113.7"), a("198.51.100.20")}, false, true},
-            {"both unchanged, reach ignored", a("203.0.113.7"), {a("203.0.113.7"), a("203.0.113.7")}, true, false},
+            {"one echo changed is enough",
+             a("203.0.113.7"),
+             {a("203.0.113.7"), a("198.51.100.20")},
+             false,
+             true},
+            {"both unchanged, reach ignored",
+             a("203.0.113.7"),
+             {a("203.0.113.7"), a("203.0.113.7")},
+             true,
+             false},
             {"baseline, echoes failed", a("203.0.113.7"), {none, none}, true, false},
             {"baseline, empty answers are no address", a("203.0.113.7"), {a(""), a("")}, true, false},
             {"no baseline, reach only", none, {none, none}, true, true},
@@ -79,8 +91,8 @@ private slots:
             GuardAction action;
         };
         const std::vector<Case> cases = {
-            {true, 0, true, 0, GuardAction::none},  {true, 1, true, 0, GuardAction::none},
-            {false, 0, true, 1, GuardAction::none}, {false, 1, true, 0, GuardAction::heal},
+            {true, 0, true, 0, GuardAction::none},         {true, 1, true, 0, GuardAction::none},
+            {false, 0, true, 1, GuardAction::none},        {false, 1, true, 0, GuardAction::heal},
             {false, 1, false, 0, GuardAction::disconnect},
         };
         for (const Case& c : cases) {
@@ -110,42 +122,47 @@ private slots:
     }
 
     void proxyConfigShape() {
-        const QByteArray text = kes::proxyConfigFromFallback(
-            obj(R"({"outbounds":[{"type":"shadowsocks","server":"hk1.example","server_port":8388,"method":"aes-128-gcm","password":"p"},{"type":"ignored"}]})"));
+        const QByteArray text = kes::proxyConfigFromFallback(obj(
+            R"({"outbounds":[{"type":"shadowsocks","server":"hk1.example","server_port":8388,"method":"aes-128-gcm","password":"p"},{"type":"ignored"}]})"));
         const QJsonObject c = parse(text);
         QCOMPARE(c.value("log").toObject(), obj(R"({"level":"warn","timestamp":true})"));
         QCOMPARE(c.value("dns").toObject(),
                  obj(R"({"servers":[{"tag":"dns-remote","type":"https","server":"1.1.1.1","detour":"proxy"},
                                      {"tag":"dns-local","type":"local"}],"final":"dns-remote","strategy":"ipv4_only"})"));
-        QCOMPARE(c.value("inbounds").toArray(),
-                 QJsonArray{obj(R"({"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":10810})")});
+        QCOMPARE(
+            c.value("inbounds").toArray(),
+            QJsonArray{obj(R"({"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":10810})")});
         QVERIFY(c.value("inbounds").toArray()[0].toObject().value("listen_port").isDouble());
         const QJsonArray outs = c.value("outbounds").toArray();
         QCOMPARE(outs.size(), 2);
-        QCOMPARE(outs[0].toObject(),
-                 obj(R"({"type":"shadowsocks","server":"hk1.example","server_port":8388,"method":"aes-128-gcm",
+        QCOMPARE(
+            outs[0].toObject(),
+            obj(R"({"type":"shadowsocks","server":"hk1.example","server_port":8388,"method":"aes-128-gcm",
                          "password":"p","tag":"proxy","domain_resolver":"dns-local"})"));
         QCOMPARE(outs[1].toObject(), obj(R"({"type":"direct","tag":"direct"})"));
-        QCOMPARE(c.value("route").toObject(), obj(R"({"final":"proxy","default_domain_resolver":"dns-local"})"));
+        QCOMPARE(c.value("route").toObject(),
+                 obj(R"({"final":"proxy","default_domain_resolver":"dns-local"})"));
 
         // members in their fixed order; new members of the outbound last
         auto at = [&](const char* s) { return text.indexOf(s); };
         QVERIFY(at("\"log\"") < at("\"dns\"") && at("\"dns\"") < at("\"inbounds\"") &&
                 at("\"inbounds\"") < at("\"outbounds\"") && at("\"outbounds\"") < at("\"route\""));
-        QVERIFY(at("\"password\"") < at("\"tag\":\"proxy\"") && at("\"tag\":\"proxy\"") < at("\"domain_resolver\""));
+        QVERIFY(at("\"password\"") < at("\"tag\":\"proxy\"") &&
+                at("\"tag\":\"proxy\"") < at("\"domain_resolver\""));
     }
 
     void proxyConfigReplacesTagAndResolverInPlace() {
         const QByteArray text = kes::proxyConfigFromFallback(
             obj(R"({"outbounds":[{"a":1,"domain_resolver":"theirs","tag":"theirs","z":2}]})"));
         const QByteArray outbound = text.mid(text.indexOf("\"outbounds\""));
-        QVERIFY2(outbound.startsWith(R"("outbounds":[{"a":1,"domain_resolver":"dns-local","tag":"proxy","z":2})"),
-                 outbound.constData());
+        QVERIFY2(
+            outbound.startsWith(R"("outbounds":[{"a":1,"domain_resolver":"dns-local","tag":"proxy","z":2})"),
+            outbound.constData());
     }
 
     void proxyConfigRefusesUnusableDescriptions() {
-        for (const char* bad : {R"({})", R"({"outbounds":[]})", R"({"outbounds":"x"})", R"({"outbounds":[1]})",
-                                R"({"outbounds":[[{"type":"direct"}]]})"}) {
+        for (const char* bad : {R"({})", R"({"outbounds":[]})", R"({"outbounds":"x"})",
+                                R"({"outbounds":[1]})", R"({"outbounds":[[{"type":"direct"}]]})"}) {
             bool threw = false;
             try {
                 kes::proxyConfigFromFallback(obj(bad));

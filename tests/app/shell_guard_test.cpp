@@ -34,7 +34,7 @@ QStringList connectRequests(const ShellRig& rig) {
 
 class ShellGuardTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void refreshAdoptsTheRememberedTunnel() {
         ShellRig rig(this);
         Store::setNode(QStringLiteral("hk1"));

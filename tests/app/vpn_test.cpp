@@ -21,7 +21,9 @@ struct Case {
     std::optional<QString> lastError;
 };
 
-std::optional<QString> text(const char* s) { return QString::fromUtf8(s); }
+std::optional<QString> text(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 } // namespace
 
@@ -36,11 +38,12 @@ class VpnTest : public QObject {
             const bool result = call();
             QVERIFY2(result == c.result, c.name);
             QVERIFY2(Vpn::lastError() == c.lastError,
-                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), Vpn::lastError().value_or("<nothing>"))));
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name),
+                                                             Vpn::lastError().value_or("<nothing>"))));
         }
     }
 
-private slots:
+  private slots:
     void connectOutcomes() {
         const std::vector<Case> cases = {
             {"true", ScriptedReply::value(Value(true)), true, std::nullopt},
@@ -52,39 +55,49 @@ private slots:
              text("配置下发异常，请重试")},
             {"uac_cancelled", ScriptedReply::error("uac_cancelled", "x [KES_CH_3_0_PROXY]"), false,
              text("已取消管理员授权，连接需要允许管理员权限")},
-            {"no_kernel", ScriptedReply::error("no_kernel", "x"), false, text("隧道组件未就绪，请重新点击连接以下载")},
-            {"conf_io", ScriptedReply::error("conf_io", "x"), false, text("无法写入隧道配置，请检查磁盘权限")},
-            {"unmapped code keeps its message and marker", ScriptedReply::error("weird", "坏了 [KES_CH_3_0_PROXY]"), false,
+            {"no_kernel", ScriptedReply::error("no_kernel", "x"), false,
+             text("隧道组件未就绪，请重新点击连接以下载")},
+            {"conf_io", ScriptedReply::error("conf_io", "x"), false,
+             text("无法写入隧道配置，请检查磁盘权限")},
+            {"unmapped code keeps its message and marker",
+             ScriptedReply::error("weird", "坏了 [KES_CH_3_0_PROXY]"), false,
              text("坏了 [KES_CH_3_0_PROXY]")},
             {"unmapped code without message", ScriptedReply::error("weird"), false, text("隧道启动失败")},
-            {"not implemented", ScriptedReply::notImplemented(), false, text("当前平台缺少 VPN 引擎，请重新安装最新版")},
+            {"not implemented", ScriptedReply::notImplemented(), false,
+             text("当前平台缺少 VPN 引擎，请重新安装最新版")},
             {"undecodable reply", ScriptedReply::bytes({0x7f, 0x01}), false, text("隧道启动失败")},
         };
-        runTable("connect", cases, [] { return QCoro::waitFor(Vpn::connect(QStringLiteral("[Interface]"))); });
+        runTable("connect", cases,
+                 [] { return QCoro::waitFor(Vpn::connect(QStringLiteral("[Interface]"))); });
     }
 
     void connectProxyOutcomes() {
         const std::vector<Case> cases = {
             {"true", ScriptedReply::value(Value(true)), true, std::nullopt},
             {"false", ScriptedReply::value(Value(false)), false, text("备用通道未能启动")},
-            {"no_fallback_kernel", ScriptedReply::error("no_fallback_kernel", "x"), false, text("备用隧道组件未就绪")},
+            {"no_fallback_kernel", ScriptedReply::error("no_fallback_kernel", "x"), false,
+             text("备用隧道组件未就绪")},
             {"conf_io", ScriptedReply::error("conf_io", "x"), false, text("无法写入备用通道配置")},
             {"launch_failed keeps the host's message", ScriptedReply::error("launch_failed", kMarked), false,
              QString::fromStdString(kMarked)},
-            {"bad_args keeps the host's message", ScriptedReply::error("bad_args", "sing-box json required [KES_CH_3_0_PROXY]"),
-             false, text("sing-box json required [KES_CH_3_0_PROXY]")},
+            {"bad_args keeps the host's message",
+             ScriptedReply::error("bad_args", "sing-box json required [KES_CH_3_0_PROXY]"), false,
+             text("sing-box json required [KES_CH_3_0_PROXY]")},
             {"unmapped code without message", ScriptedReply::error("weird"), false, text("备用通道启动失败")},
-            {"not implemented", ScriptedReply::notImplemented(), false, text("当前版本不支持备用通道，请更新客户端")},
+            {"not implemented", ScriptedReply::notImplemented(), false,
+             text("当前版本不支持备用通道，请更新客户端")},
             {"undecodable reply", ScriptedReply::bytes({0x7f}), false, text("备用通道启动失败")},
         };
-        runTable("connectProxy", cases, [] { return QCoro::waitFor(Vpn::connectProxy(QStringLiteral("{}"))); });
+        runTable("connectProxy", cases,
+                 [] { return QCoro::waitFor(Vpn::connectProxy(QStringLiteral("{}"))); });
     }
 
     void disconnectOutcomes() {
         const std::vector<Case> cases = {
             {"true", ScriptedReply::value(Value(true)), true, std::nullopt},
             {"false leaves no message", ScriptedReply::value(Value(false)), false, std::nullopt},
-            {"late", ScriptedReply::value(Value(true), 25s), false, text("停止超时，请稍后查看系统 VPN 状态")},
+            {"late", ScriptedReply::value(Value(true), 25s), false,
+             text("停止超时，请稍后查看系统 VPN 状态")},
             {"error with message", ScriptedReply::error("odd", "停不下来 [KES_CH_3_0_PROXY]"), false,
              text("停不下来 [KES_CH_3_0_PROXY]")},
             {"error without message", ScriptedReply::error("odd"), false, std::nullopt},
@@ -134,7 +147,8 @@ private slots:
     }
 
     void setProxyNeverFails() {
-        for (auto reply : {ScriptedReply::value(Value(false)), ScriptedReply::error("x", "y"), ScriptedReply::notImplemented()}) {
+        for (auto reply : {ScriptedReply::value(Value(false)), ScriptedReply::error("x", "y"),
+                           ScriptedReply::notImplemented()}) {
             kes::test::ScriptedHost host(this);
             host.on("setProxy", reply);
             host.bindLibrary();

@@ -48,7 +48,7 @@ class ConnectRoadsTest : public QObject {
         QVERIFY(!rig.systemProxyOurs());
     }
 
-private slots:
+  private slots:
     void tunnelUpAndExitChanges() {
         RoadRig rig(this);
         ROAD_READY(rig);
@@ -91,9 +91,15 @@ private slots:
         const std::vector<Case> cases = {
             {"wrong digest", [](RoadRig&) { qputenv("KES_WIREGUARD_SHA256", QByteArray(64, '0')); },
              QStringLiteral("隧道组件校验失败，请重试")},
-            {"cut off", [](RoadRig& r) { r.dev.fault("/downloads/wireguard.exe", {{"mode", "cut_at"}, {"cut_at", 4000000}}); },
+            {"cut off",
+             [](RoadRig& r) {
+                 r.dev.fault("/downloads/wireguard.exe", {{"mode", "cut_at"}, {"cut_at", 4000000}});
+             },
              QStringLiteral("隧道组件准备失败：Connection closed")},
-            {"not served", [](RoadRig& r) { r.dev.fault("/downloads/wireguard.exe", {{"status", 503}}); },
+            {"not served",
+             [](RoadRig& r) {
+                 r.dev.fault("/downloads/wireguard.exe", {{"status", 503}});
+             },
              QStringLiteral("隧道组件下载失败（HTTP 503），请稍后重试")},
         };
         for (const Case& c : cases) {
@@ -102,7 +108,8 @@ private slots:
             Store::setNode(QStringLiteral("hk-2"));
             c.setup(rig);
             QCoro::waitFor(shell::connect(rig.core(), "hk-1"));
-            QVERIFY2(rig.toasts == QStringList{c.toast}, qPrintable(QLatin1String(c.name) + ": " + rig.toasts.join(" | ")));
+            QVERIFY2(rig.toasts == QStringList{c.toast},
+                     qPrintable(QLatin1String(c.name) + ": " + rig.toasts.join(" | ")));
             expectCleanFailure(rig);
             QVERIFY2(QDir(rig.componentDir()).entryList(QDir::Files | QDir::Hidden).isEmpty(), c.name);
             QCOMPARE(Store::currentNode(), QStringLiteral("hk-2")); // untouched on this path
@@ -164,10 +171,14 @@ private slots:
             // the proxy forwards, but its exit equals the baseline for the whole check: the
             // proxy and the system proxy it was given are taken down again
             {"fallback exit unchanged", "still-1", [](RoadRig&) {}, {kSwitching, kNotVerified, kStartFailed}},
-            {"elevation declined", "flat-1", [](RoadRig&) { qputenv("KES_FAKE_UAC", "decline"); },
+            {"elevation declined",
+             "flat-1",
+             [](RoadRig&) { qputenv("KES_FAKE_UAC", "decline"); },
              {kNotVerified, QStringLiteral("已取消管理员授权，连接需要允许管理员权限")}},
             // the host answers after the library stopped waiting; the tunnel never ran
-            {"connect later than its limit", "never-1", [](RoadRig& r) { r.host().delay("connect", 31s); },
+            {"connect later than its limit",
+             "never-1",
+             [](RoadRig& r) { r.host().delay("connect", 31s); },
              {kNotVerified, QStringLiteral("切换超时，请重新点击线路重试")}},
         };
         for (const Case& c : cases) {
@@ -177,7 +188,8 @@ private slots:
             c.setup(rig);
             QCoro::waitFor(shell::connect(rig.core(), c.node));
             qunsetenv("KES_FAKE_UAC");
-            QVERIFY2(rig.toasts == c.toasts, qPrintable(QLatin1String(c.name) + ": " + rig.toasts.join(" | ")));
+            QVERIFY2(rig.toasts == c.toasts,
+                     qPrintable(QLatin1String(c.name) + ": " + rig.toasts.join(" | ")));
             expectCleanFailure(rig);
             QVERIFY2(!Store::currentNode(), c.name);
             QCOMPARE(rig.exitSeenDirectly(), QStringLiteral("127.0.0.1"));

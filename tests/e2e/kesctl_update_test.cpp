@@ -58,7 +58,7 @@ QByteArray readAll(const QString& path) {
 
 class KesctlUpdateTest : public QObject {
     Q_OBJECT
-private:
+  private:
     QTemporaryDir root_;
     DevService service_;
     QString downloads_;
@@ -94,7 +94,8 @@ private:
     }
 
     bool publish() {
-        const QString md5 = QString::fromLatin1(QCryptographicHash::hash(zip_, QCryptographicHash::Md5).toHex());
+        const QString md5 =
+            QString::fromLatin1(QCryptographicHash::hash(zip_, QCryptographicHash::Md5).toHex());
         const QJsonObject version{
             {"version", "1.3.0"},
             {"windows", QJsonObject{{"file", "Kestrel-Setup-1.3.0.exe"}, {"size", 3 * kMiB}, {"seed", 3}}},
@@ -104,7 +105,7 @@ private:
         return service_.patchState({{"version", version}});
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         downloads_ = root_.filePath("downloads");
         QVERIFY(QDir().mkpath(downloads_));
@@ -132,7 +133,8 @@ private slots:
 
     void downloadResumesACutTransfer() {
         QTemporaryDir tmp;
-        QVERIFY(service_.fault("/downloads/Kestrel-portable.zip", {{"mode", "cut_at"}, {"cut_at", 700000}, {"times", 1}}));
+        QVERIFY(service_.fault("/downloads/Kestrel-portable.zip",
+                               {{"mode", "cut_at"}, {"cut_at", 700000}, {"times", 1}}));
         const Run r = kesctl({"download"}, tmp.path());
         QCOMPARE(r.code, 0);
         const QJsonObject download = r.last("download");
@@ -167,7 +169,8 @@ private slots:
         const QList<QJsonObject> starts = r.events("would_start");
         QCOMPARE(starts.size(), 1);
         QCOMPARE(starts.first().value("program").toString(), QString("powershell"));
-        QCOMPARE(starts.first().value("arguments").toVariant().toStringList(), kes::update::scriptLaunch(script).arguments);
+        QCOMPARE(starts.first().value("arguments").toVariant().toStringList(),
+                 kes::update::scriptLaunch(script).arguments);
         QVERIFY(!QFile::exists(appDir + "/kestrel.exe")); // nothing was copied
     }
 
@@ -182,7 +185,8 @@ private slots:
         QCOMPARE(r.code, 0);
         const QList<QJsonObject> starts = r.events("would_start");
         QCOMPARE(starts.size(), 1);
-        QCOMPARE(starts.first().value("arguments").toVariant().toStringList(), kes::update::installerLaunch(exe).arguments);
+        QCOMPARE(starts.first().value("arguments").toVariant().toStringList(),
+                 kes::update::installerLaunch(exe).arguments);
         QCOMPARE(r.events("would_exit").size(), 1);
     }
 
@@ -195,7 +199,8 @@ private slots:
         part.close();
         const Run r = kesctl({"download"}, tmp.path());
         QCOMPARE(r.code, 1);
-        QCOMPARE(r.last("download").value("error").toString(), QStringLiteral("下载地址不可用（HTTP 416），请稍后重试"));
+        QCOMPARE(r.last("download").value("error").toString(),
+                 QStringLiteral("下载地址不可用（HTTP 416），请稍后重试"));
     }
 };
 

@@ -72,7 +72,8 @@ int freePort() {
     return s.serverPort();
 }
 
-QJsonObject node(const char* id, const char* endpoint, const char* exitIp, QJsonValue fallback = QJsonValue()) {
+QJsonObject node(const char* id, const char* endpoint, const char* exitIp,
+                 QJsonValue fallback = QJsonValue()) {
     QJsonObject n{{"id", id}, {"name", id}, {"endpoint", endpoint}, {"region", "本地"}, {"exit_ip", exitIp}};
     if (!fallback.isNull())
         n["fallback"] = fallback;
@@ -89,18 +90,20 @@ QJsonObject RoadRig::nodesState() {
     never["fault"] = "never";
     const QJsonObject unchangedProxy{
         {"outbounds", QJsonArray{QJsonObject{{"type", "direct"}, {"inet4_bind_address", "127.0.0.1"}}}}};
-    return QJsonObject{{"nodes", QJsonArray{
-        node("hk-1", "127.0.0.11", "203.0.113.11", true),  // tunnel whose exit moves
-        node("hk-2", "127.0.0.12", "203.0.113.12"),
-        node("us-1", "127.0.0.21", "203.0.113.21", true),
-        node("same-1", "127.0.0.22", "", true),            // exit never moves; fallback offered
-        node("flat-1", "127.0.0.23", ""),                  // exit never moves; no fallback
-        node("still-1", "127.0.0.24", "", unchangedProxy), // the fallback's exit does not move either
-        tcp, shut, never}}};
+    return QJsonObject{
+        {"nodes",
+         QJsonArray{
+             node("hk-1", "127.0.0.11", "203.0.113.11", true), // tunnel whose exit moves
+             node("hk-2", "127.0.0.12", "203.0.113.12"), node("us-1", "127.0.0.21", "203.0.113.21", true),
+             node("same-1", "127.0.0.22", "", true),            // exit never moves; fallback offered
+             node("flat-1", "127.0.0.23", ""),                  // exit never moves; no fallback
+             node("still-1", "127.0.0.24", "", unchangedProxy), // the fallback's exit does not move either
+             tcp, shut, never}}};
 }
 
 RoadRig::RoadRig(QObject* context, RoadOptions options) : context_(context) {
-    const QString data = root_.filePath("data"), state = root_.filePath("state"), config = root_.filePath("config");
+    const QString data = root_.filePath("data"), state = root_.filePath("state"),
+                  config = root_.filePath("config");
     for (const QString& d : {data, state, config})
         QDir().mkpath(d);
     qputenv("XDG_DATA_HOME", data.toUtf8());
@@ -146,8 +149,10 @@ void RoadRig::makeShell() {
     shell = std::make_unique<ShellState>();
     QObject::connect(shell->toasts(), &ToastQueue::queued, [this](const QString& t) { toasts << t; });
     KernelProgress* dialog = shell->kernelProgress();
-    QObject::connect(dialog, &KernelProgress::openChanged, [this, dialog] { dialogOpened += dialog->isOpen(); });
-    QObject::connect(dialog, &KernelProgress::progressChanged, [this, dialog] { progress << dialog->progress(); });
+    QObject::connect(dialog, &KernelProgress::openChanged,
+                     [this, dialog] { dialogOpened += dialog->isOpen(); });
+    QObject::connect(dialog, &KernelProgress::progressChanged,
+                     [this, dialog] { progress << dialog->progress(); });
 }
 
 bool RoadRig::signIn() {
@@ -191,9 +196,13 @@ RoadRig::~RoadRig() {
     Store::logout();
 }
 
-QString RoadRig::componentDir() const { return root_.filePath("data") + "/Kestrel"; }
+QString RoadRig::componentDir() const {
+    return root_.filePath("data") + "/Kestrel";
+}
 
-QString RoadRig::hostStatus() { return QCoro::waitFor(Vpn::status()); }
+QString RoadRig::hostStatus() {
+    return QCoro::waitFor(Vpn::status());
+}
 
 bool RoadRig::proxyProcessAlive() {
     const std::string method = "proxyRunning";
@@ -201,8 +210,12 @@ bool RoadRig::proxyProcessAlive() {
     return answer && answer->isSuccess() && answer->value.isTrue();
 }
 
-bool RoadRig::systemProxyOurs() { return host::systemProxyIsOurs(host::systemPlatform()); }
-bool RoadRig::systemProxyEnabled() { return host::systemProxyEnabled(host::systemPlatform()); }
+bool RoadRig::systemProxyOurs() {
+    return host::systemProxyIsOurs(host::systemPlatform());
+}
+bool RoadRig::systemProxyEnabled() {
+    return host::systemProxyEnabled(host::systemPlatform());
+}
 
 bool RoadRig::killTunnelDaemon() {
     auto record = host::standin::readServiceRecord("WireGuardTunnel$kestrel");

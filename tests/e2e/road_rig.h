@@ -20,7 +20,7 @@ namespace kes::test {
 // Sits between the library and the real handler: may hold a call back for a while, or answer
 // it with false without passing it on (a host that will not stop).
 class HostInterposer : public BinaryMessenger {
-public:
+  public:
     explicit HostInterposer(BinaryMessenger& inner) : inner_(inner) {}
     void send(const std::string& channel, Bytes message, ReplyFn onReply) override;
     void setHandler(const std::string& channel, HandlerFn handler) override;
@@ -29,7 +29,7 @@ public:
     void refuse(const std::string& method); // answered false, never run
     void clear();
 
-private:
+  private:
     struct Rule {
         std::chrono::milliseconds delay{0};
         bool refuse = false;
@@ -45,7 +45,7 @@ struct RoadOptions {
 };
 
 class RoadRig {
-public:
+  public:
     explicit RoadRig(QObject* context, RoadOptions options = {});
     ~RoadRig();
 
@@ -72,13 +72,13 @@ public:
     bool killTunnelDaemon();
 
     QString componentDir() const;
-    QString exitSeenDirectly(); // what the service echo says to a direct caller
+    QString exitSeenDirectly();    // what the service echo says to a direct caller
     QStringList connectRequests(); // node ids of the connect requests, in order
     int localProxyPort() const { return proxyPort_; }
 
     static QJsonObject nodesState();
 
-private:
+  private:
     void makeShell();
     QTemporaryDir root_;
     std::unique_ptr<InProcessMessenger> messenger_;

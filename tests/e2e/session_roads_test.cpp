@@ -22,7 +22,7 @@ const QString kGaveUp = QStringLiteral("自动重连多次失败，已恢复本�
 
 class SessionRoadsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void disconnectConfirmed() {
         RoadRig rig(this);
         ROAD_READY(rig);
@@ -120,7 +120,8 @@ private slots:
         QCoro::waitFor(shell::connect(rig.core(), "hk-1"));
         rig.restartFrame();
         rig.shell->start();
-        QTRY_VERIFY_WITH_TIMEOUT(rig.core()->vpnState == VpnState::connected && rig.core()->keepConnected, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.core()->vpnState == VpnState::connected && rig.core()->keepConnected,
+                                 10000);
         QCOMPARE(rig.core()->currentId, QStringLiteral("hk-1"));
         QCOMPARE(rig.core()->baselineIp, std::nullopt);
         QCOMPARE(rig.hostStatus(), QStringLiteral("connected"));

@@ -40,9 +40,13 @@ void ScriptedHost::clear() {
     calls_.clear();
 }
 
-void ScriptedHost::bindLibrary() { bindVpnChannel(messenger_.get()); }
+void ScriptedHost::bindLibrary() {
+    bindVpnChannel(messenger_.get());
+}
 
-void ScriptedHost::removeHandler() { messenger_->setHandler(kVpnChannelName, {}); }
+void ScriptedHost::removeHandler() {
+    messenger_->setHandler(kVpnChannelName, {});
+}
 
 std::vector<MethodCall> ScriptedHost::calls() const {
     std::lock_guard lock(mu_);

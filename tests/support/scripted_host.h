@@ -18,8 +18,8 @@ namespace kes::test {
 
 struct ScriptedReply {
     Answer answer = Answer::success(Value(true));
-    std::chrono::milliseconds delay{0};  // product time; the handler blocks this long (scaled)
-    std::optional<Bytes> raw;            // sent instead of the encoded answer
+    std::chrono::milliseconds delay{0}; // product time; the handler blocks this long (scaled)
+    std::optional<Bytes> raw;           // sent instead of the encoded answer
 
     static ScriptedReply value(Value v, std::chrono::milliseconds delay = {}) {
         return {Answer::success(std::move(v)), delay, {}};
@@ -32,12 +32,14 @@ struct ScriptedReply {
 };
 
 class ScriptedHost {
-public:
+  public:
     explicit ScriptedHost(QObject* replyContext);
     ~ScriptedHost();
 
     void on(const std::string& method, std::vector<ScriptedReply> replies);
-    void on(const std::string& method, ScriptedReply reply) { on(method, std::vector<ScriptedReply>{std::move(reply)}); }
+    void on(const std::string& method, ScriptedReply reply) {
+        on(method, std::vector<ScriptedReply>{std::move(reply)});
+    }
     // Computed per call, on the host's thread (it may read calls(), which already holds this one).
     // An empty function goes back to the table.
     using Script = std::function<ScriptedReply(const MethodCall&)>;
@@ -54,7 +56,7 @@ public:
 
     BinaryMessenger& messenger() { return *messenger_; }
 
-private:
+  private:
     void handle(const Bytes& message, ReplyFn reply);
 
     mutable std::mutex mu_;

@@ -9,11 +9,11 @@
 #include "tests/support/scripted_host.h"
 #include "tests/support/tiny_http.h"
 
+#include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <QCoroTimer>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -21,10 +21,12 @@
 
 namespace kes::test {
 
-inline QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+inline QByteArray json(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
 
 class ShellRig {
-public:
+  public:
     QTemporaryDir home;
     TinyHttp service;
     TinyHttp proxy;
@@ -34,9 +36,9 @@ public:
     QString baseIp = QStringLiteral("203.0.113.7");
     QString tunnelIp = QStringLiteral("198.51.100.9");
     QString proxyIp = QStringLiteral("127.0.0.2");
-    std::atomic<bool> connectBringsUp{true}; // a "connect" call really starts a tunnel
-    std::atomic<bool> tunnelCarries{true};   // traffic leaves through the running tunnel
-    std::atomic<bool> disconnectStops{true}; // "disconnect" stops what runs
+    std::atomic<bool> connectBringsUp{true};    // a "connect" call really starts a tunnel
+    std::atomic<bool> tunnelCarries{true};      // traffic leaves through the running tunnel
+    std::atomic<bool> disconnectStops{true};    // "disconnect" stops what runs
     std::optional<ScriptedReply> connectAnswer; // the answer to "connect", when not the plain truth
     std::atomic<bool> wgRunning{false};
     std::atomic<bool> pxRunning{false};
@@ -59,11 +61,15 @@ public:
         qputenv("KES_LOCAL_PROXY_PORT", QByteArray::number(proxy.port()));
         Store::setToken(QStringLiteral("rig-token"));
 
-        service.on("/api/me", TinyResponse{200, json({{"ok", true}, {"email", "rig@example.com"}, {"active", true}})});
+        service.on("/api/me",
+                   TinyResponse{200, json({{"ok", true}, {"email", "rig@example.com"}, {"active", true}})});
         setNodes({"hk1", "us1", "jp1"});
         for (const char* id : {"hk1", "us1", "jp1"}) {
-            connectReply(id, {{"ok", true}, {"mode", "wireguard"}, {"conf", QStringLiteral("[Interface]\n# %1").arg(id)}});
-            service.on(QStringLiteral("/api/nodes/%1/disconnect").arg(id), TinyResponse{200, R"({"ok":true})"});
+            connectReply(
+                id,
+                {{"ok", true}, {"mode", "wireguard"}, {"conf", QStringLiteral("[Interface]\n# %1").arg(id)}});
+            service.on(QStringLiteral("/api/nodes/%1/disconnect").arg(id),
+                       TinyResponse{200, R"({"ok":true})"});
         }
         service.on("/api/echo", [this] { return TinyResponse{200, exitIp().toUtf8()}; });
         service.on("/ip", [this] { return TinyResponse{200, json({{"ip", exitIp()}})}; });
@@ -123,7 +129,8 @@ public:
             for (const QJsonObject& n : nodes)
                 if (!exclude || n.value("id").toString() != *exclude)
                     return n.value("id").toString();
-            return nodes.isEmpty() ? std::nullopt : std::optional<QString>(nodes.first().value("id").toString());
+            return nodes.isEmpty() ? std::nullopt
+                                   : std::optional<QString>(nodes.first().value("id").toString());
         };
         shell = std::make_unique<ShellState>(std::move(hooks), nullptr);
         QObject::connect(shell->toasts(), &ToastQueue::queued, [this](const QString& t) { toasts << t; });
@@ -147,14 +154,16 @@ public:
     void setNodes(std::initializer_list<const char*> ids) {
         QJsonArray nodes;
         for (const char* id : ids)
-            nodes.append(QJsonObject{{"id", id}, {"name", id}, {"endpoint", QStringLiteral("%1.example").arg(id)}});
+            nodes.append(
+                QJsonObject{{"id", id}, {"name", id}, {"endpoint", QStringLiteral("%1.example").arg(id)}});
         service.on("/api/nodes", TinyResponse{200, json({{"ok", true}, {"nodes", nodes}})});
     }
     void connectReply(const QString& id, const QJsonObject& reply) {
         service.on(QStringLiteral("/api/nodes/%1/connect").arg(id), TinyResponse{200, json(reply)});
     }
     static QJsonObject fallbackDescription() {
-        return QJsonObject{{"outbounds", QJsonArray{QJsonObject{{"type", "direct"}, {"inet4_bind_address", "127.0.0.2"}}}}};
+        return QJsonObject{
+            {"outbounds", QJsonArray{QJsonObject{{"type", "direct"}, {"inet4_bind_address", "127.0.0.2"}}}}};
     }
 
     bool tunnelUp() const { return wgRunning; }

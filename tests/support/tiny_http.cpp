@@ -20,7 +20,9 @@ TinyHttp::TinyHttp(QObject* parent) : QObject(parent) {
     });
 }
 
-QString TinyHttp::url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path); }
+QString TinyHttp::url(const QString& path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+}
 
 void TinyHttp::serve(QTcpSocket* s) {
     QByteArray seen = s->property("seen").toByteArray() + s->readAll();
@@ -42,8 +44,9 @@ void TinyHttp::serve(QTcpSocket* s) {
     auto write = [sock, r] {
         if (!sock)
             return;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Type: " + r.contentType +
-                          "\r\nContent-Length: " + QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n";
+        QByteArray head =
+            "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Type: " + r.contentType +
+            "\r\nContent-Length: " + QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n";
         sock->write(head);
         if (r.stallBody) {
             sock->write(r.body.left(r.body.size() / 2));

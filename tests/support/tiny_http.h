@@ -15,14 +15,14 @@ namespace kes::test {
 struct TinyResponse {
     int status = 200;
     QByteArray body;
-    std::chrono::milliseconds headDelay{0};  // product time before the head is written (scaled)
-    bool stallBody = false;                  // announce the full length, send half, then go quiet
+    std::chrono::milliseconds headDelay{0}; // product time before the head is written (scaled)
+    bool stallBody = false;                 // announce the full length, send half, then go quiet
     QByteArray contentType = "text/plain";
 };
 
 class TinyHttp : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TinyHttp(QObject* parent = nullptr);
     using Handler = std::function<TinyResponse()>;
     void on(const QString& path, TinyResponse r) {
@@ -36,7 +36,7 @@ public:
     QString url(const QString& path) const;
     int hits(const QString& path) const { return hits_.value(path); }
 
-private:
+  private:
     void serve(class QTcpSocket* socket);
     QTcpServer server_;
     QHash<QString, Handler> routes_;

@@ -50,7 +50,7 @@ class KesctlConnectTest : public QObject {
         return r;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(home_.isValid());
         for (const char* d : {"config", "data", "state"})

@@ -47,7 +47,8 @@ QCoro::Task<int> run(Context& c) {
 } // namespace
 
 Command cmd_connect() {
-    return {"connect", "[id|auto]", "connect a line (auto: measure and choose), through the host on this machine", &run};
+    return {"connect", "[id|auto]",
+            "connect a line (auto: measure and choose), through the host on this machine", &run};
 }
 
 } // namespace kesctl

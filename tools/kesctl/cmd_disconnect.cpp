@@ -28,6 +28,8 @@ QCoro::Task<int> run(Context&) {
 }
 } // namespace
 
-Command cmd_disconnect() { return {"disconnect", "", "stop the tunnel and the fallback proxy, restore the local network", &run}; }
+Command cmd_disconnect() {
+    return {"disconnect", "", "stop the tunnel and the fallback proxy, restore the local network", &run};
+}
 
 } // namespace kesctl

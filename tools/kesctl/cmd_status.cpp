@@ -21,6 +21,8 @@ QCoro::Task<int> run(Context&) {
 }
 } // namespace
 
-Command cmd_status() { return {"status", "", "the host's connection status, the remembered line and the exit address", &run}; }
+Command cmd_status() {
+    return {"status", "", "the host's connection status, the remembered line and the exit address", &run};
+}
 
 } // namespace kesctl

@@ -11,7 +11,9 @@ namespace kesctl {
 
 namespace {
 volatile std::sig_atomic_t interrupted = 0;
-extern "C" void onInterrupt(int) { interrupted = 1; }
+extern "C" void onInterrupt(int) {
+    interrupted = 1;
+}
 
 QCoro::Task<int> run(Context& c) {
     const QString cmd = QStringLiteral("watch");

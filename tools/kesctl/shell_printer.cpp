@@ -6,9 +6,11 @@
 
 namespace kesctl {
 
-ShellPrinter::ShellPrinter(kes::ShellState& shell, QString command) : shell_(shell), command_(std::move(command)) {
-    connect(shell.toasts(), &kes::ToastQueue::queued, this,
-            [this](const QString& text) { printLine(command_, {{QStringLiteral("toast"), text}}); });
+ShellPrinter::ShellPrinter(kes::ShellState& shell, QString command)
+    : shell_(shell), command_(std::move(command)) {
+    connect(shell.toasts(), &kes::ToastQueue::queued, this, [this](const QString& text) {
+        printLine(command_, {{QStringLiteral("toast"), text}});
+    });
     connect(&shell, &kes::ShellState::flowEvent, this, [this](const QString& kind, QJsonObject fields) {
         fields.insert(QStringLiteral("event"), kind);
         printLine(command_, fields);
@@ -32,10 +34,14 @@ ShellPrinter::ShellPrinter(kes::ShellState& shell, QString command) : shell_(she
 
 QString ShellPrinter::stateName(kes::VpnState state) {
     switch (state) {
-    case kes::VpnState::connected: return QStringLiteral("connected");
-    case kes::VpnState::connecting: return QStringLiteral("connecting");
-    case kes::VpnState::disconnecting: return QStringLiteral("disconnecting");
-    case kes::VpnState::disconnected: break;
+    case kes::VpnState::connected:
+        return QStringLiteral("connected");
+    case kes::VpnState::connecting:
+        return QStringLiteral("connecting");
+    case kes::VpnState::disconnecting:
+        return QStringLiteral("disconnecting");
+    case kes::VpnState::disconnected:
+        break;
     }
     return QStringLiteral("disconnected");
 }

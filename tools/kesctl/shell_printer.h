@@ -10,14 +10,14 @@
 namespace kesctl {
 
 class ShellPrinter : public QObject {
-public:
+  public:
     ShellPrinter(kes::ShellState& shell, QString command);
 
     // The state as one object: "state", "node", "busy", "healing", "viaProxy", "keepConnected".
     static QJsonObject snapshot(const kes::ShellCore& core);
     static QString stateName(kes::VpnState state);
 
-private:
+  private:
     void printStateIfChanged();
 
     kes::ShellState& shell_;
