@@ -65,6 +65,7 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
             }
         }
         const QJsonObject reply = co_await request;
+        s->step("service");
 
         if (!reply::isOk(reply)) {
             if (!s->shown())
@@ -85,6 +86,7 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
 
         const QString echoUrl = serviceEchoUrl();
         const Address baseline = co_await probeExitIp(echoUrl);
+        s->step("baseline");
 
         bool up = false;
         bool throughFallback = false;
@@ -95,12 +97,14 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
             up = co_await useFallback(s, fallback, baseline);
             startMessage = Vpn::lastError();
             throughFallback = up;
+            s->step("fallback");
             if (!up) {
                 co_await restoreLocalNetwork(s);
                 s->toast(kFallbackNotStarted);
             }
         } else {
             co_await s->hooks.ensureComponent(false);
+            s->step("component");
             if (s->viaProxy) {
                 // Leaving a fallback connection: its proxy and the system proxy would otherwise
                 // keep carrying the browser's traffic past the new tunnel.
@@ -112,13 +116,16 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
             startMessage = Vpn::lastError();
             if (!up) // a tunnel that came up late, or despite the reported failure, still counts
                 up = co_await Vpn::status() == QLatin1String("connected");
+            s->step("tunnel");
             bool works = up && co_await tunnelWorks(s, baseline);
+            s->step("exit_check");
             if (!works && present(fallback)) {
                 s->toast(kSwitchingToFallback);
                 works = co_await useFallback(s, fallback, baseline);
                 startMessage = Vpn::lastError();
                 up = works;
                 throughFallback = works;
+                s->step("fallback");
             }
             if (!works) {
                 co_await restoreLocalNetwork(s);
@@ -137,6 +144,7 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
         if (up)
             s->healAttempts = 0;
         Store::setNode(up ? std::optional<QString>(nodeId) : std::nullopt);
+        s->step("stored");
         if (!s->shown())
             co_return;
         s->vpnState = up ? VpnState::connected : VpnState::disconnected;

@@ -23,10 +23,12 @@ QCoro::Task<bool> useFallback(Core s, QJsonValue description, Address baseline) 
 
 QCoro::Task<bool> useProxyFallback(Core s, QJsonValue description, Address baseline) {
     co_await s->hooks.ensureComponent(true);
+    s->step("fallback_component");
     const QByteArray config = proxyConfigFromFallback(description); // throws before anything starts
     const QString configText = QString::fromUtf8(config);
     if (!co_await Vpn::connectProxy(configText))
         co_return false; // nothing was started; Vpn::lastError() says why
+    s->step("proxy_started");
 
     bool works = false;
     std::exception_ptr failure;
@@ -34,9 +36,12 @@ QCoro::Task<bool> useProxyFallback(Core s, QJsonValue description, Address basel
         const PortWait plan{timing::kProxyPortTries, timing::kProxyPortTry, timing::kProxyPortPause};
         const QString host = localProxyHost();
         const int attempt = co_await waitForPort(host, localProxyPort(), plan);
+        s->step("proxy_port");
         if (attempt > 0) {
             co_await Vpn::setProxy();
+            s->step("system_proxy");
             works = co_await tunnelWorksViaProxy(s, baseline);
+            s->step("proxy_exit_check");
         }
     } catch (...) {
         failure = std::current_exception();

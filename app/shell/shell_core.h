@@ -74,6 +74,8 @@ struct ShellCore {
     void toast(const QString& text);
     // Heal attempts, give-ups and the like, for observers such as `kesctl watch`.
     void event(const QString& kind, const QJsonObject& fields = {});
+    // A step of a flow has ended (for timing a connect step by step).
+    void step(const char* name) { event(QStringLiteral("step"), {{QStringLiteral("step"), QLatin1String(name)}}); }
     void loginRequired();
 };
 

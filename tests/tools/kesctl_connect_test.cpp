@@ -1,0 +1,114 @@
+// kesctl's connection commands as a user runs them: separate processes against the devservice,
+// each wiring the library to the real host core on the stand-in; the first connect downloads
+// the tunnel component.
+#include "tests/support/dev_service.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using kes::test::DevService;
+
+namespace {
+struct Run {
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+    QJsonObject last() const { return lines.value(lines.size() - 1); }
+    bool has(const QString& key, const QJsonValue& value) const {
+        for (const QJsonObject& l : lines)
+            if (l.value(key) == value)
+                return true;
+        return false;
+    }
+};
+} // namespace
+
+class KesctlConnectTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir home_;
+    DevService svc_;
+    QProcessEnvironment env_;
+
+    Run kesctl(const QStringList& args, int limitMs = 60000) {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.start(QStringLiteral(KESCTL_PATH), args);
+        p.closeWriteChannel();
+        Run r;
+        if (!p.waitForFinished(limitMs)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.exitCode = p.exitCode();
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+            if (!line.isEmpty())
+                r.lines << QJsonDocument::fromJson(line).object();
+        return r;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(home_.isValid());
+        for (const char* d : {"config", "data", "state"})
+            QDir().mkpath(home_.filePath(d));
+        QVERIFY2(svc_.start(), qPrintable(svc_.lastError()));
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("XDG_CONFIG_HOME", home_.filePath("config"));
+        env_.insert("XDG_DATA_HOME", home_.filePath("data"));
+        env_.insert("XDG_STATE_HOME", home_.filePath("state"));
+        env_.insert("KES_PASSWORD", DevService::demoPassword);
+        env_.insert("KES_TIME_SCALE", "0.05");
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        env_.insert("KES_LOCAL_PROXY_PORT", QString::number(s.serverPort()));
+    }
+
+    void connectStatusWatchDisconnect() {
+        QCOMPARE(kesctl({"login", DevService::demoEmail}).exitCode, 0);
+
+        Run connect = kesctl({"connect", "auto"});
+        QCOMPARE(connect.exitCode, 0);
+        const QJsonObject done = connect.last();
+        QCOMPARE(done.value("ok"), QJsonValue(true));
+        QCOMPARE(done.value("state").toString(), QStringLiteral("connected"));
+        const QString node = done.value("node").toString();
+        QVERIFY(!node.isEmpty());
+        QVERIFY(done.value("exit_ip").toString().startsWith(QLatin1String("203.0.113.")));
+        QVERIFY(connect.has("dialog", true)); // the first connect downloaded the tunnel component
+        QVERIFY(QFile::exists(home_.filePath("data") + "/Kestrel/wireguard.exe"));
+
+        Run status = kesctl({"status"});
+        QCOMPARE(status.last().value("status").toString(), QStringLiteral("connected"));
+        QCOMPARE(status.last().value("node").toString(), node);
+        QCOMPARE(status.last().value("exit_ip"), done.value("exit_ip"));
+
+        // the frame without a window adopts the connection and guards it
+        Run watch = kesctl({"watch", "3"});
+        QCOMPARE(watch.exitCode, 0);
+        QVERIFY(watch.has("keepConnected", true));
+        QVERIFY(watch.has("event", "exit_check"));
+        QCOMPARE(watch.last().value("event").toString(), QStringLiteral("end"));
+
+        Run disconnect = kesctl({"disconnect"});
+        QCOMPARE(disconnect.exitCode, 0);
+        QCOMPARE(disconnect.last().value("state").toString(), QStringLiteral("disconnected"));
+        QCOMPARE(svc_.requests("/api/nodes/" + node + "/disconnect").size(), 1);
+        QCOMPARE(kesctl({"status"}).last().value("status").toString(), QStringLiteral("disconnected"));
+    }
+
+    void connectFailuresExitNonZero() {
+        Run unknown = kesctl({"connect", "no-such-line"});
+        QCOMPARE(unknown.exitCode, 1);
+        QVERIFY(unknown.has("toast", QStringLiteral("线路不存在")));
+        QCOMPARE(unknown.last().value("ok"), QJsonValue(false));
+        QCOMPARE(kesctl({"connect", "a", "b"}).exitCode, 2);
+        QCOMPARE(kesctl({"watch", "-1"}).exitCode, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(KesctlConnectTest)
+#include "kesctl_connect_test.moc"
