@@ -1,6 +1,7 @@
 #include "host/platform/posix/spawn.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 
@@ -23,6 +24,16 @@ std::optional<pid_t> spawnDetached(const std::string& program, const std::vector
     posix_spawnattr_init(&attr);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // What we start outlives us: it must not hold our output open (a pipe reader would wait
+    // for it). Test builds may collect its complaints in a file.
+    const char* log = nullptr;
+#ifdef KES_TEST_HOOKS
+    log = std::getenv("KES_STANDIN_LOG");
+#endif
+    if (log && *log)
+        posix_spawn_file_actions_addopen(&actions, 2, log, O_WRONLY | O_CREAT | O_APPEND, 0600);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     sigset_t none;
     sigset_t all;

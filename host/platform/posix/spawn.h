@@ -1,6 +1,6 @@
 #pragma once
-// Starts a program in a session of its own, stdin and stdout on /dev/null, no descriptors
-// inherited but stderr, signals back to their defaults.
+// Starts a program in a session of its own, its standard streams on /dev/null (stderr to the
+// file of KES_STANDIN_LOG in test builds), no descriptors inherited, signals at their defaults.
 #include <optional>
 #include <string>
 #include <sys/types.h>
