@@ -1,5 +1,6 @@
 #include "app/services/update_check.h"
 
+#include "app/services/reply.h"
 #include "app/services/update_version.h"
 
 #include <QDir>
@@ -10,26 +11,9 @@
 
 namespace kes::update {
 
-namespace {
+using reply::textOf;
 
-// Any JSON value in its text form: texts as they are, integral numbers without a fraction,
-// truth values as "true"/"false"; everything else empty.
-QString textOf(const QJsonValue& v) {
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (std::floor(d) == d && std::fabs(d) < 9.0e15)
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
-    }
-    case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return {};
-    }
-}
+namespace {
 
 // Announced bytes: a number cut to its whole part; anything else, or a size that no file can
 // have, counts as 0.
@@ -69,7 +53,7 @@ UpdateInfo infoFrom(const QString& version, const QJsonObject& package, bool por
 } // namespace
 
 std::optional<UpdateInfo> offeredUpdate(const QJsonObject& answer, bool installed, const QString& current) {
-    if (answer.value(QLatin1String("ok")) != QJsonValue(true))
+    if (!reply::isOk(answer))
         return std::nullopt;
     const QString version = textOf(answer.value(QLatin1String("version")));
     if (version.isEmpty() || !isSafeVersionName(version) || !isNewer(version, current))
