@@ -1,6 +1,7 @@
 #include "http_proxy.h"
 
 #include "fake_timing.h"
+#include "loopback_address.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -39,16 +40,6 @@ void answer(int fd, const std::string& status) {
     sendAll(fd, "HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
-bool loopback(const sockaddr* a) {
-    if (a->sa_family == AF_INET)
-        return (ntohl(reinterpret_cast<const sockaddr_in*>(a)->sin_addr.s_addr) >> 24) == 127;
-    if (a->sa_family == AF_INET6) {
-        const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr;
-        return IN6_IS_ADDR_LOOPBACK(&v6);
-    }
-    return false;
-}
-
 enum class Dial { Ok, NotLoopback, Failed };
 
 Dial dial(const ProxyConfig& cfg, const std::string& host, const std::string& port, int& out) {
@@ -62,7 +53,7 @@ Dial dial(const ProxyConfig& cfg, const std::string& host, const std::string& po
         return Dial::Failed;
     Dial result = Dial::Failed;
     for (addrinfo* a = found; a; a = a->ai_next) {
-        if (!loopback(a->ai_addr)) {
+        if (!isLoopback(a->ai_addr)) {
             result = Dial::NotLoopback;
             continue;
         }
@@ -313,7 +304,7 @@ int listenOn(const ProxyConfig& cfg) {
         std::cerr << "sing-box: bad listen address\n";
         return -1;
     }
-    if (!loopback(reinterpret_cast<sockaddr*>(&addr))) {
+    if (!isLoopback(reinterpret_cast<sockaddr*>(&addr))) {
         std::cerr << "sing-box: this build listens on loopback addresses only\n";
         return -1;
     }

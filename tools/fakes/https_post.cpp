@@ -1,5 +1,7 @@
 #include "https_post.h"
 
+#include "loopback_address.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -51,16 +53,6 @@ bool parseHttpsUrl(const std::string& url, Url& out) {
     return !out.host.empty() && !out.port.empty();
 }
 
-bool loopback(const sockaddr* a) {
-    if (a->sa_family == AF_INET)
-        return (ntohl(reinterpret_cast<const sockaddr_in*>(a)->sin_addr.s_addr) >> 24) == 127;
-    if (a->sa_family == AF_INET6) {
-        const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr;
-        return IN6_IS_ADDR_LOOPBACK(&v6);
-    }
-    return false;
-}
-
 int dial(const Url& u, std::chrono::milliseconds limit, std::string& error) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
@@ -71,7 +63,7 @@ int dial(const Url& u, std::chrono::milliseconds limit, std::string& error) {
     }
     int fd = -1;
     for (addrinfo* a = found; a; a = a->ai_next) {
-        if (!loopback(a->ai_addr)) {
+        if (!isLoopback(a->ai_addr)) {
             error = "refusing a report to a non-loopback address";
             continue;
         }
