@@ -7,8 +7,9 @@
 #include "app/services/kernel_error.h"
 #include "app/shell/ensure_component.h"
 #include "app/shell/kernel_progress.h"
+#include "tests/support/answering_host.h"
 #include "tests/support/dev_service.h"
-#include "tests/support/scripted_host.h"
+#include "tests/support/kernel_failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,23 +21,10 @@
 using kes::Answer;
 using kes::Kernel;
 using kes::Value;
+using kes::test::kernelFailure;
+using Host = kes::test::AnsweringHost;
 
 namespace {
-
-class Host : public kes::test::ScriptedHost {
-public:
-    explicit Host(QObject* context) : ScriptedHost(context) { bindLibrary(); }
-    void answer(const std::string& method, Answer a) { on(method, kes::test::ScriptedReply{std::move(a), {}, {}}); }
-};
-
-QCoro::Task<QString> failureOf(QCoro::Task<void> task) {
-    try {
-        co_await std::move(task);
-    } catch (const kes::KernelError& e) {
-        co_return e.message();
-    }
-    co_return QString();
-}
 
 // Bytes that differ at every position (a counter), so a lost, doubled or reordered piece changes
 // the digest. Written in pieces; returns the SHA-256 of what was written.
@@ -155,7 +143,8 @@ private slots:
         host.answer("kernelReady", Answer::success(Value(false)));
         host.answer("kernelDir", Answer::success(Value(components_.path().toStdString())));
         QList<double> progress;
-        const QString failure = QCoro::waitFor(failureOf(Kernel::ensure([&](double p) { progress << p; })));
+        const QString failure =
+            QCoro::waitFor(kernelFailure(Kernel::ensure([&](double p) { progress << p; })));
 
         if (message.endsWith(u'*'))
             QVERIFY2(failure.startsWith(message.chopped(1)) && failure.size() > message.size(), qPrintable(failure));
@@ -191,19 +180,22 @@ private slots:
         host.answer("kernelDir", Answer::success(Value(components_.path().toStdString())));
 
         qputenv("KES_SINGBOX_SHA256", QByteArray(64, 'a'));
-        QCOMPARE(QCoro::waitFor(failureOf(Kernel::ensureSingbox({}))), QStringLiteral("备用通道组件校验失败，请重试"));
+        QCOMPARE(QCoro::waitFor(kernelFailure(Kernel::ensureSingbox({}))),
+                 QStringLiteral("备用通道组件校验失败，请重试"));
         QVERIFY(!QFile::exists(placed("sing-box.exe")));
 
         qputenv("KES_SINGBOX_SHA256", digest.toLatin1());
         double last = 0;
-        QCOMPARE(QCoro::waitFor(failureOf(Kernel::ensureSingbox([&](double p) { last = p; }))), QString());
+        QCOMPARE(QCoro::waitFor(kernelFailure(Kernel::ensureSingbox([&](double p) { last = p; }))),
+                 QString());
         QCOMPARE(last, 1.0);
         QCOMPARE(fileDigest(placed("sing-box.exe")), digest);
         QCOMPARE(partFiles(components_.path()), QString());
 
         QVERIFY(QFile::resize(served("sing-box.exe"), 79'999'999));
         QVERIFY(QFile::remove(placed("sing-box.exe")));
-        QCOMPARE(QCoro::waitFor(failureOf(Kernel::ensureSingbox({}))), QStringLiteral("备用通道组件下载不完整，请重试"));
+        QCOMPARE(QCoro::waitFor(kernelFailure(Kernel::ensureSingbox({}))),
+                 QStringLiteral("备用通道组件下载不完整，请重试"));
     }
 
     void presentFileNeedsNoRequest() {
@@ -215,7 +207,7 @@ private slots:
         Host host(this);
         host.answer("kernelReady", Answer::success(Value(false)));
         host.answer("kernelDir", Answer::success(Value(components_.path().toStdString())));
-        QCOMPARE(QCoro::waitFor(failureOf(Kernel::ensure({}))), QString());
+        QCOMPARE(QCoro::waitFor(kernelFailure(Kernel::ensure({}))), QString());
         QCOMPARE(service_.requests("/downloads/wireguard.exe").size(), 0);
     }
 
@@ -229,7 +221,7 @@ private slots:
         kes::ComponentSpec spec = kes::componentSpec(kes::ComponentKind::Tunnel);
 
         spec.expectedSha256 = QString(64, u'f');
-        QCOMPARE(QCoro::waitFor(failureOf(kes::downloadComponent(spec, {}, target))),
+        QCOMPARE(QCoro::waitFor(kernelFailure(kes::downloadComponent(spec, {}, target))),
                  QStringLiteral("隧道组件校验失败，请重试"));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old build"));
@@ -237,7 +229,7 @@ private slots:
 
         // a good download replaces it in one step
         spec.expectedSha256 = digest;
-        QCOMPARE(QCoro::waitFor(failureOf(kes::downloadComponent(spec, {}, target))), QString());
+        QCOMPARE(QCoro::waitFor(kernelFailure(kes::downloadComponent(spec, {}, target))), QString());
         QCOMPARE(fileDigest(target), digest);
         QCOMPARE(partFiles(components_.path()), QString());
     }
@@ -256,8 +248,8 @@ private slots:
         spec.expectedSha256 = digest;
         spec.maximumSize = 8'500'000;
         QList<double> progress;
-        QCOMPARE(QCoro::waitFor(failureOf(kes::downloadComponent(spec, [&](double p) { progress << p; },
-                                                                 placed("wireguard.exe")))),
+        QCOMPARE(QCoro::waitFor(kernelFailure(kes::downloadComponent(
+                     spec, [&](double p) { progress << p; }, placed("wireguard.exe")))),
                  QStringLiteral("隧道组件校验失败，请重试"));
         QVERIFY(!QFile::exists(placed("wireguard.exe")));
         QCOMPARE(partFiles(components_.path()), QString());
@@ -282,8 +274,8 @@ private slots:
         host.answer("kernelReady", Answer::success(Value(false)));
         host.answer("singboxReady", Answer::success(Value(false)));
         host.answer("kernelDir", Answer::success(Value(components_.path().toStdString())));
-        QCOMPARE(QCoro::waitFor(failureOf(Kernel::ensure({}))), QString());
-        QCOMPARE(QCoro::waitFor(failureOf(Kernel::ensureSingbox({}))), QString());
+        QCOMPARE(QCoro::waitFor(kernelFailure(Kernel::ensure({}))), QString());
+        QCOMPARE(QCoro::waitFor(kernelFailure(Kernel::ensureSingbox({}))), QString());
         QVERIFY(QFileInfo(placed("wireguard.exe")).isExecutable());
         QVERIFY(QFileInfo(placed("sing-box.exe")).isExecutable());
         qputenv("KES_SERVICE_ORIGIN", service_.origin().toUtf8());
@@ -302,8 +294,8 @@ private slots:
         connect(&dialog, &kes::KernelProgress::textChanged, this, [&] { texts << dialog.text(); });
         connect(&dialog, &kes::KernelProgress::openChanged, this, [&] { openSeen << dialog.isOpen(); });
 
-        QCOMPARE(QCoro::waitFor(failureOf(kes::ensureWithProgress(kes::ComponentKind::Tunnel, &dialog,
-                                                                   [] { return true; }))),
+        QCOMPARE(QCoro::waitFor(kernelFailure(
+                     kes::ensureWithProgress(kes::ComponentKind::Tunnel, &dialog, [] { return true; }))),
                  QString());
         QCOMPARE(openSeen, (QList<bool>{true, false}));
         QVERIFY2(texts.size() > 3, qPrintable(texts.join(' ')));

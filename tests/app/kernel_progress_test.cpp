@@ -3,7 +3,8 @@
 #include "app/services/kernel_error.h"
 #include "app/shell/ensure_component.h"
 #include "app/shell/kernel_progress.h"
-#include "tests/support/scripted_host.h"
+#include "tests/support/answering_host.h"
+#include "tests/support/kernel_failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,30 +17,8 @@ using kes::Answer;
 using kes::ComponentKind;
 using kes::KernelProgress;
 using kes::Value;
-
-namespace {
-
-// The shared scripted host, bound as the library's channel, with answers given directly.
-class Host : public kes::test::ScriptedHost {
-public:
-    explicit Host(QObject* context) : ScriptedHost(context) { bindLibrary(); }
-    void answer(const std::string& method, Answer a) { on(method, kes::test::ScriptedReply{std::move(a), {}, {}}); }
-    QStringList called() const {
-        QStringList out;
-        for (const std::string& m : methods())
-            out << QString::fromStdString(m);
-        return out;
-    }
-};
-QCoro::Task<QString> failureOf(QCoro::Task<void> task) {
-    try {
-        co_await std::move(task);
-    } catch (const kes::KernelError& e) {
-        co_return e.message();
-    }
-    co_return QString();
-}
-} // namespace
+using kes::test::kernelFailure;
+using Host = kes::test::AnsweringHost;
 
 class KernelProgressTest : public QObject {
     Q_OBJECT
@@ -113,7 +92,8 @@ private slots:
         host.answer("kernelReady", Answer::success(Value(true)));
         KernelProgress p;
         QSignalSpy open(&p, &KernelProgress::openChanged);
-        QCOMPARE(QCoro::waitFor(failureOf(kes::ensureWithProgress(ComponentKind::Tunnel, &p, [] { return true; }))),
+        QCOMPARE(QCoro::waitFor(
+                     kernelFailure(kes::ensureWithProgress(ComponentKind::Tunnel, &p, [] { return true; }))),
                  QString());
         QCOMPARE(open.count(), 0);
     }
@@ -122,7 +102,8 @@ private slots:
         Host host(this);
         KernelProgress p;
         QSignalSpy open(&p, &KernelProgress::openChanged);
-        QCOMPARE(QCoro::waitFor(failureOf(kes::ensureWithProgress(ComponentKind::FallbackProxy, &p, [] { return false; }))),
+        QCOMPARE(QCoro::waitFor(kernelFailure(
+                     kes::ensureWithProgress(ComponentKind::FallbackProxy, &p, [] { return false; }))),
                  QString());
         QCOMPARE(open.count(), 0);
         QCOMPARE(host.called(), QStringList{"singboxReady"} + QStringList{"kernelDir"});
@@ -133,8 +114,8 @@ private slots:
         KernelProgress p;
         QList<bool> openSeen;
         connect(&p, &KernelProgress::openChanged, this, [&] { openSeen << p.isOpen(); });
-        const QString message =
-            QCoro::waitFor(failureOf(kes::ensureWithProgress(ComponentKind::Tunnel, &p, [] { return true; })));
+        const QString message = QCoro::waitFor(
+            kernelFailure(kes::ensureWithProgress(ComponentKind::Tunnel, &p, [] { return true; })));
         QVERIFY2(message.startsWith("隧道组件准备失败："), qPrintable(message));
         QCOMPARE(openSeen, (QList<bool>{true, false}));
     }
@@ -143,8 +124,8 @@ private slots:
         Host host(this);
         qunsetenv("LOCALAPPDATA");
         KernelProgress p;
-        const QString message =
-            QCoro::waitFor(failureOf(kes::ensureWithProgress(ComponentKind::Tunnel, &p, [] { return true; })));
+        const QString message = QCoro::waitFor(
+            kernelFailure(kes::ensureWithProgress(ComponentKind::Tunnel, &p, [] { return true; })));
         QCOMPARE(message, QStringLiteral("找不到可写的安装目录，请把软件解压到 D 盘或桌面后重试"));
         QVERIFY(!p.isOpen());
     }
@@ -154,7 +135,7 @@ private slots:
         auto* p = new KernelProgress;
         auto task = kes::ensureWithProgress(ComponentKind::Tunnel, p, [] { return true; });
         delete p; // the frame went while the flow waited for the host
-        QVERIFY(QCoro::waitFor(failureOf(std::move(task))).startsWith("隧道组件准备失败："));
+        QVERIFY(QCoro::waitFor(kernelFailure(std::move(task))).startsWith("隧道组件准备失败："));
     }
 };
 

@@ -1,7 +1,8 @@
 // Component directory and readiness, against a scripted host on the channel.
 #include "app/services/kernel.h"
 #include "app/services/kernel_error.h"
-#include "tests/support/scripted_host.h"
+#include "tests/support/answering_host.h"
+#include "tests/support/kernel_failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,32 +12,12 @@
 using kes::Answer;
 using kes::Kernel;
 using kes::Value;
+using kes::test::kernelFailure;
+using Host = kes::test::AnsweringHost;
 
 Q_DECLARE_METATYPE(Answer)
 
 namespace {
-
-// The shared scripted host, bound as the library's channel, with answers given directly.
-class Host : public kes::test::ScriptedHost {
-public:
-    explicit Host(QObject* context) : ScriptedHost(context) { bindLibrary(); }
-    void answer(const std::string& method, Answer a) { on(method, kes::test::ScriptedReply{std::move(a), {}, {}}); }
-    QStringList called() const {
-        QStringList out;
-        for (const std::string& m : methods())
-            out << QString::fromStdString(m);
-        return out;
-    }
-};
-
-QCoro::Task<QString> failureOf(QCoro::Task<void> task) {
-    try {
-        co_await std::move(task);
-    } catch (const kes::KernelError& e) {
-        co_return e.message();
-    }
-    co_return QString();
-}
 
 void touch(const QString& path) {
     QFile f(path);
@@ -112,8 +93,8 @@ private slots:
         Host host(this);
         qunsetenv("LOCALAPPDATA");
         const QString expected = "找不到可写的安装目录，请把软件解压到 D 盘或桌面后重试";
-        QCOMPARE(QCoro::waitFor(failureOf(Kernel::ensure({}))), expected);
-        QCOMPARE(QCoro::waitFor(failureOf(Kernel::ensureSingbox({}))), expected);
+        QCOMPARE(QCoro::waitFor(kernelFailure(Kernel::ensure({}))), expected);
+        QCOMPARE(QCoro::waitFor(kernelFailure(Kernel::ensureSingbox({}))), expected);
     }
 
     void readiness_data() {
@@ -148,7 +129,8 @@ private slots:
         QCOMPARE(QCoro::waitFor(singbox ? Kernel::singboxReady() : Kernel::ready()), ready);
         // A ready component is not fetched again: ensure completes without touching the network.
         if (ready)
-            QCOMPARE(QCoro::waitFor(failureOf(singbox ? Kernel::ensureSingbox({}) : Kernel::ensure({}))), QString());
+            QCOMPARE(QCoro::waitFor(kernelFailure(singbox ? Kernel::ensureSingbox({}) : Kernel::ensure({}))),
+                     QString());
     }
 
     void folderWithTheComponentNameIsNotAComponent() {
@@ -159,13 +141,13 @@ private slots:
 
     void refusedConnectionIsAPreparationFailure() {
         Host host(this);
-        const QString message = QCoro::waitFor(failureOf(Kernel::ensure({})));
+        const QString message = QCoro::waitFor(kernelFailure(Kernel::ensure({})));
         QVERIFY2(message.startsWith("隧道组件准备失败："), qPrintable(message));
         QVERIFY(message.size() > QStringLiteral("隧道组件准备失败：").size());
         QVERIFY(!QFile::exists(fallback() + "/wireguard.exe.part"));
         QVERIFY(!QFile::exists(fallback() + "/wireguard.exe"));
 
-        const QString fallbackMessage = QCoro::waitFor(failureOf(Kernel::ensureSingbox({})));
+        const QString fallbackMessage = QCoro::waitFor(kernelFailure(Kernel::ensureSingbox({})));
         QVERIFY2(fallbackMessage.startsWith("备用通道组件准备失败："), qPrintable(fallbackMessage));
     }
 };
