@@ -3,6 +3,7 @@
 #include "app/services/store.h"
 #include "app/shell/shell_flows.h"
 #include "tests/support/shell_rig.h"
+#include "tests/support/shell_toasts.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -16,13 +17,12 @@ using kes::VpnState;
 using kes::test::ScriptedReply;
 using kes::test::ShellRig;
 using kes::test::TinyResponse;
+using kes::test::toast::kBroken;
+using kes::test::toast::kGaveUp;
+using kes::test::toast::kLost;
 namespace shell = kes::shell;
 
 namespace {
-const QString kGaveUp = QStringLiteral("自动重连多次失败，已恢复本地网络，请手动切换线路");
-const QString kLost = QStringLiteral("隧道已断开，正在自动重连…");
-const QString kBroken = QStringLiteral("线路中断，正在自动重连…");
-
 QStringList connectRequests(const ShellRig& rig) {
     QStringList out;
     for (const QString& r : rig.service.requests())

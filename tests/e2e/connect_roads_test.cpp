@@ -3,6 +3,7 @@
 #include "app/services/store.h"
 #include "app/shell/shell_flows.h"
 #include "tests/e2e/road_rig.h"
+#include "tests/support/shell_toasts.h"
 
 #include <QCoroTask>
 #include <QCryptographicHash>
@@ -15,14 +16,13 @@ using namespace std::chrono_literals;
 using kes::Store;
 using kes::VpnState;
 using kes::test::RoadRig;
+using kes::test::toast::kFallbackUp;
+using kes::test::toast::kNotVerified;
+using kes::test::toast::kStartFailed;
+using kes::test::toast::kSwitching;
 namespace shell = kes::shell;
 
 namespace {
-const QString kNotVerified = QStringLiteral("连接未通过出网校验，已恢复本地网络，请切换线路重试");
-const QString kSwitching = QStringLiteral("主线路不稳定，正在切换到 TCP 备用通道…");
-const QString kFallbackUp = QStringLiteral("已连接 TCP 备用通道");
-const QString kStartFailed = QStringLiteral("隧道启动失败，请在弹窗中允许管理员权限后重试");
-
 QString sha256Of(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))

@@ -3,6 +3,7 @@
 #include "app/services/store.h"
 #include "app/shell/shell_flows.h"
 #include "tests/e2e/road_rig.h"
+#include "tests/support/shell_toasts.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -11,12 +12,9 @@ using namespace std::chrono_literals;
 using kes::Store;
 using kes::VpnState;
 using kes::test::RoadRig;
+using kes::test::toast::kGaveUp;
+using kes::test::toast::kLost;
 namespace shell = kes::shell;
-
-namespace {
-const QString kLost = QStringLiteral("隧道已断开，正在自动重连…");
-const QString kGaveUp = QStringLiteral("自动重连多次失败，已恢复本地网络，请手动切换线路");
-} // namespace
 
 #define ROAD_READY(rig) QVERIFY2((rig).ready(), "the road could not be set up")
 
