@@ -1,9 +1,9 @@
 // The update check and download end to end against the devservice: its version answer, its
 // generated packages (served with ranges) and its faults.
 #include "app/services/update_download.h"
-#include "app/services/update_error.h"
 #include "app/services/updater.h"
 #include "tests/support/dev_service.h"
+#include "tests/support/update_fetch.h"
 
 #include <QCoroTask>
 #include <QCryptographicHash>
@@ -13,31 +13,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using kes::UpdateError;
 using kes::UpdateInfo;
 using kes::test::DevService;
+using kes::test::fetchUpdate;
+using kes::test::UpdateFetch;
 
 namespace {
 constexpr qint64 kMiB = 1024 * 1024;
-
-struct Outcome {
-    QString file;
-    QString error;
-    QList<QPair<qint64, qint64>> progress;
-};
-
-Outcome fetch(const UpdateInfo& info, const QString& dir) {
-    Outcome out;
-    auto task = [&]() -> QCoro::Task<void> {
-        try {
-            out.file = co_await kes::update::download(info, dir, [&](qint64 r, qint64 t) { out.progress.append({r, t}); });
-        } catch (const UpdateError& e) {
-            out.error = e.message();
-        }
-    };
-    QCoro::waitFor(task());
-    return out;
-}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -125,7 +107,7 @@ private slots:
         writeFile(kes::update::packagePath(dir.path(), *info) + ".part", head);
         QVERIFY(service_.reset()); // forget the slice's own request
 
-        const Outcome out = fetch(*info, dir.path());
+        const UpdateFetch out = fetchUpdate(*info, dir.path());
         QCOMPARE(out.error, QString());
         QVERIFY(!out.progress.isEmpty());
         QVERIFY(out.progress.first().first > 3 * kMiB);
@@ -144,7 +126,7 @@ private slots:
         writeFile(kes::update::packagePath(dir.path(), *info) + ".part", QByteArray(3 * kMiB, 'x')); // not its bytes
         QVERIFY(service_.fault(pathOf(*info), {{"mode", "ignore_range"}}));
 
-        const Outcome out = fetch(*info, dir.path());
+        const UpdateFetch out = fetchUpdate(*info, dir.path());
         QCOMPARE(out.error, QString());
         QVERIFY(out.progress.first().first < 3 * kMiB); // restarted at 0
         QCOMPARE(rangeOf(requestsFor(*info).first()), QStringLiteral("bytes=3145728-"));
@@ -159,7 +141,7 @@ private slots:
         writeFile(partial, QByteArray(kMiB, 'x'));
         QVERIFY(service_.fault(pathOf(*info), {{"mode", "range_416"}}));
 
-        const Outcome out = fetch(*info, dir.path());
+        const UpdateFetch out = fetchUpdate(*info, dir.path());
         QCOMPARE(out.error, QStringLiteral("下载地址不可用（HTTP 416），请稍后重试"));
         QCOMPARE(requestsFor(*info).size(), 1); // no further attempts
         QCOMPARE(QFileInfo(partial).size(), kMiB); // kept
@@ -171,7 +153,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(service_.fault(pathOf(*info), {{"mode", "cut_at"}, {"cut_at", 40 * kMiB}}));
 
-        const Outcome out = fetch(*info, dir.path());
+        const UpdateFetch out = fetchUpdate(*info, dir.path());
         QVERIFY2(out.error.startsWith(QStringLiteral("下载中断：已收到 40.0/50.0 MB（")), qPrintable(out.error));
         QVERIFY2(out.error.endsWith(QStringLiteral("），请重试")), qPrintable(out.error));
         const QJsonArray requests = requestsFor(*info);
@@ -186,7 +168,7 @@ private slots:
         QVERIFY(info);
         QTemporaryDir dir;
         QVERIFY(service_.fault(pathOf(*info), {{"mode", "cut_at"}, {"cut_at", 2 * kMiB}, {"times", 1}}));
-        const Outcome out = fetch(*info, dir.path());
+        const UpdateFetch out = fetchUpdate(*info, dir.path());
         QCOMPARE(out.error, QString());
         const QJsonArray requests = requestsFor(*info);
         QCOMPARE(requests.size(), 2);
@@ -198,7 +180,7 @@ private slots:
         const auto info = publish(900 * 1024);
         QVERIFY(info);
         QTemporaryDir dir;
-        const Outcome out = fetch(*info, dir.path());
+        const UpdateFetch out = fetchUpdate(*info, dir.path());
         QCOMPARE(out.error, QStringLiteral("下载文件异常（仅 900 KB），请重试"));
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty()); // partial deleted
     }
@@ -222,7 +204,7 @@ private slots:
         if (upperMd5)
             info->md5 = info->md5->toUpper();
         QTemporaryDir dir;
-        const Outcome out = fetch(*info, dir.path());
+        const UpdateFetch out = fetchUpdate(*info, dir.path());
         const QString package = kes::update::packagePath(dir.path(), *info);
         if (accepted) {
             QCOMPARE(out.error, QString());
@@ -248,7 +230,7 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("sub"));
         writeFile(dir.filePath("sub/Kestrel-deep.exe"), "old");
 
-        const Outcome out = fetch(*info, dir.path());
+        const UpdateFetch out = fetchUpdate(*info, dir.path());
         QCOMPARE(out.error, QString());
         for (const QString& name : doomed)
             QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
