@@ -101,7 +101,12 @@ private slots:
         UpdateInfo info{QStringLiteral("1.3.0"), server.url().toString(), 0, md5Of(body).toUpper(), {}, false};
         const Outcome out = run(info, dir.path());
         QCOMPARE(out.error, QString());
-        QCOMPARE(server.ranges.size(), 1); // the clean end of the body is the end
+        // The clean end of the body is the end: no second attempt asks for the bytes after it.
+        // (Qt's HTTP layer may itself send the identical first GET again on a fresh connection,
+        // so the number of requests is not ours to count; a retry of ours would carry a Range.)
+        QVERIFY(!server.ranges.isEmpty());
+        for (const QByteArray& range : server.ranges)
+            QCOMPARE(range, QByteArray());
         QCOMPARE(readAll(out.file), body);
         QVERIFY(!out.progress.isEmpty());
         QCOMPARE(out.progress.last(), qMakePair(body.size(), qint64(0))); // no size known

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 #ifndef KES_STANDIN_SYSTEM_DIR
@@ -19,13 +21,18 @@ std::string PosixPaths::executablePath() {
 }
 
 std::optional<std::string> PosixPaths::userDataBase() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return std::string(xdg);
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.local/share";
-    return std::nullopt;
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        base = std::string(home) + "/.local/share";
+    else
+        return std::nullopt;
+    // It plays the per-user application-data folder, which always exists on Windows; a fresh
+    // account here may not have it yet.
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    return base;
 }
 
 std::string PosixPaths::sharedDataDirectory() { return stateDirectory() + "/ProgramData"; }
