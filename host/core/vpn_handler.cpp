@@ -8,6 +8,7 @@
 #include "host/core/tunnel_service.h"
 #include "host/core/vpn_errors.h"
 
+#include <optional>
 #include <string_view>
 
 namespace kes::host {
@@ -31,19 +32,45 @@ Answer connect(Platform& p, const Value& args) {
     return Answer::success(tunnelServiceRunning(p));
 }
 
+// What both sing-box starts need before anything is stopped: the configuration text and the
+// program, or the answer that refuses the call.
+struct SingboxStart {
+    std::string conf;
+    std::string program;
+    std::optional<Answer> refusal;
+};
+
+SingboxStart singboxStart(Platform& p, const Value& args) {
+    SingboxStart start;
+    start.conf = configurationText(args);
+    if (start.conf.empty()) {
+        start.refusal = errorAnswer(code::kBadArgs, text::kSingboxJsonRequired);
+        return start;
+    }
+    start.program = findSingbox(p);
+    if (start.program.empty())
+        start.refusal = errorAnswer(code::kNoFallbackKernel, text::kNoFallbackKernel);
+    return start;
+}
+
+// The configuration goes next to the components, private to the owner (it holds keys).
+std::optional<std::string> writeSingboxConf(Platform& p, std::string_view name, const std::string& conf) {
+    std::string path = componentFile(p, name);
+    if (!p.files.writeFile(path, conf, FilePrivacy::Private))
+        return std::nullopt;
+    return path;
+}
+
 Answer connectSingbox(Platform& p, const Value& args) {
-    std::string conf = configurationText(args);
-    if (conf.empty())
-        return errorAnswer(code::kBadArgs, text::kSingboxJsonRequired);
-    std::string singbox = findSingbox(p);
-    if (singbox.empty())
-        return errorAnswer(code::kNoFallbackKernel, text::kNoFallbackKernel);
+    SingboxStart start = singboxStart(p, args);
+    if (start.refusal)
+        return *start.refusal;
     removeTunnelService(p);
     stopElevatedSingbox(p);
-    std::string confPath = componentFile(p, kElevatedConfName);
-    if (!p.files.writeFile(confPath, conf, FilePrivacy::Private))
+    std::optional<std::string> confPath = writeSingboxConf(p, kElevatedConfName, start.conf);
+    if (!confPath)
         return errorAnswer(code::kConfIo, text::kFallbackConfIo);
-    switch (startElevatedSingbox(p, singbox, confPath)) {
+    switch (startElevatedSingbox(p, start.program, *confPath)) {
     case RunOutcome::Ok: break;
     case RunOutcome::Cancelled: return errorAnswer(code::kUacCancelled, text::kUacCancelled);
     case RunOutcome::Failed:
@@ -54,19 +81,16 @@ Answer connectSingbox(Platform& p, const Value& args) {
 }
 
 Answer connectProxy(Platform& p, const Value& args) {
-    std::string conf = configurationText(args);
-    if (conf.empty())
-        return errorAnswer(code::kBadArgs, text::kSingboxJsonRequired);
-    std::string singbox = findSingbox(p);
-    if (singbox.empty())
-        return errorAnswer(code::kNoFallbackKernel, text::kNoFallbackKernel);
+    SingboxStart start = singboxStart(p, args);
+    if (start.refusal)
+        return *start.refusal;
     stopProxyProcess(p);
     stopElevatedSingbox(p);
     clearSystemProxy(p);
-    std::string confPath = componentFile(p, kProxyConfName);
-    if (!p.files.writeFile(confPath, conf, FilePrivacy::Private))
+    std::optional<std::string> confPath = writeSingboxConf(p, kProxyConfName, start.conf);
+    if (!confPath)
         return errorAnswer(code::kConfIo, text::kFallbackConfIo);
-    std::optional<ProcessId> id = startProxyProcess(p, singbox, confPath);
+    std::optional<ProcessId> id = startProxyProcess(p, start.program, *confPath);
     if (!id)
         return errorAnswer(code::kLaunchFailed, text::kLaunchFailed);
     writePidFile(p, componentFile(p, kProxyPidName), *id);
