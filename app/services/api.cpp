@@ -84,6 +84,16 @@ QCoro::Task<QJsonObject> Api::get(QString path, QString token) {
     co_return judge(x);
 }
 
+QCoro::Task<std::optional<QJsonObject>> Api::signedInGet(QString path) {
+    auto token = Store::token();
+    if (!token)
+        co_return std::nullopt;
+    QJsonObject reply = co_await get(path, *token);
+    if (!reply::isOk(reply))
+        co_return std::nullopt;
+    co_return reply;
+}
+
 QCoro::Task<QJsonObject> Api::post(QString path, QJsonObject body, std::optional<QString> token) {
     QNetworkRequest request = net::request(apiUrl(path));
     if (token)
@@ -124,25 +134,13 @@ QCoro::Task<QJsonObject> Api::sendCode(QString email) {
 }
 
 QCoro::Task<std::optional<QJsonObject>> Api::me() {
-    auto token = Store::token();
-    if (!token)
-        co_return std::nullopt;
     const QString path = QStringLiteral("/me");
-    QJsonObject reply = co_await get(path, *token);
-    if (!reply::isOk(reply))
-        co_return std::nullopt;
-    co_return reply;
+    co_return co_await signedInGet(path);
 }
 
 QCoro::Task<std::optional<QJsonObject>> Api::nodes() {
-    auto token = Store::token();
-    if (!token)
-        co_return std::nullopt;
     const QString path = QStringLiteral("/nodes");
-    QJsonObject reply = co_await get(path, *token);
-    if (!reply::isOk(reply))
-        co_return std::nullopt;
-    co_return reply;
+    co_return co_await signedInGet(path);
 }
 
 QCoro::Task<QJsonObject> Api::connectNode(QString nodeId) {

@@ -44,6 +44,8 @@ public:
 
 private:
     static QCoro::Task<QJsonObject> get(QString path, QString token);
+    // The reply of a GET with the stored token when it is ok; nothing without a token or on failure.
+    static QCoro::Task<std::optional<QJsonObject>> signedInGet(QString path);
     static QCoro::Task<QJsonObject> post(QString path, QJsonObject body, std::optional<QString> token = std::nullopt);
 };
 
