@@ -11,14 +11,13 @@
 #include "host/core/system_proxy.h"
 #include "host/core/vpn_channel.h"
 #include "host/platform/posix/service_record.h"
+#include "tests/support/retire_shell.h"
 
 #include <QCoroTask>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QTcpServer>
-#include <QTest>
 #include <csignal>
 #include <thread>
 
@@ -168,25 +167,14 @@ bool RoadRig::signIn() {
 }
 
 void RoadRig::restartFrame() {
-    std::weak_ptr<ShellCore> old = shell->core();
-    shell.reset();
-    QElapsedTimer t;
-    t.start();
-    while (!old.expired() && t.elapsed() < 20000)
-        QTest::qWait(5);
+    retireShell(shell, 20000);
     toasts.clear();
     makeShell();
 }
 
 RoadRig::~RoadRig() {
-    if (shell) {
-        std::weak_ptr<ShellCore> core = shell->core();
-        shell.reset();
-        QElapsedTimer t;
-        t.start();
-        while (!core.expired() && t.elapsed() < 20000)
-            QTest::qWait(5);
-    }
+    if (shell)
+        retireShell(shell, 20000);
     if (interposer_) {
         interposer_->clear();
         QCoro::waitFor(Vpn::disconnect()); // nothing of this road outlives it

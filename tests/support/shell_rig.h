@@ -6,11 +6,11 @@
 #include "app/services/kernel_error.h"
 #include "app/services/store.h"
 #include "app/shell/shell_state.h"
+#include "tests/support/retire_shell.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/tiny_http.h"
 
 #include <QCoroTimer>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -138,13 +138,7 @@ class ShellRig {
 
     // Flows may outlive the frame; they finish against this rig before it goes.
     ~ShellRig() {
-        std::weak_ptr<ShellCore> core = shell->core();
-        shell.reset();
-        QElapsedTimer t;
-        t.start();
-        while (!core.expired() && t.elapsed() < 10000)
-            QTest::qWait(5);
-        if (!core.expired())
+        if (!retireShell(shell, 10000))
             qWarning("a flow outlived its rig");
         Store::logout();
     }
