@@ -297,13 +297,13 @@ HttpResponse ApiRoutes::revoke(const Session& s, const QJsonObject& body) {
 
 HttpResponse ApiRoutes::plans() { return okReply({{"plans", c.state.plans()}}); }
 
-QJsonObject ApiRoutes::packageInfo(const QJsonObject& spec) {
-    if (!spec.contains("file"))
-        return spec; // given as announced
-    const QString file = spec.value("file").toString();
+QJsonObject ApiRoutes::packageInfo(const QJsonObject& desc) {
+    if (!desc.contains("file"))
+        return desc; // given as announced
+    const QString file = desc.value("file").toString();
     const Package* p = c.state.package(file);
     if (!p)
-        return spec;
+        return desc;
     if (!c.packageDigests.contains(file)) {
         GeneratedBody body(p->seed, p->size);
         c.packageDigests.insert(file, {md5Hex(body), sha256Hex(body)});
@@ -313,7 +313,7 @@ QJsonObject ApiRoutes::packageInfo(const QJsonObject& spec) {
                     {"size", static_cast<double>(p->size)},
                     {"md5", QString::fromLatin1(digests.first)},
                     {"sha256", QString::fromLatin1(digests.second)}};
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
+    for (auto it = desc.begin(); it != desc.end(); ++it) {
         const QString& k = it.key();
         if (k == "file" || k == "seed" || k == "fault" || k == "no_length")
             continue;

@@ -29,7 +29,7 @@ private:
     HttpResponse revoke(const Session& s, const QJsonObject& body);
     HttpResponse plans();
     HttpResponse version();
-    QJsonObject packageInfo(const QJsonObject& spec);
+    QJsonObject packageInfo(const QJsonObject& desc);
 
     ServiceContext& c;
 };

@@ -30,10 +30,10 @@ void ServiceContext::installPackageFaults() {
     for (const Package& p : state.packages()) {
         if (p.fault.isEmpty())
             continue;
-        QJsonObject spec = p.fault;
-        spec["path"] = "/updates/" + p.file;
+        QJsonObject desc = p.fault;
+        desc["path"] = "/updates/" + p.file;
         QString error;
-        if (auto f = FaultTable::parse(spec, &error))
+        if (auto f = FaultTable::parse(desc, &error))
             faults.add(*f);
     }
 }

@@ -20,24 +20,24 @@ const QStringList& FaultTable::modes() {
     return all;
 }
 
-std::optional<Fault> FaultTable::parse(const QJsonObject& spec, QString* error) {
+std::optional<Fault> FaultTable::parse(const QJsonObject& desc, QString* error) {
     Fault f;
-    f.path = spec.value("path").toString();
+    f.path = desc.value("path").toString();
     if (!f.path.startsWith(u'/')) {
         *error = "path must start with /";
         return std::nullopt;
     }
-    f.method = spec.value("method").toString().toUpper().toLatin1();
-    f.delayMs = spec.value("delay_ms").toInt(0);
-    f.status = spec.value("status").toInt(0);
-    if (spec.contains("body"))
-        f.body = spec.value("body").toString().toUtf8();
-    f.contentType = spec.value("content_type").toString().toLatin1();
-    f.mode = spec.value("mode").toString();
-    f.cutAt = static_cast<qint64>(spec.value("cut_at").toDouble(-1));
-    f.rateBytesPerSecond = static_cast<qint64>(spec.value("rate_bps").toDouble(0));
-    f.pauseAfterFirstByteMs = spec.value("pause_ms").toInt(0);
-    f.times = spec.contains("times") ? spec.value("times").toInt(-1) : -1;
+    f.method = desc.value("method").toString().toUpper().toLatin1();
+    f.delayMs = desc.value("delay_ms").toInt(0);
+    f.status = desc.value("status").toInt(0);
+    if (desc.contains("body"))
+        f.body = desc.value("body").toString().toUtf8();
+    f.contentType = desc.value("content_type").toString().toLatin1();
+    f.mode = desc.value("mode").toString();
+    f.cutAt = static_cast<qint64>(desc.value("cut_at").toDouble(-1));
+    f.rateBytesPerSecond = static_cast<qint64>(desc.value("rate_bps").toDouble(0));
+    f.pauseAfterFirstByteMs = desc.value("pause_ms").toInt(0);
+    f.times = desc.contains("times") ? desc.value("times").toInt(-1) : -1;
     if (!modes().contains(f.mode)) {
         *error = "unknown mode " + f.mode;
         return std::nullopt;

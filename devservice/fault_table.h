@@ -30,7 +30,7 @@ struct Fault {
 class FaultTable {
 public:
     // Parses a control request; on failure gives the reason in `error`.
-    static std::optional<Fault> parse(const QJsonObject& spec, QString* error);
+    static std::optional<Fault> parse(const QJsonObject& desc, QString* error);
 
     void add(Fault fault);
     void clear() { m_faults.clear(); }

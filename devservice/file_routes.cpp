@@ -21,13 +21,13 @@ bool parseRange(const QByteArray& header, qint64 size, Range* out, bool* unsatis
     *unsatisfiable = false;
     if (!header.startsWith("bytes="))
         return false;
-    const QByteArray spec = header.mid(6).trimmed();
-    if (spec.contains(','))
+    const QByteArray range = header.mid(6).trimmed();
+    if (range.contains(','))
         return false; // several ranges: answer with the whole body
-    const qsizetype dash = spec.indexOf('-');
+    const qsizetype dash = range.indexOf('-');
     if (dash < 0)
         return false;
-    const QByteArray a = spec.left(dash).trimmed(), b = spec.mid(dash + 1).trimmed();
+    const QByteArray a = range.left(dash).trimmed(), b = range.mid(dash + 1).trimmed();
     bool okA = true, okB = true;
     if (a.isEmpty()) {
         const qint64 n = b.toLongLong(&okB);

@@ -53,10 +53,10 @@ bool hasBegun(QNetworkReply* reply) {
 
 std::filesystem::path fsPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
-QCoro::Task<void> fetch(const ComponentSpec& spec, const std::function<void(double)>& onProgress,
+QCoro::Task<void> fetch(const ComponentSpec& component, const std::function<void(double)>& onProgress,
                         const QString& partPath, const QString& target) {
     Transfer transfer;
-    QNetworkRequest request = net::request(QUrl(spec.url));
+    QNetworkRequest request = net::request(QUrl(component.url));
     transfer.reply = transfer.client->get(request);
     QNetworkReply* reply = transfer.reply;
     reply->setReadBufferSize(kReplyBufferSize);
@@ -78,13 +78,13 @@ QCoro::Task<void> fetch(const ComponentSpec& spec, const std::function<void(doub
     if (!status.isValid())
         throw Failure{reply->errorString()};
     if (status.toInt() != 200)
-        throw KernelError(spec.label + QStringLiteral("下载失败（HTTP ") + QString::number(status.toInt()) +
+        throw KernelError(component.label + QStringLiteral("下载失败（HTTP ") + QString::number(status.toInt()) +
                           QStringLiteral("），请稍后重试"));
 
     const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 total = declared.isValid() ? declared.toLongLong() : spec.minimumSize;
-    if (total > spec.maximumSize)
-        throw KernelError(spec.label + QStringLiteral("校验失败，请重试"));
+    const qint64 total = declared.isValid() ? declared.toLongLong() : component.minimumSize;
+    if (total > component.maximumSize)
+        throw KernelError(component.label + QStringLiteral("校验失败，请重试"));
 
     QFile part(partPath);
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -100,8 +100,8 @@ QCoro::Task<void> fetch(const ComponentSpec& spec, const std::function<void(doub
             const qint64 n = reply->read(piece.data(), kPieceSize);
             if (n <= 0)
                 break;
-            if (received + n > spec.maximumSize)
-                throw KernelError(spec.label + QStringLiteral("校验失败，请重试"));
+            if (received + n > component.maximumSize)
+                throw KernelError(component.label + QStringLiteral("校验失败，请重试"));
             if (part.write(piece.data(), n) != n)
                 throw Failure{part.errorString()};
             digest.update(piece.data(), static_cast<std::size_t>(n));
@@ -123,10 +123,10 @@ QCoro::Task<void> fetch(const ComponentSpec& spec, const std::function<void(doub
     if (part.error() != QFileDevice::NoError)
         throw Failure{part.errorString()};
 
-    if (received < spec.minimumSize)
-        throw KernelError(spec.label + QStringLiteral("下载不完整，请重试"));
-    if (QString::fromStdString(digest.final()) != spec.expectedSha256)
-        throw KernelError(spec.label + QStringLiteral("校验失败，请重试"));
+    if (received < component.minimumSize)
+        throw KernelError(component.label + QStringLiteral("下载不完整，请重试"));
+    if (QString::fromStdString(digest.final()) != component.expectedSha256)
+        throw KernelError(component.label + QStringLiteral("校验失败，请重试"));
 
     // The host starts the file as a program. A rename that replaces atomically keeps any old
     // component in place until the new one is whole.
@@ -135,27 +135,27 @@ QCoro::Task<void> fetch(const ComponentSpec& spec, const std::function<void(doub
                       QFileDevice::ExeOther;
     std::error_code ec;
     if (!QFile::setPermissions(partPath, mode))
-        throw KernelError(spec.label + QStringLiteral("写入失败，可能被杀毒软件拦截，请临时关闭防护后重试"));
+        throw KernelError(component.label + QStringLiteral("写入失败，可能被杀毒软件拦截，请临时关闭防护后重试"));
     std::filesystem::rename(fsPath(partPath), fsPath(target), ec);
     if (ec)
-        throw KernelError(spec.label + QStringLiteral("写入失败，可能被杀毒软件拦截，请临时关闭防护后重试"));
+        throw KernelError(component.label + QStringLiteral("写入失败，可能被杀毒软件拦截，请临时关闭防护后重试"));
 }
 
 } // namespace
 
-QCoro::Task<void> downloadComponent(ComponentSpec spec, std::function<void(double)> onProgress, QString target) {
+QCoro::Task<void> downloadComponent(ComponentSpec component, std::function<void(double)> onProgress, QString target) {
     const QString partPath = target + QStringLiteral(".part");
     std::optional<KernelError> failure;
     try {
-        co_await fetch(spec, onProgress, partPath, target);
+        co_await fetch(component, onProgress, partPath, target);
     } catch (const KernelError& e) {
         failure = e;
     } catch (const Timeout&) {
-        failure = KernelError(spec.label + QStringLiteral("下载超时，请检查网络后重试"));
+        failure = KernelError(component.label + QStringLiteral("下载超时，请检查网络后重试"));
     } catch (const Failure& e) {
-        failure = KernelError(spec.label + QStringLiteral("准备失败：") + e.text);
+        failure = KernelError(component.label + QStringLiteral("准备失败：") + e.text);
     } catch (const std::exception& e) {
-        failure = KernelError(spec.label + QStringLiteral("准备失败：") + QString::fromUtf8(e.what()));
+        failure = KernelError(component.label + QStringLiteral("准备失败：") + QString::fromUtf8(e.what()));
     }
     QFile::remove(partPath); // best effort
     if (failure)

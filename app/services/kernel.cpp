@@ -52,13 +52,13 @@ QCoro::Task<std::optional<QString>> Kernel::dir() {
 }
 
 QCoro::Task<bool> Kernel::isReady(ComponentKind kind) {
-    const ComponentSpec spec = componentSpec(kind);
-    const std::string method = spec.readinessQuery;
+    const ComponentSpec component = componentSpec(kind);
+    const std::string method = component.readinessQuery;
     const auto answer = co_await vpnChannel().invoke(method);
     if (answer && answer->isSuccess() && answer->value.isTrue())
         co_return true;
     const auto directory = co_await dir();
-    co_return directory && QFileInfo(componentPath(*directory, spec.fileName)).isFile();
+    co_return directory && QFileInfo(componentPath(*directory, component.fileName)).isFile();
 }
 
 QCoro::Task<bool> Kernel::ready() { return isReady(ComponentKind::Tunnel); }
@@ -70,9 +70,9 @@ QCoro::Task<void> Kernel::ensureComponent(ComponentKind kind, std::function<void
     const auto directory = co_await dir();
     if (!directory)
         throw KernelError(QStringLiteral("找不到可写的安装目录，请把软件解压到 D 盘或桌面后重试"));
-    const ComponentSpec spec = componentSpec(kind);
-    QString target = componentPath(*directory, spec.fileName);
-    co_await downloadComponent(spec, std::move(onProgress), std::move(target));
+    const ComponentSpec component = componentSpec(kind);
+    QString target = componentPath(*directory, component.fileName);
+    co_await downloadComponent(component, std::move(onProgress), std::move(target));
 }
 
 QCoro::Task<void> Kernel::ensure(std::function<void(double)> onProgress) {

@@ -218,18 +218,18 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old build");
         old.close();
-        kes::ComponentSpec spec = kes::componentSpec(kes::ComponentKind::Tunnel);
+        kes::ComponentSpec component = kes::componentSpec(kes::ComponentKind::Tunnel);
 
-        spec.expectedSha256 = QString(64, u'f');
-        QCOMPARE(QCoro::waitFor(kernelFailure(kes::downloadComponent(spec, {}, target))),
+        component.expectedSha256 = QString(64, u'f');
+        QCOMPARE(QCoro::waitFor(kernelFailure(kes::downloadComponent(component, {}, target))),
                  QStringLiteral("隧道组件校验失败，请重试"));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old build"));
         old.close();
 
         // a good download replaces it in one step
-        spec.expectedSha256 = digest;
-        QCOMPARE(QCoro::waitFor(kernelFailure(kes::downloadComponent(spec, {}, target))), QString());
+        component.expectedSha256 = digest;
+        QCOMPARE(QCoro::waitFor(kernelFailure(kes::downloadComponent(component, {}, target))), QString());
         QCOMPARE(fileDigest(target), digest);
         QCOMPARE(partFiles(components_.path()), QString());
     }
@@ -244,12 +244,12 @@ private slots:
         const QString digest = writeBody(served("wireguard.exe"), 9'000'000);
         if (!fault.isEmpty())
             QVERIFY(service_.fault("/downloads/wireguard.exe", fault));
-        kes::ComponentSpec spec = kes::componentSpec(kes::ComponentKind::Tunnel);
-        spec.expectedSha256 = digest;
-        spec.maximumSize = 8'500'000;
+        kes::ComponentSpec component = kes::componentSpec(kes::ComponentKind::Tunnel);
+        component.expectedSha256 = digest;
+        component.maximumSize = 8'500'000;
         QList<double> progress;
         QCOMPARE(QCoro::waitFor(kernelFailure(kes::downloadComponent(
-                     spec, [&](double p) { progress << p; }, placed("wireguard.exe")))),
+                     component, [&](double p) { progress << p; }, placed("wireguard.exe")))),
                  QStringLiteral("隧道组件校验失败，请重试"));
         QVERIFY(!QFile::exists(placed("wireguard.exe")));
         QCOMPARE(partFiles(components_.path()), QString());

@@ -3,6 +3,7 @@
 #include "app/services/update_download.h"
 #include "app/services/update_error.h"
 #include "package_server.h"
+#include "tests/support/update_fetch.h"
 
 #include <QCoroTask>
 #include <QCryptographicHash>
@@ -33,24 +34,9 @@ QString md5Of(const QByteArray& b) {
     return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex());
 }
 
-struct Outcome {
-    QString file;
-    QString error;
-    QList<QPair<qint64, qint64>> progress;
-};
+using Outcome = kes::test::UpdateFetch;
 
-Outcome run(const UpdateInfo& info, const QString& dir) {
-    Outcome out;
-    auto task = [&]() -> QCoro::Task<void> {
-        try {
-            out.file = co_await kes::update::download(info, dir, [&](qint64 r, qint64 t) { out.progress.append({r, t}); });
-        } catch (const UpdateError& e) {
-            out.error = e.message();
-        }
-    };
-    QCoro::waitFor(task());
-    return out;
-}
+Outcome run(const UpdateInfo& info, const QString& dir) { return kes::test::fetchUpdate(info, dir); }
 
 QByteArray readAll(const QString& path) {
     QFile f(path);

@@ -185,7 +185,7 @@ void DevserviceTest::rangeSlicesExactBytes() {
 
 void DevserviceTest::faultTakesEffectAndResetClearsIt_data() {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QJsonObject>("spec");
+    QTest::addColumn<QJsonObject>("desc");
     QTest::addColumn<int>("status");    // of the faulted answer; 0: no answer
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("minMs");     // the faulted answer takes at least this long
@@ -207,7 +207,7 @@ void DevserviceTest::faultTakesEffectAndResetClearsIt_data() {
 
 void DevserviceTest::faultTakesEffectAndResetClearsIt() {
     QFETCH(QString, path);
-    QFETCH(QJsonObject, spec);
+    QFETCH(QJsonObject, desc);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(int, minMs);
@@ -216,7 +216,7 @@ void DevserviceTest::faultTakesEffectAndResetClearsIt() {
     const DevService::Reply normal = m_service.call("GET", target);
     QCOMPARE(normal.status, 200);
 
-    QVERIFY2(m_service.fault(path, spec), qPrintable(m_service.lastError()));
+    QVERIFY2(m_service.fault(path, desc), qPrintable(m_service.lastError()));
     QElapsedTimer clock;
     clock.start();
     const DevService::Reply faulted = m_service.call("GET", target);
@@ -236,7 +236,7 @@ void DevserviceTest::faultTakesEffectAndResetClearsIt() {
 }
 
 void DevserviceTest::packageFaultsWithRanges_data() {
-    QTest::addColumn<QJsonObject>("spec");
+    QTest::addColumn<QJsonObject>("desc");
     QTest::addColumn<QByteArray>("range");
     QTest::addColumn<int>("status");
     QTest::addColumn<qint64>("first");  // the body is the package's bytes from here ...
@@ -253,7 +253,7 @@ void DevserviceTest::packageFaultsWithRanges_data() {
 }
 
 void DevserviceTest::packageFaultsWithRanges() {
-    QFETCH(QJsonObject, spec);
+    QFETCH(QJsonObject, desc);
     QFETCH(QByteArray, range);
     QFETCH(int, status);
     QFETCH(qint64, first);
@@ -262,7 +262,7 @@ void DevserviceTest::packageFaultsWithRanges() {
     const QByteArray whole = m_service.call("GET", target).body;
     QCOMPARE(whole.size(), 3145728);
     QCOMPARE(m_service.slice(target, 10, 5), whole.mid(10, 5));
-    QVERIFY(m_service.fault(QString::fromLatin1(target), spec));
+    QVERIFY(m_service.fault(QString::fromLatin1(target), desc));
     QList<QPair<QByteArray, QByteArray>> headers;
     if (!range.isEmpty())
         headers.append(qMakePair(QByteArray("Range"), range));
@@ -270,7 +270,7 @@ void DevserviceTest::packageFaultsWithRanges() {
     QCOMPARE(r.status, status);
     QCOMPARE(r.body.size(), length);
     QCOMPARE(r.body, whole.mid(first, length));
-    if (spec.value("mode") == "no_length")
+    if (desc.value("mode") == "no_length")
         QVERIFY(r.header("content-length").isEmpty());
 }
 

@@ -146,9 +146,9 @@ bool DevService::control(const QByteArray& target, const QJsonObject& body) {
     return true;
 }
 
-bool DevService::fault(const QString& path, QJsonObject spec) {
-    spec["path"] = path;
-    return control("/_dev/fault", spec);
+bool DevService::fault(const QString& path, QJsonObject desc) {
+    desc["path"] = path;
+    return control("/_dev/fault", desc);
 }
 
 bool DevService::reset(bool alsoState) { return control("/_dev/reset", QJsonObject{{"state", alsoState}}); }

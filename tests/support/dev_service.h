@@ -59,10 +59,10 @@ public:
     quint16 port() const;
     QString url(const QString& path) const { return m_origin + path; }
 
-    // Control endpoint. `spec` of fault(): delay_ms, status, body, content_type, method, times,
+    // Control endpoint. `desc` of fault(): delay_ms, status, body, content_type, method, times,
     // mode (cut | truncate | nonjson | ignore_range | range_416 | cut_at | stall_at | no_length), cut_at,
     // rate_bps, pause_ms. `path` is exact, or a prefix ending in '*'.
-    bool fault(const QString& path, QJsonObject spec = {});
+    bool fault(const QString& path, QJsonObject desc = {});
     bool reset(bool alsoState = false); // faults and request log; with alsoState the seed again
     QJsonArray requests(const QString& path = {}) const; // recent requests (not the control calls)
     bool patchState(const QJsonObject& changes);
