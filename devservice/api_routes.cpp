@@ -1,5 +1,7 @@
 #include "devservice/api_routes.h"
 
+#include "devservice/zip_package_body.h"
+
 #include "devservice/body_sources.h"
 
 #include <QJsonArray>
@@ -305,8 +307,8 @@ QJsonObject ApiRoutes::packageInfo(const QJsonObject& desc) {
     if (!p)
         return desc;
     if (!c.packageDigests.contains(file)) {
-        GeneratedBody body(p->seed, p->size);
-        c.packageDigests.insert(file, {md5Hex(body), sha256Hex(body)});
+        const auto body = packageBody(p->file, p->seed, p->size);
+        c.packageDigests.insert(file, {md5Hex(*body), sha256Hex(*body)});
     }
     const auto digests = c.packageDigests.value(file);
     QJsonObject out{{"url", c.origin + "/updates/" + QString::fromLatin1(QUrl::toPercentEncoding(file))},

@@ -1,5 +1,7 @@
 #include "devservice/file_routes.h"
 
+#include "devservice/zip_package_body.h"
+
 #include "devservice/body_sources.h"
 
 #include <QDir>
@@ -121,7 +123,7 @@ HttpResponse updates(const ServiceContext& c, const HttpRequest& request) {
     if (!p)
         return notFound();
     const QByteArray type = name.endsWith(".zip") ? "application/zip" : "application/octet-stream";
-    HttpResponse r = serveBody(request, std::make_shared<GeneratedBody>(p->seed, p->size), type);
+    HttpResponse r = serveBody(request, packageBody(p->file, p->seed, p->size), type);
     r.announceLength = !p->noLength;
     return r;
 }

@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSslSocket>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -387,6 +388,22 @@ void DevserviceTest::versionDescribesItsPackages() {
         QCOMPARE(package.value("md5").toString().toLatin1(), QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
         QCOMPARE(package.value("sha256").toString().toLatin1(),
                  QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+        if (QLatin1String(key) == QLatin1String("windows_zip")) {
+            // The portable package is a real archive with the program at its top level, and a
+            // ranged read of it gives the same bytes as the whole.
+            QTemporaryDir unpack;
+            QFile zip(unpack.filePath("p.zip"));
+            QVERIFY(zip.open(QIODevice::WriteOnly) && zip.write(body) == body.size());
+            zip.close();
+            QProcess list;
+            list.start("unzip", {"-Z1", zip.fileName()});
+            QVERIFY(list.waitForFinished(30000));
+            QCOMPARE(list.exitCode(), 0);
+            QCOMPARE(list.readAllStandardOutput().trimmed(), QByteArray("kestrel.exe"));
+            const QByteArray target = url.mid(m_service.origin().size()).toUtf8();
+            QCOMPARE(m_service.slice(target, 20, 100), body.mid(20, 100));
+            QCOMPARE(m_service.slice(target, body.size() - 50, 50), body.right(50));
+        }
     }
 }
 
