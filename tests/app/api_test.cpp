@@ -47,9 +47,6 @@ template <typename T> QJsonValue json(const std::optional<T>& v) { return v ? QJ
 
 int liveReplies() { return static_cast<int>(kes::net::sharedClient().findChildren<QNetworkReply*>().size()); }
 
-// Lets queued deletions and late replies run.
-void settle(int ms) { QTest::qWait(ms); }
-
 int scaledMs(std::chrono::milliseconds d) { return kes::time::scaledMs(d); }
 
 enum class Auth { None, Bearer };
@@ -209,8 +206,7 @@ private slots:
         const auto took = t.elapsed();
         QCOMPARE(me, std::nullopt);
         QVERIFY2(took >= limit * 9 / 10 && took < delay, qPrintable(QString::number(took))); // coarse timers may fire 5% early
-        settle(delay);
-        QTRY_COMPARE(liveReplies(), before);
+        QTRY_COMPARE_WITH_TIMEOUT(liveReplies(), before, 3 * delay); // the late reply lands and is let go
         QVERIFY(kes::test::waitTask(Api::me()).has_value()); // the client is still good
     }
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <signal.h>
 
 using namespace std::chrono_literals;
 
@@ -104,15 +105,19 @@ class PingTest : public QObject {
 
     void systemRunnerEndsAProgramPastItsLimit() {
         QTemporaryDir dir;
-        const QString mark = dir.filePath(QStringLiteral("ran-to-the-end"));
+        const QString pidFile = dir.filePath(QStringLiteral("pid"));
         const QString program = QStringLiteral("sh");
-        const QStringList args{QStringLiteral("-c"), QStringLiteral("sleep 0.3; touch '%1'").arg(mark)};
+        // One process that notes its id and would run far past the limit.
+        const QStringList args{QStringLiteral("-c"), QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile)};
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(QCoro::waitFor(kes::systemProcessRunner()(program, args, 30ms)).has_value(), false);
         QVERIFY(clock.elapsed() < 250);
-        QTest::qWait(500); // longer than the script would have run
-        QVERIFY(!QFile::exists(mark));
+        // (On a loaded machine it may have been ended before it got as far as noting its id.)
+        QFile f(pidFile);
+        const pid_t pid = f.open(QIODevice::ReadOnly) ? static_cast<pid_t>(f.readAll().trimmed().toLongLong()) : 0;
+        if (pid > 0)
+            QTRY_VERIFY(::kill(pid, 0) != 0); // ended, not left running
     }
 
     void realPingOfLoopback() {

@@ -2,6 +2,7 @@
 // checks, self-healing, the user actions, measurements and toasts.
 #include "app/services/store.h"
 #include "app/shell/shell_flows.h"
+#include "app/timing.h"
 #include "tests/support/shell_rig.h"
 #include "tests/support/shell_toasts.h"
 
@@ -204,9 +205,9 @@ class ShellGuardTest : public QObject {
         QVERIFY(!s->keepConnected);
         QCOMPARE(s->healAttempts, 0);
         QVERIFY(!Store::currentNode());
-        // and no more attempts after giving up
+        // and no more attempts after giving up, for as long as an exit check takes to come round
         const int before = connectRequests(rig).size();
-        QTest::qWait(300);
+        QTest::qWait(kes::time::scaledMs(kes::timing::kStatusTick * kes::timing::kExitCheckEveryTicks));
         QCOMPARE(connectRequests(rig).size(), before);
     }
 
