@@ -223,9 +223,12 @@ private slots:
 
     void connectTimeOutIsTheTimeOutReply() {
         signIn();
-        QVERIFY(svc_.fault("/api/nodes/*", {{"delay_ms", 3 * scaledMs(kes::timing::kApiRequest)}, {"times", 1}}));
+        const int delay = 3 * scaledMs(kes::timing::kApiRequest);
+        QVERIFY(svc_.fault("/api/nodes/*", {{"delay_ms", delay}, {"times", 1}}));
+        const int before = liveReplies();
         QCOMPARE(kes::test::waitTask(Api::connectNode(nodeId_)), failure(kTimeout));
         QCOMPARE(requestsTo("/api/nodes/" + nodeId_ + "/connect").size(), 1); // sent, not withdrawn
+        QTRY_COMPARE_WITH_TIMEOUT(liveReplies(), before, 3 * delay); // nothing of it lingers into the next case
     }
 
     // Whatever the status, a JSON object body is the answer; anything else is the network failure.
@@ -269,10 +272,14 @@ private slots:
         QFETCH(bool, refused);
         QObject watch;
         QList<QNetworkReply::NetworkError> ended;
-        QObject::connect(&kes::net::sharedClient(), &QNetworkAccessManager::finished, &watch,
-                         [&ended](QNetworkReply* r) { ended << r->error(); });
+        const QUrl url(svc_.url(target));
+        // Only this request's ends: a reply left running by an earlier case may be cut off meanwhile.
+        QObject::connect(&kes::net::sharedClient(), &QNetworkAccessManager::finished, &watch, [&ended, url](QNetworkReply* r) {
+            if (r->request().url() == url)
+                ended << r->error();
+        });
         const QByteArray verb = QByteArrayLiteral("GET");
-        const auto x = kes::test::waitTask(kes::net::exchangeJson(kes::net::sharedClient(), kes::net::request(QUrl(svc_.url(target))),
+        const auto x = kes::test::waitTask(kes::net::exchangeJson(kes::net::sharedClient(), kes::net::request(url),
                                                              verb, {}, std::nullopt, kes::net::OnTimeLimit::Abort));
         QCOMPARE(x.outcome, kes::net::JsonExchange::Outcome::Failed); // the probe body is no JSON either way
         QCOMPARE(ended.size(), 1);
