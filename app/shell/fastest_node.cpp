@@ -2,10 +2,12 @@
 
 #include "app/services/reply.h"
 
-#include <QHash>
 #include <QJsonValue>
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kes {
@@ -25,17 +27,54 @@ const QLatin1String kId("id");
 const QLatin1String kEndpoint("endpoint");
 const QLatin1String kProbe("probe");
 const QLatin1String kLoad("load");
-const QLatin1String kPreferredFirst("hk");
-const QLatin1String kPreferredThen("us");
+const std::string_view kPreferredFirst = "hk";
+const std::string_view kPreferredThen = "us";
 
 double unit(double v) {
     return std::clamp(v, 0.0, 1.0);
 }
 
 struct RegionBest {
-    QString region;
     qsizetype node;
     double score;
+};
+
+const std::string_view kOther = "other";
+
+// The region as plain ASCII letters, written into `out` (whose buffer is reused from node to
+// node, so a short region costs no allocation). An ASCII label is read in place; a label with
+// anything else at its start goes through full Unicode lowering, since a few non-ASCII letters
+// lower to ASCII ones (the Kelvin sign to "k").
+void regionInto(QStringView endpoint, std::string& out) {
+    out.clear();
+    for (const QChar c : endpoint) {
+        const char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z')
+            out.push_back(static_cast<char>(u));
+        else if (u >= u'A' && u <= u'Z')
+            out.push_back(static_cast<char>(u - u'A' + u'a'));
+        else if (u < 0x80)
+            break; // the dot, a digit, a dash...: the letters end here
+        else {
+            out.clear();
+            const qsizetype dot = endpoint.indexOf(u'.');
+            const QString label = (dot < 0 ? endpoint : endpoint.left(dot)).toString().toLower();
+            for (const QChar l : label) {
+                if (l < u'a' || l > u'z')
+                    break;
+                out.push_back(static_cast<char>(l.unicode()));
+            }
+            break;
+        }
+    }
+    if (out.empty())
+        out = kOther;
+}
+
+// Regions keyed by their letters, looked up without building a key.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
 
 std::optional<QString> idOf(const QJsonObject& node) {
@@ -69,9 +108,12 @@ std::optional<double> scoreWith(const QJsonObject& node, const QString& endpoint
 // No measured node: the first hk node not excluded, else the first not excluded, else the first.
 std::optional<QString> unmeasuredChoice(const QList<QJsonObject>& nodes,
                                         const std::optional<QString>& exclude) {
-    for (const QJsonObject& node : nodes)
-        if (!isExcluded(node, exclude) && regionOf(reply::textOf(node.value(kEndpoint))) == kPreferredFirst)
+    std::string region;
+    for (const QJsonObject& node : nodes) {
+        regionInto(reply::textOf(node.value(kEndpoint)), region);
+        if (region == kPreferredFirst && !isExcluded(node, exclude))
             return idOf(node);
+    }
     for (const QJsonObject& node : nodes)
         if (!isExcluded(node, exclude))
             return idOf(node);
@@ -89,12 +131,9 @@ std::optional<double> scoreOf(const QJsonObject& node, const PingMap& pings, con
 }
 
 QString regionOf(const QString& endpoint) {
-    const qsizetype dot = endpoint.indexOf(u'.');
-    const QString label = (dot < 0 ? endpoint : endpoint.left(dot)).toLower();
-    qsizetype n = 0;
-    while (n < label.size() && label[n] >= u'a' && label[n] <= u'z')
-        ++n;
-    return n == 0 ? QStringLiteral("other") : label.left(n);
+    std::string region;
+    regionInto(endpoint, region);
+    return QString::fromLatin1(region.data(), static_cast<qsizetype>(region.size()));
 }
 
 namespace {
@@ -104,32 +143,36 @@ std::optional<QString> choose(const QList<QJsonObject>& nodes, const PingMap& pi
         return std::nullopt;
 
     std::vector<RegionBest> best; // in the order regions first got a node
-    QHash<QString, size_t> slot;
+    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> slot;
+    std::string region;
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         const QJsonObject& node = nodes[i];
-        if (isExcluded(node, exclude))
-            continue;
         const QString endpoint = reply::textOf(node.value(kEndpoint));
         const std::optional<double> score = scoreWith(node, endpoint, pings, probes);
         if (!score)
             continue;
-        QString region = regionOf(endpoint);
-        const auto it = slot.constFind(region);
-        if (it == slot.cend()) {
-            slot.insert(region, best.size());
-            best.push_back({std::move(region), i, *score});
-        } else if (*score > best[*it].score) {
-            best[*it].node = i;
-            best[*it].score = *score;
+        regionInto(endpoint, region);
+        const auto it = slot.find(region);
+        const bool first = it == slot.end();
+        if (!first && !(*score > best[it->second].score))
+            continue; // not better than its region's best: excluded or not, it changes nothing
+        // (asked only here: the id is read as text, a look-up and a copy per node otherwise)
+        if (isExcluded(node, exclude))
+            continue;
+        if (first) {
+            slot.emplace(region, best.size());
+            best.push_back({i, *score});
+        } else {
+            best[it->second] = {i, *score};
         }
     }
     if (best.empty())
         return unmeasuredChoice(nodes, exclude);
 
-    for (const QLatin1String preferred : {kPreferredFirst, kPreferredThen}) {
-        const auto it = slot.constFind(preferred);
-        if (it != slot.cend() && loadOf(nodes[best[*it].node]) < kCrowded)
-            return idOf(nodes[best[*it].node]);
+    for (const std::string_view preferred : {kPreferredFirst, kPreferredThen}) {
+        const auto it = slot.find(preferred);
+        if (it != slot.end() && loadOf(nodes[best[it->second].node]) < kCrowded)
+            return idOf(nodes[best[it->second].node]);
     }
 
     const RegionBest* chosen = nullptr;

@@ -110,6 +110,9 @@ class FastestNodeTest : public QObject {
             "{'jp1.x':10,'jp2.x':300}", "{'':[20,0]}", none, id("j1"));
         row("exclude the region best", "[{'id':'h1','endpoint':'hk1.x'},{'id':'h2','endpoint':'hk2.x'}]",
             "{'hk1.x':10,'hk2.x':200}", "{}", id("h1"), id("h2"));
+        row("a better node later, excluded, leaves the earlier best",
+            "[{'id':'h1','endpoint':'hk1.x'},{'id':'h2','endpoint':'hk2.x'}]", "{'hk1.x':200,'hk2.x':10}",
+            "{}", id("h2"), id("h1"));
         row("exclude matches the id as text", "[{'id':7,'endpoint':'hk1.x'},{'id':8,'endpoint':'hk2.x'}]",
             "{'hk1.x':10,'hk2.x':200}", "{}", id("7"), id("8"));
 
@@ -270,6 +273,13 @@ class FastestNodeTest : public QObject {
                                << "other";
         QTest::newRow("non-ascii letter first") << "\u00fcs1.example.net"
                                                 << "other";
+        // full Unicode lowering: some non-ASCII capitals lower to ASCII letters
+        QTest::newRow("kelvin sign lowers to k") << "h\u212a1.example.net"
+                                                 << "hk";
+        QTest::newRow("dotted capital i lowers to i and a mark") << "\u0130st1.example.net"
+                                                                 << "i";
+        QTest::newRow("letters end at a non-ascii letter") << "hk\u00fc1.example.net"
+                                                           << "hk";
     }
     void regions() {
         QFETCH(QString, endpoint);
