@@ -61,6 +61,7 @@ inline constexpr milliseconds kLineProbeOpen = 4s;        // until the request i
 inline constexpr milliseconds kLineProbeHead = 4s;        // then until the response head
 inline constexpr milliseconds kLineProbeSilence = 4s;     // between two body pieces
 inline constexpr milliseconds kLineProbeBudget = 12s;     // later probes are not started past it
+inline constexpr milliseconds kLineProbeWhole = 30s;      // a body that never ends still ends the probe
 
 // Self-update
 inline constexpr milliseconds kUpdateCheckLimit = 30s; // the version request, whole

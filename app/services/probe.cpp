@@ -48,6 +48,8 @@ QCoro::Task<std::optional<ProbeStat>> Probe::once(QString url) {
     client->setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request = net::request(target);
     request.setRawHeader("cache-control", "no-cache");
+    // the bytes that crossed the line are counted, so no compressed body that Qt would inflate
+    request.setRawHeader("accept-encoding", "identity");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false); // one request, its own connection
@@ -98,9 +100,16 @@ QCoro::Task<std::optional<ProbeStat>> Probe::once(QString url) {
         arm(time::scaled(timing::kLineProbeSilence));
     });
     armWithinOpen(time::scaled(timing::kLineProbeOpen));
+    // A trickle within the silence limit would otherwise keep the probe, and with it the whole
+    // measurement, running for ever.
+    auto* whole = new QTimer(client);
+    whole->setSingleShot(true);
+    QObject::connect(whole, &QTimer::timeout, reply, &QNetworkReply::abort);
+    whole->start(time::scaled(timing::kLineProbeWhole));
 
     co_await reply;
     watchdog->stop();
+    whole->stop();
     const qint64 totalMs = clock.elapsed();
     drain(); // what is still buffered belongs to the body too
     const bool complete = !refused && reply->error() == QNetworkReply::NoError &&

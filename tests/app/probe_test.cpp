@@ -81,6 +81,18 @@ class ProbeTest : public QObject {
                  qPrintable(QString::number(clock.elapsed())));
     }
 
+    // A piece every few ms, never silent, but the whole body would take hours: the probe ends at
+    // its own limit rather than holding up the measurement.
+    void aBodyThatNeverEndsEndsTheProbe() {
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(QCoro::waitFor(kes::Probe::once(url(QStringLiteral("/probe/1000000000?rate=65536")))),
+                 OptStat());
+        QVERIFY2(clock.elapsed() <
+                     scaledMs(kes::timing::kLineProbeWhole) + scaledMs(kes::timing::kLineProbeSilence),
+                 qPrintable(QString::number(clock.elapsed())));
+    }
+
     void bodiesCutShortYieldNothing() {
         QVERIFY(service_.fault(QStringLiteral("/probe/65536"),
                                QJsonObject{{QStringLiteral("mode"), QStringLiteral("cut_at")},
@@ -105,6 +117,8 @@ class ProbeTest : public QObject {
         QCOMPARE(requests.size(), 1);
         const QJsonObject headers = requests[0].toObject().value(QStringLiteral("headers")).toObject();
         QCOMPARE(headers.value(QStringLiteral("cache-control")).toString(), QStringLiteral("no-cache"));
+        // bytes on the wire: no compressed body inflated behind the count
+        QCOMPARE(headers.value(QStringLiteral("accept-encoding")).toString(), QStringLiteral("identity"));
     }
 
     void bodyWithoutLengthEndsWithTheConnection() {
