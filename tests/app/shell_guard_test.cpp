@@ -227,6 +227,9 @@ class ShellGuardTest : public QObject {
 
         // user actions while a heal runs do nothing; the heal goes on to its own line
         rig.killTunnel();
+        QList<bool> healingShown; // what a view reads at each redraw
+        connect(rig.shell.get(), &kes::ShellState::changed, this,
+                [&] { healingShown << rig.shell->healing(); });
         auto healing = shell::heal(s, QStringLiteral("隧道已断开"));
         QVERIFY(s->healing);
         QCoro::waitFor(shell::connect(s, "us1"));
@@ -238,6 +241,9 @@ class ShellGuardTest : public QObject {
         QCOMPARE(s->vpnState, VpnState::connected);
         QVERIFY(s->keepConnected && !s->healing);
         QCOMPARE(rig.toasts, QStringList{kLost});
+        // the view saw the heal begin and end
+        QVERIFY(healingShown.contains(true));
+        QCOMPARE(healingShown.last(), false);
     }
 
     void healWithoutALineDisconnects() {
