@@ -68,6 +68,25 @@ class ShellGuardTest : public QObject {
         QVERIFY(!rig.tunnelUp());
     }
 
+    // A connect that runs while the frame's first refresh loads: the refresh neither takes its
+    // line away nor takes its tunnel down for not being remembered yet.
+    void refreshDuringAConnectLeavesItAlone() {
+        ShellRig rig(this);
+        rig.signIn();
+        rig.connectAnswer = ScriptedReply::value(Value(true), 10s); // the host takes its time
+        auto s = rig.core();
+        auto connecting = shell::connect(s, "hk1");
+        QTRY_VERIFY(rig.host.count("connect") == 1);
+        QCoro::waitFor(shell::refresh(s));
+        QCOMPARE(s->currentId, QStringLiteral("hk1"));
+        QCoro::waitFor(std::move(connecting));
+        QCOMPARE(s->vpnState, VpnState::connected);
+        QVERIFY(rig.tunnelUp());
+        QCOMPARE(rig.actions(), std::vector<std::string>{"connect"});
+        QCOMPARE(s->currentId, QStringLiteral("hk1"));
+        QCOMPARE(rig.toasts, QStringList());
+    }
+
     void refreshWithoutUserOrLines() {
         ShellRig rig(this);
         QSignalSpy login(rig.shell.get(), &kes::ShellState::loginRequired);
