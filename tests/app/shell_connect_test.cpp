@@ -295,6 +295,22 @@ class ShellConnectTest : public QObject {
         QCOMPARE(rig.actions(), (Actions{"connectProxy", "setProxy", "disconnect", "connect"}));
     }
 
+    // And the other way: a proxy-only line after a tunnel takes the old tunnel down first, or it
+    // would keep carrying everything but the browser through the line just released.
+    void switchFromTunnelToProxyOnly() {
+        ShellRig rig(this);
+        rig.connectReply("us1",
+                         {{"ok", true}, {"mode", "singbox"}, {"fallback", ShellRig::fallbackDescription()}});
+        rig.signIn();
+        QCoro::waitFor(shell::connect(rig.core(), "hk1"));
+        QVERIFY(rig.tunnelUp());
+        QCoro::waitFor(shell::connect(rig.core(), "us1"));
+        QCOMPARE(rig.core()->vpnState, VpnState::connected);
+        QVERIFY(rig.core()->viaProxy && rig.proxyUp() && !rig.tunnelUp());
+        QCOMPARE(rig.actions(), (Actions{"connect", "disconnect", "connectProxy", "setProxy"}));
+        QCOMPARE(rig.toasts, QStringList{kFallbackUp});
+    }
+
     void withoutMembership() {
         ShellRig rig(this);
         rig.signIn();
