@@ -284,9 +284,9 @@ private:
 
 TEST(Win32Files, MarksGoFromTheProgramAndItsDataFolderOnly) {
     TempDir dir;
-    fs::create_directories(fs::u8path(dir / "app\\data\\flutter_assets\\fonts"));
+    fs::create_directories(fs::u8path(dir / "app\\data\\assets\\fonts"));
     const std::vector<std::string> ours = {dir / "app\\kestrel.exe", dir / "app\\data\\app.so",
-                                           dir / "app\\data\\flutter_assets\\fonts\\a.ttf"};
+                                           dir / "app\\data\\assets\\fonts\\a.ttf"};
     const std::vector<std::string> neighbours = {dir / "app\\setup.exe"};
     for (const auto& f : ours)
         std::ofstream(fs::u8path(f)) << "x";
