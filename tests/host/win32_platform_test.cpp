@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
+#include <sddl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -236,6 +237,27 @@ TEST(Win32Files, PrivateFolderAndFileCarryOnlyOurAces) {
                         "SYSTEM and Administrators only and the file SYSTEM, Administrators and its owner";
     EXPECT_EQ(*folderAces, 2u);
     EXPECT_EQ(*fileAces, 3u);
+}
+
+// A folder someone else made first ends up owned by the Administrators, so its maker cannot
+// grant itself access again.
+TEST(Win32Files, FolderMadeBeforeUsIsOwnedByAdministrators) {
+    TempDir dir;
+    ASSERT_TRUE(CreateDirectoryW(fs::u8path(dir / "Kestrel").wstring().c_str(), nullptr));
+    ASSERT_EQ(sys().files.createPrivateDirectory(dir / "Kestrel"), MakeDir::AlreadyExists);
+    if (!protectedAces(dir / "Kestrel"))
+        GTEST_SKIP() << "wine keeps no owner or protected DACL on files; only real Windows shows the take-over";
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(fs::u8path(dir / "Kestrel").wstring().c_str(), SE_FILE_OBJECT,
+                                    OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &sd),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    PSID admins = nullptr;
+    ASSERT_TRUE(ConvertStringSidToSidW(L"BA", &admins));
+    const bool ownedByAdmins = owner && EqualSid(owner, admins);
+    LocalFree(admins);
+    LocalFree(sd);
+    EXPECT_TRUE(ownedByAdmins);
 }
 
 TEST(Win32Files, DownloadMarksAreRemoved) {
