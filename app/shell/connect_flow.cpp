@@ -44,7 +44,7 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
         co_return;
     }
     const std::optional<QString> previous = s->currentId;
-    const bool tunnelRan = s->vpnState == VpnState::connected && !s->viaProxy;
+    const bool wasConnected = s->vpnState == VpnState::connected;
     s->busy = true;
     s->vpnState = VpnState::connecting;
     s->currentId = nodeId;
@@ -97,9 +97,10 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
         std::optional<QString> startMessage;
 
         if (proxyOnly) {
-            if (tunnelRan) {
-                // Leaving a tunnel: the proxy does not replace it, and it would otherwise keep
-                // carrying everything but the browser's traffic through the line just released.
+            if (wasConnected) {
+                // Leaving a connection that may run a tunnel (beside a fallback, or adopted
+                // without knowing which): the proxy does not replace it, and it would otherwise
+                // keep carrying everything but the browser's traffic through the line just released.
                 co_await restoreLocalNetwork(s);
             }
             // the fallback switch cleans up after itself whatever happens once its proxy started
