@@ -171,13 +171,15 @@ class ShellGuardTest : public QObject {
         QVERIFY(rig.service.requests().contains("GET /api/echo"));
         QCOMPARE(s->checkFailures, 0);
 
-        // one failure, then a pass: the count starts again
+        // one failure, then a pass: the count starts again, and so do earlier failed reconnects
         rig.tunnelCarries = false;
         ticks(5);
         QCOMPARE(s->checkFailures, 1);
         rig.tunnelCarries = true;
+        s->healAttempts = 2;
         ticks(5);
         QCOMPARE(s->checkFailures, 0);
+        QCOMPARE(s->healAttempts, 0);
 
         // two in a row: self-healing with the broken-line reason
         rig.tunnelCarries = false;
