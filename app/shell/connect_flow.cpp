@@ -115,9 +115,9 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
         } else {
             co_await s->hooks.ensureComponent(false);
             s->step("component");
-            if (s->viaProxy) {
-                // Leaving a fallback connection: its proxy and the system proxy would otherwise
-                // keep carrying the browser's traffic past the new tunnel.
+            if (s->viaProxy || (wasConnected && !s->modeKnown)) {
+                // Leaving a fallback connection (or one that may be): its proxy and the system
+                // proxy would otherwise keep carrying the browser's traffic past the new tunnel.
                 co_await restoreLocalNetwork(s);
             }
             hostTouched = true;
@@ -149,6 +149,7 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
             s->toast(kFallbackUp);
 
         s->baselineIp = up ? baseline : std::nullopt;
+        s->modeKnown = true; // what runs now is this attempt's, or nothing
         s->checkFailures = 0;
         s->keepConnected = up;
         if (up)

@@ -329,6 +329,20 @@ class ShellConnectTest : public QObject {
         }
     }
 
+    // A connection adopted from an earlier run may be a fallback: a switch to a tunnel line takes
+    // it down first rather than leave its proxies beside the new tunnel.
+    void switchFromAnAdoptedConnection() {
+        ShellRig rig(this);
+        rig.pxRunning = true;
+        Store::setNode(QStringLiteral("hk1"));
+        rig.signIn();
+        QCOMPARE(rig.core()->vpnState, VpnState::connected);
+        QCoro::waitFor(shell::connect(rig.core(), "us1"));
+        QCOMPARE(rig.core()->vpnState, VpnState::connected);
+        QVERIFY(rig.tunnelUp() && !rig.proxyUp());
+        QCOMPARE(rig.actions(), (Actions{"disconnect", "connect"}));
+    }
+
     void withoutMembership() {
         ShellRig rig(this);
         rig.signIn();
