@@ -219,9 +219,9 @@ QCoro::Task<std::optional<QJsonArray>> Api::plans() {
     co_return copies;
 }
 
-QCoro::Task<std::optional<QJsonObject>> Api::latestVersion() {
+QCoro::Task<std::optional<QJsonObject>> Api::latestVersion(std::optional<std::chrono::milliseconds> limit) {
     const QString path = QStringLiteral("/version");
-    co_return co_await publicGet(path, std::nullopt);
+    co_return co_await publicGet(path, limit);
 }
 
 } // namespace kes

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace kes {
@@ -40,7 +41,10 @@ public:
 
     // Public data, without token or capability header, each on a client of its own.
     static QCoro::Task<std::optional<QJsonArray>> plans();
-    static QCoro::Task<std::optional<QJsonObject>> latestVersion();
+    // Without a limit it waits as long as the service takes; a caller with a limit of its own
+    // passes it, so that the request is withdrawn rather than left running when it passes.
+    static QCoro::Task<std::optional<QJsonObject>> latestVersion(
+        std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
 private:
     static QCoro::Task<QJsonObject> get(QString path, QString token);

@@ -1,5 +1,7 @@
 #include "app/services/dry_run_install_system.h"
 
+#include "app/timing.h"
+
 #include <QCoroProcess>
 #include <QDir>
 #include <QJsonArray>
@@ -37,8 +39,14 @@ QCoro::Task<int> DryRunInstallSystem::expandArchive(QString zip, QString dir) {
     const bool started = co_await qCoro(p).start(unzip, args);
     int code = -1;
     if (started) {
-        co_await qCoro(p).waitForFinished(std::chrono::minutes(5));
-        code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        // The same limit as the real expansion; an expander that overruns it counts as failed.
+        const bool finished = co_await qCoro(p).waitForFinished(kes::time::scaled(timing::kUpdateExpandLimit));
+        if (finished) {
+            code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        } else {
+            p.kill();
+            co_await qCoro(p).waitForFinished(std::chrono::milliseconds(2000));
+        }
     }
     report_({{QStringLiteral("event"), QStringLiteral("expanded")},
              {QStringLiteral("with"), QStringLiteral("unzip")},

@@ -1,6 +1,6 @@
 #include "app/services/reply.h"
 
-#include <cmath>
+#include <QLocale>
 
 namespace kes::reply {
 
@@ -9,10 +9,11 @@ QString textOf(const QJsonValue& v) {
     case QJsonValue::String:
         return v.toString();
     case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.007199254740992e15)
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
+        // Whole numbers exactly as written (ids beyond 2^53 too), fractions in their shortest form.
+        const qint64 whole = v.toInteger(0);
+        if (whole == v.toInteger(1))
+            return QString::number(whole);
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     }
     case QJsonValue::Bool:
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");

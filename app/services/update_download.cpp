@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -133,7 +134,7 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
     if (status == 200 && s.received > 0)
         s.received = 0; // the whole file comes again
     const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (length > 0)
+    if (length > 0 && length <= std::numeric_limits<qint64>::max() - s.received) // an absurd length must not wrap
         s.total = length + s.received;
 
     QFile file(s.partial);

@@ -5,42 +5,26 @@
 #include "app/services/update_check.h"
 #include "app/services/update_install.h"
 #include "app/services/update_version.h"
-#include "app/services/wakeup.h"
 #include "app/timing.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <memory>
 
 namespace kes {
 
 namespace {
 update::InstallSystem* chosenSystem = nullptr;
-
-// The version request has no time limit of its own; the check gives it one, so that a service
-// that keeps the connection open without answering cannot hold the dialog in "checking".
-struct VersionRace {
-    Wakeup wakeup;
-    std::optional<QJsonObject> answer;
-};
-
-QCoro::Task<void> askVersion(std::shared_ptr<VersionRace> race) {
-    try {
-        race->answer = co_await Api::latestVersion();
-    } catch (...) {
-        race->answer.reset();
-    }
-    race->wakeup.notify();
-}
 } // namespace
 
 QCoro::Task<std::optional<UpdateInfo>> Updater::check() {
-    auto race = std::make_shared<VersionRace>();
-    askVersion(race);
-    const bool answered = co_await race->wakeup.wait(kes::time::scaled(timing::kUpdateCheckLimit));
-    if (!answered || !race->answer)
+    // The version request has no time limit of its own; the check gives it one, so that a
+    // service that keeps the connection open without answering cannot hold the dialog in
+    // "checking" (the request is withdrawn then, not left running).
+    const auto limit = kes::time::scaled(timing::kUpdateCheckLimit);
+    const std::optional<QJsonObject> answer = co_await Api::latestVersion(limit);
+    if (!answer)
         co_return std::nullopt;
-    co_return update::offeredUpdate(*race->answer, isInstalled(), settings::appVersion());
+    co_return update::offeredUpdate(*answer, isInstalled(), settings::appVersion());
 }
 
 bool Updater::isNewer(const QString& version) { return update::isNewer(version, settings::appVersion()); }

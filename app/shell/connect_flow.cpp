@@ -44,6 +44,7 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
         co_return;
     }
     const std::optional<QString> previous = s->currentId;
+    const bool wasConnected = s->vpnState == VpnState::connected;
     s->busy = true;
     s->vpnState = VpnState::connecting;
     s->currentId = nodeId;
@@ -96,6 +97,12 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
         std::optional<QString> startMessage;
 
         if (proxyOnly) {
+            if (wasConnected) {
+                // Leaving a connection that may run a tunnel (beside a fallback, or adopted
+                // without knowing which): the proxy does not replace it, and it would otherwise
+                // keep carrying everything but the browser's traffic through the line just released.
+                co_await restoreLocalNetwork(s);
+            }
             // the fallback switch cleans up after itself whatever happens once its proxy started
             up = co_await useFallback(s, fallback, baseline);
             startMessage = Vpn::lastError();
@@ -108,9 +115,9 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
         } else {
             co_await s->hooks.ensureComponent(false);
             s->step("component");
-            if (s->viaProxy) {
-                // Leaving a fallback connection: its proxy and the system proxy would otherwise
-                // keep carrying the browser's traffic past the new tunnel.
+            if (s->viaProxy || (wasConnected && !s->modeKnown)) {
+                // Leaving a fallback connection (or one that may be): its proxy and the system
+                // proxy would otherwise keep carrying the browser's traffic past the new tunnel.
                 co_await restoreLocalNetwork(s);
             }
             hostTouched = true;
@@ -142,6 +149,7 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
             s->toast(kFallbackUp);
 
         s->baselineIp = up ? baseline : std::nullopt;
+        s->modeKnown = true; // what runs now is this attempt's, or nothing
         s->checkFailures = 0;
         s->keepConnected = up;
         if (up)

@@ -23,11 +23,12 @@ QCoro::Task<> giveUp(Core s) {
     s->event(QStringLiteral("heal_gave_up"));
 }
 
-// Clears `healing` however the attempt ends.
+// Clears `healing` however the attempt ends; end() clears it early, before the last redraw.
 struct HealingScope {
     Core s;
     explicit HealingScope(Core core) : s(std::move(core)) { s->healing = true; }
-    ~HealingScope() { s->healing = false; }
+    ~HealingScope() { end(); }
+    void end() { s->healing = false; }
 };
 
 } // namespace
@@ -77,7 +78,8 @@ QCoro::Task<> heal(Core s, QString reason) {
     }
     if (failed)
         ++s->healAttempts;
-    s->redraw();
+    scope.end();
+    s->redraw(); // shows the attempt over
 }
 
 QCoro::Task<> reviveIfDead(Core s) {

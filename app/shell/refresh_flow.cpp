@@ -22,6 +22,7 @@ QList<QJsonObject> nodeList(const std::optional<QJsonObject>& reply) {
 } // namespace
 
 QCoro::Task<> refresh(Core s) {
+    const quint64 generation = s->generation;
     const auto me = co_await Api::me();
     if (!s->shown())
         co_return;
@@ -33,14 +34,20 @@ QCoro::Task<> refresh(Core s) {
     const std::optional<QString> stored = Store::currentNode();
     if (!s->shown())
         co_return;
+    // A connect or disconnect that began meanwhile owns the line and what the host runs; the
+    // store does not know its line yet, so reconciling now would take it away or tear it down.
+    const auto flowStarted = [&] { return s->busy || s->generation != generation; };
     s->me = *me;
     s->nodes = nodeList(nodes);
-    s->currentId = stored;
+    if (!flowStarted())
+        s->currentId = stored;
     s->redraw();
 
-    if (!stored) {
+    if (flowStarted()) {
+        // nothing to reconcile
+    } else if (!stored) {
         // A tunnel the client does not remember is taken down.
-        if (co_await Vpn::status() == QLatin1String("connected"))
+        if (co_await Vpn::status() == QLatin1String("connected") && !flowStarted())
             co_await Vpn::disconnect();
     } else {
         co_await syncVpnStatus(s);

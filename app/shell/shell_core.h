@@ -52,6 +52,9 @@ struct ShellCore {
     bool healing = false;
     int healAttempts = 0;
     bool viaProxy = false;
+    // Whether viaProxy describes what the host runs: not for a connection adopted from an earlier
+    // run, which nobody told us the mode of.
+    bool modeKnown = false;
 
     // Bumped whenever a connect or disconnect starts, so a guard result that began before it is
     // not held against the new connection.

@@ -34,6 +34,8 @@ QCoro::Task<> syncVpnStatus(Core s) {
         const int inRow = passed ? 0 : s->checkFailures + 1;
         const ExitCheckOutcome out = afterExitCheck(passed, s->checkFailures, s->keepConnected);
         s->checkFailures = out.failures;
+        if (passed) // the line carries again: earlier failed reconnects no longer count
+            s->healAttempts = 0;
         s->event(QStringLiteral("exit_check"),
                  {{QStringLiteral("passed"), passed}, {QStringLiteral("failures"), inRow}});
         if (out.action == GuardAction::heal)

@@ -295,6 +295,54 @@ class ShellConnectTest : public QObject {
         QCOMPARE(rig.actions(), (Actions{"connectProxy", "setProxy", "disconnect", "connect"}));
     }
 
+    // And the other way: a proxy-only line after a tunnel takes the old tunnel down first, or it
+    // would keep carrying everything but the browser through the line just released. That holds
+    // too when the old line ran its tunnel beside the fallback.
+    void switchFromTunnelToProxyOnly() {
+        struct Case {
+            const char* name;
+            bool oldTunnelCarries;
+            Actions actions;
+        };
+        const std::vector<Case> cases = {
+            {"tunnel", true, {"connect", "disconnect", "connectProxy", "setProxy"}},
+            {"tunnel beside the fallback",
+             false,
+             {"connect", "connectProxy", "setProxy", "disconnect", "connectProxy", "setProxy"}},
+        };
+        for (const Case& c : cases) {
+            ShellRig rig(this);
+            rig.tunnelCarries = c.oldTunnelCarries;
+            rig.connectReply(
+                "hk1", {{"ok", true}, {"conf", "[Interface]"}, {"fallback", ShellRig::fallbackDescription()}});
+            rig.connectReply(
+                "us1", {{"ok", true}, {"mode", "singbox"}, {"fallback", ShellRig::fallbackDescription()}});
+            rig.signIn();
+            QCoro::waitFor(shell::connect(rig.core(), "hk1"));
+            QVERIFY2(rig.tunnelUp() && rig.core()->vpnState == VpnState::connected, c.name);
+            rig.toasts.clear();
+            QCoro::waitFor(shell::connect(rig.core(), "us1"));
+            QVERIFY2(rig.core()->vpnState == VpnState::connected, c.name);
+            QVERIFY2(rig.core()->viaProxy && rig.proxyUp() && !rig.tunnelUp(), c.name);
+            QVERIFY2(rig.actions() == c.actions, c.name);
+            QCOMPARE(rig.toasts, QStringList{kFallbackUp});
+        }
+    }
+
+    // A connection adopted from an earlier run may be a fallback: a switch to a tunnel line takes
+    // it down first rather than leave its proxies beside the new tunnel.
+    void switchFromAnAdoptedConnection() {
+        ShellRig rig(this);
+        rig.pxRunning = true;
+        Store::setNode(QStringLiteral("hk1"));
+        rig.signIn();
+        QCOMPARE(rig.core()->vpnState, VpnState::connected);
+        QCoro::waitFor(shell::connect(rig.core(), "us1"));
+        QCOMPARE(rig.core()->vpnState, VpnState::connected);
+        QVERIFY(rig.tunnelUp() && !rig.proxyUp());
+        QCOMPARE(rig.actions(), (Actions{"disconnect", "connect"}));
+    }
+
     void withoutMembership() {
         ShellRig rig(this);
         rig.signIn();

@@ -1,6 +1,7 @@
 // The shell controller over time: refresh and reconciliation, the status tick and its exit
 // checks, self-healing, the user actions, measurements and toasts.
 #include "app/services/store.h"
+#include "app/services/vpn.h"
 #include "app/shell/shell_flows.h"
 #include "app/timing.h"
 #include "tests/support/shell_rig.h"
@@ -65,6 +66,25 @@ class ShellGuardTest : public QObject {
         QCOMPARE(rig.actions(), std::vector<std::string>{"disconnect"});
         QVERIFY(!rig.core()->keepConnected);
         QVERIFY(!rig.tunnelUp());
+    }
+
+    // A connect that runs while the frame's first refresh loads: the refresh neither takes its
+    // line away nor takes its tunnel down for not being remembered yet.
+    void refreshDuringAConnectLeavesItAlone() {
+        ShellRig rig(this);
+        rig.signIn();
+        rig.connectAnswer = ScriptedReply::value(Value(true), 10s); // the host takes its time
+        auto s = rig.core();
+        auto connecting = shell::connect(s, "hk1");
+        QTRY_VERIFY(rig.host.count("connect") == 1);
+        QCoro::waitFor(shell::refresh(s));
+        QCOMPARE(s->currentId, QStringLiteral("hk1"));
+        QCoro::waitFor(std::move(connecting));
+        QCOMPARE(s->vpnState, VpnState::connected);
+        QVERIFY(rig.tunnelUp());
+        QCOMPARE(rig.actions(), std::vector<std::string>{"connect"});
+        QCOMPARE(s->currentId, QStringLiteral("hk1"));
+        QCOMPARE(rig.toasts, QStringList());
     }
 
     void refreshWithoutUserOrLines() {
@@ -151,13 +171,15 @@ class ShellGuardTest : public QObject {
         QVERIFY(rig.service.requests().contains("GET /api/echo"));
         QCOMPARE(s->checkFailures, 0);
 
-        // one failure, then a pass: the count starts again
+        // one failure, then a pass: the count starts again, and so do earlier failed reconnects
         rig.tunnelCarries = false;
         ticks(5);
         QCOMPARE(s->checkFailures, 1);
         rig.tunnelCarries = true;
+        s->healAttempts = 2;
         ticks(5);
         QCOMPARE(s->checkFailures, 0);
+        QCOMPARE(s->healAttempts, 0);
 
         // two in a row: self-healing with the broken-line reason
         rig.tunnelCarries = false;
@@ -227,6 +249,9 @@ class ShellGuardTest : public QObject {
 
         // user actions while a heal runs do nothing; the heal goes on to its own line
         rig.killTunnel();
+        QList<bool> healingShown; // what a view reads at each redraw
+        connect(rig.shell.get(), &kes::ShellState::changed, this,
+                [&] { healingShown << rig.shell->healing(); });
         auto healing = shell::heal(s, QStringLiteral("隧道已断开"));
         QVERIFY(s->healing);
         QCoro::waitFor(shell::connect(s, "us1"));
@@ -238,6 +263,9 @@ class ShellGuardTest : public QObject {
         QCOMPARE(s->vpnState, VpnState::connected);
         QVERIFY(s->keepConnected && !s->healing);
         QCOMPARE(rig.toasts, QStringList{kLost});
+        // the view saw the heal begin and end
+        QVERIFY(healingShown.contains(true));
+        QCOMPARE(healingShown.last(), false);
     }
 
     void healWithoutALineDisconnects() {
@@ -275,8 +303,12 @@ class ShellGuardTest : public QObject {
         // through the ShellState: only while the connection is to be kept and no flow runs
         rig2.host.on("status", ScriptedReply::value(Value("disconnected")));
         s2->keepConnected = false;
+        const int asked = rig2.host.count("status");
         rig2.shell->applicationResumed();
-        QTest::qWait(50);
+        // the host answers in order: once a query of our own is back, a check started above
+        // would have asked before it
+        QCoro::waitFor(kes::Vpn::queryStatus());
+        QCOMPARE(rig2.host.count("status"), asked + 1);
         QCOMPARE(rig2.toasts, QStringList());
         s2->keepConnected = true;
         rig2.shell->applicationResumed();

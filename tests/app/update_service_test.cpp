@@ -2,6 +2,8 @@
 // generated packages (served with ranges) and its faults.
 #include "app/services/update_download.h"
 #include "app/services/updater.h"
+#include "app/timing.h"
+#include "common/time_scale.h"
 #include "tests/support/dev_service.h"
 #include "tests/support/update_fetch.h"
 
@@ -89,12 +91,13 @@ private slots:
     }
 
     void checkGivesUpOnASilentService() {
-        QVERIFY(service_.fault("/api/version", {{"delay_ms", 3000}})); // past the scaled 30 s
+        const int limit = kes::time::scaledMs(kes::timing::kUpdateCheckLimit);
+        QVERIFY(service_.fault("/api/version", {{"delay_ms", 4 * limit}}));
         QElapsedTimer t;
         t.start();
         const std::optional<UpdateInfo> info = QCoro::waitFor(kes::Updater::check());
         QVERIFY(!info);
-        QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < 3 * limit, qPrintable(QString::number(t.elapsed()))); // not the late answer
     }
 
     void resumeWithAnHonouredRange() {

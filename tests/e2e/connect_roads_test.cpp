@@ -229,9 +229,11 @@ class ConnectRoadsTest : public QObject {
         QCOMPARE(rig.exitSeenDirectly(), QStringLiteral("203.0.113.21"));
         QCOMPARE(rig.core()->baselineIp, QStringLiteral("203.0.113.11")); // measured through the old line
         QCOMPARE(rig.dev.requests("/api/nodes/hk-1/disconnect").size(), 1);
-        // from the fallback back to a tunnel: the proxy does not stay behind
+        // from a tunnel to a proxy-only line: the tunnel does not stay behind
         QCoro::waitFor(shell::connect(rig.core(), "tcp-1"));
         QVERIFY(rig.core()->viaProxy);
+        QCOMPARE(rig.exitSeenDirectly(), QStringLiteral("127.0.0.1"));
+        // from the fallback back to a tunnel: the proxy does not stay behind
         QCoro::waitFor(shell::connect(rig.core(), "hk-1"));
         QCOMPARE(rig.core()->vpnState, VpnState::connected);
         QVERIFY(!rig.core()->viaProxy && !rig.proxyProcessAlive() && !rig.systemProxyOurs());

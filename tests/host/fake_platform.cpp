@@ -52,6 +52,7 @@ public:
         if (f_.startFails || !f_.isFileThere(program))
             return std::nullopt;
         ProcessId id = f_.addProcess(nameOf(program));
+        f_.processes[id].program = program;
         f_.processes[id].args = args;
         if (f_.startedLiveFor)
             f_.processes[id].diesAt = f_.now + *f_.startedLiveFor;
@@ -281,7 +282,7 @@ std::optional<RegValue> FakePlatform::regGet(const std::string& key, const std::
 
 ProcessId FakePlatform::addProcess(const std::string& image, bool alive) {
     ProcessId id = nextPid++;
-    processes[id] = Process{image, {}, alive, std::nullopt, std::nullopt};
+    processes[id] = Process{image, {}, {}, alive, std::nullopt, std::nullopt};
     return id;
 }
 

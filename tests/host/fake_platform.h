@@ -56,6 +56,7 @@ public:
     // ---- processes
     struct Process {
         std::string image;
+        std::string program; // full path, for processes started by startHidden
         std::vector<std::string> args;
         bool alive = true;
         std::optional<milliseconds> diesAt; // virtual time

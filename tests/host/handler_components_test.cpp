@@ -97,9 +97,8 @@ TEST_F(Components, LookupOrder) {
             ch.call("connectProxy", conf("{}"));
             std::string used = c.inComponents ? f.inComponents("sing-box.exe") : besideExe;
             ASSERT_FALSE(f.processes.empty());
-            EXPECT_EQ(f.processes.rbegin()->second.image, "sing-box.exe");
+            EXPECT_EQ(f.processes.rbegin()->second.program, used);
             EXPECT_TRUE(f.isAlive(f.processes.rbegin()->first));
-            (void)used;
         }
     }
 }
@@ -117,7 +116,7 @@ TEST_F(Components, MarksGoFromOurOwnFilesOnly) {
         fake.exePath,
         path({"app", "data", "app.so"}),
         path({"app", "data", "icudtl.dat"}),
-        path({"app", "data", "flutter_assets", "fonts", "a.ttf"}),
+        path({"app", "data", "assets", "fonts", "a.ttf"}),
     };
     const std::vector<std::string> notOurs = {
         path({"app", "setup.exe"}),           // a neighbour in the program's folder

@@ -193,10 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Connect, UnwritableConfigurationLeavesTheOldServiceAlone) {
     fake.installWireGuard();
     fake.installService();
+    ProcessId elevated = runningElevatedSingbox();
     fake.unwritable.insert(fake.sharedDir + host::kPathSeparator + "kestrel.conf");
     fake.unwritable.insert(fake.inComponents("kestrel.conf"));
     expectError(call("connect", conf(kConf)), "conf_io", "无法写入隧道配置，请检查磁盘权限");
-    EXPECT_TRUE(fake.runs.empty());
+    // The elevated sing-box was stopped before the write; nothing touched the service.
+    EXPECT_FALSE(fake.isAlive(elevated));
+    EXPECT_EQ(fake.runImages(), (std::vector<std::string>{"taskkill.exe /F"}));
     EXPECT_TRUE(fake.serviceInstalled());
 }
 

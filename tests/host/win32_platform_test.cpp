@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
+#include <sddl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -238,6 +239,27 @@ TEST(Win32Files, PrivateFolderAndFileCarryOnlyOurAces) {
     EXPECT_EQ(*fileAces, 3u);
 }
 
+// A folder someone else made first ends up owned by the Administrators, so its maker cannot
+// grant itself access again.
+TEST(Win32Files, FolderMadeBeforeUsIsOwnedByAdministrators) {
+    TempDir dir;
+    ASSERT_TRUE(CreateDirectoryW(fs::u8path(dir / "Kestrel").wstring().c_str(), nullptr));
+    ASSERT_EQ(sys().files.createPrivateDirectory(dir / "Kestrel"), MakeDir::AlreadyExists);
+    if (!protectedAces(dir / "Kestrel"))
+        GTEST_SKIP() << "wine keeps no owner or protected DACL on files; only real Windows shows the take-over";
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(fs::u8path(dir / "Kestrel").wstring().c_str(), SE_FILE_OBJECT,
+                                    OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &sd),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    PSID admins = nullptr;
+    ASSERT_TRUE(ConvertStringSidToSidW(L"BA", &admins));
+    const bool ownedByAdmins = owner && EqualSid(owner, admins);
+    LocalFree(admins);
+    LocalFree(sd);
+    EXPECT_TRUE(ownedByAdmins);
+}
+
 TEST(Win32Files, DownloadMarksAreRemoved) {
     TempDir dir;
     std::string file = dir / "kestrel.exe";
@@ -284,9 +306,9 @@ private:
 
 TEST(Win32Files, MarksGoFromTheProgramAndItsDataFolderOnly) {
     TempDir dir;
-    fs::create_directories(fs::u8path(dir / "app\\data\\flutter_assets\\fonts"));
+    fs::create_directories(fs::u8path(dir / "app\\data\\assets\\fonts"));
     const std::vector<std::string> ours = {dir / "app\\kestrel.exe", dir / "app\\data\\app.so",
-                                           dir / "app\\data\\flutter_assets\\fonts\\a.ttf"};
+                                           dir / "app\\data\\assets\\fonts\\a.ttf"};
     const std::vector<std::string> neighbours = {dir / "app\\setup.exe"};
     for (const auto& f : ours)
         std::ofstream(fs::u8path(f)) << "x";

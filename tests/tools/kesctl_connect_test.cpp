@@ -93,6 +93,12 @@ class KesctlConnectTest : public QObject {
         QVERIFY(watch.has("event", "exit_check"));
         QCOMPARE(watch.last().value("event").toString(), QStringLiteral("end"));
 
+        // on to a proxy-only line, in a new process: the tunnel of the last one does not stay
+        Run proxyOnly = kesctl({"connect", "tcp-1"});
+        QCOMPARE(proxyOnly.exitCode, 0);
+        QCOMPARE(proxyOnly.last().value("viaProxy"), QJsonValue(true));
+        QCOMPARE(kesctl({"status"}).last().value("exit_ip").toString(), QStringLiteral("127.0.0.1"));
+
         Run disconnect = kesctl({"disconnect"});
         QCOMPARE(disconnect.exitCode, 0);
         QCOMPARE(disconnect.last().value("state").toString(), QStringLiteral("disconnected"));

@@ -4,7 +4,9 @@
 #include "tools/kesctl/shell_printer.h"
 #include "tools/kesctl/signed_in.h"
 
+#include "app/services/vpn.h"
 #include "app/shell/shell_flows.h"
+#include "app/shell/status_mapping.h"
 
 namespace kesctl {
 
@@ -23,6 +25,8 @@ QCoro::Task<int> run(Context& c) {
         printFailure(cmd, QStringLiteral("not signed in"));
         co_return kFailed;
     }
+    // What the host runs now, as a frame would find it: the connect then knows what it leaves.
+    core->vpnState = kes::vpnStateFromStatus(co_await kes::Vpn::status());
 
     std::optional<QString> node = target;
     if (target == QLatin1String("auto")) {

@@ -52,6 +52,10 @@ std::optional<std::uint32_t> ChildProcess::waitForExit(milliseconds limit) {
     pid_t pid = toPid(id_);
     int status = 0;
     bool ended = pollUntil(limit, [&] { return reapIfEnded(pid, &status); });
+    // One last look, as Windows reads the code after its wait: a program that ended just at
+    // the limit still reports its own exit code.
+    if (!ended)
+        ended = reapIfEnded(pid, &status);
     if (!ended)
         return processExists(pid) ? std::optional<std::uint32_t>(kStillActive) : std::nullopt;
     if (WIFEXITED(status))

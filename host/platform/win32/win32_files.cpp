@@ -45,11 +45,12 @@ MakeDir Win32Files::createPrivateDirectory(const std::string& path) {
     if (GetLastError() != ERROR_ALREADY_EXISTS)
         return MakeDir::Failed;
     // Anyone may create folders in ProgramData: a folder someone made before us is taken
-    // over (its DACL replaced), and a link or a file of that name is not used at all.
+    // over (owner and DACL replaced) or not used at all, and so is a link or a file of that name.
     DWORD a = GetFileAttributesW(wpath.c_str());
     if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY) || (a & FILE_ATTRIBUTE_REPARSE_POINT))
         return MakeDir::Failed;
-    applyDacl(wpath, kPrivateFolderSddl);
+    if (!takeOver(wpath, kPrivateFolderSddl))
+        return MakeDir::Failed;
     return MakeDir::AlreadyExists;
 }
 

@@ -18,7 +18,7 @@ SecurityAttributes::~SecurityAttributes() {
         LocalFree(descriptor_);
 }
 
-bool applyDacl(const std::wstring& path, const wchar_t* sddl) {
+bool takeOver(const std::wstring& path, const wchar_t* sddl) {
     SecurityAttributes sa(sddl);
     if (!sa.get())
         return false;
@@ -27,9 +27,14 @@ bool applyDacl(const std::wstring& path, const wchar_t* sddl) {
     PACL dacl = nullptr;
     if (!GetSecurityDescriptorDacl(sa.descriptor(), &present, &dacl, &defaulted) || !present)
         return false;
+    PSID admins = nullptr;
+    if (!ConvertStringSidToSidW(L"BA", &admins))
+        return false;
     DWORD rc = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
-                                     DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                     dacl, nullptr);
+                                     OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                         PROTECTED_DACL_SECURITY_INFORMATION,
+                                     admins, nullptr, dacl, nullptr);
+    LocalFree(admins);
     return rc == ERROR_SUCCESS;
 }
 

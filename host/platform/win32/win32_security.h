@@ -28,7 +28,9 @@ private:
     SECURITY_ATTRIBUTES attributes_{};
 };
 
-// Puts the descriptor's DACL on an existing file or folder, protected from inheritance.
-bool applyDacl(const std::wstring& path, const wchar_t* sddl);
+// Takes over an existing file or folder: the Administrators become its owner (an owner could
+// otherwise grant itself access again) and the descriptor's DACL is put on it, protected from
+// inheritance. False when either could not be set.
+bool takeOver(const std::wstring& path, const wchar_t* sddl);
 
 } // namespace kes::host::win32
