@@ -15,6 +15,12 @@ done
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kes-run.XXXXXX")
 SVC_PID=""
 stop() {
+  # A connection made in this session goes down with it: nothing started from the temporary
+  # folder outlives it.
+  if [ -d "$WORK/data/Kestrel" ]; then
+    "$KESCTL" disconnect >/dev/null 2>&1 || true
+    pkill -f "^$WORK/" 2>/dev/null || true
+  fi
   if [ -n "$SVC_PID" ]; then
     kill "$SVC_PID" 2>/dev/null || true
     wait "$SVC_PID" 2>/dev/null || true
@@ -39,8 +45,9 @@ if [ -z "${ORIGIN:-}" ] || [ -z "${CA:-}" ]; then
   exit 1
 fi
 
-# The client's preferences (token, device id) live in the temporary folder, not the user's own.
-export XDG_CONFIG_HOME=$WORK/config
+# The client's preferences (token, device id), its components and the host stand-in's state live
+# in the temporary folder, not the user's own.
+export XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data XDG_STATE_HOME=$WORK/state
 export KES_SERVICE_ORIGIN=$ORIGIN KES_EXTRA_CA=$CA
 export KES_PUBLIC_IP_ECHO_URL=$ORIGIN/_pub/ip KES_CONNECTIVITY_CHECK_URL=$ORIGIN/_pub/generate_204
 export KES_PASSWORD=kestrel-demo
@@ -67,7 +74,8 @@ fi
 cat <<HELP
 
 Signed in as $DEMO. To go on, in another terminal:
-  export XDG_CONFIG_HOME=$XDG_CONFIG_HOME KES_SERVICE_ORIGIN=$ORIGIN KES_EXTRA_CA=$CA
+  export XDG_CONFIG_HOME=$XDG_CONFIG_HOME XDG_DATA_HOME=$XDG_DATA_HOME XDG_STATE_HOME=$XDG_STATE_HOME
+  export KES_SERVICE_ORIGIN=$ORIGIN KES_EXTRA_CA=$CA
   export KES_PUBLIC_IP_ECHO_URL=$KES_PUBLIC_IP_ECHO_URL KES_CONNECTIVITY_CHECK_URL=$KES_CONNECTIVITY_CHECK_URL
   $KESCTL help          # every command
   $KESCTL devices       # the account's devices; revoke one with: $KESCTL revoke <id>
