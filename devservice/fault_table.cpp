@@ -33,6 +33,7 @@ std::optional<Fault> FaultTable::parse(const QJsonObject& desc, QString* error) 
     if (desc.contains("body"))
         f.body = desc.value("body").toString().toUtf8();
     f.contentType = desc.value("content_type").toString().toLatin1();
+    f.location = desc.value("location").toString().toUtf8();
     f.mode = desc.value("mode").toString();
     f.cutAt = static_cast<qint64>(desc.value("cut_at").toDouble(-1));
     f.rateBytesPerSecond = static_cast<qint64>(desc.value("rate_bps").toDouble(0));
@@ -97,6 +98,8 @@ void applyFault(const Fault& fault, const HttpRequest& request, HttpResponse& re
     }
     if (fault.status)
         response.status = fault.status;
+    if (!fault.location.isEmpty())
+        response.setHeader("Location", fault.location);
     if (fault.mode == "range_416" && request.hasHeader("range")) {
         const qint64 full = response.source ? response.source->size() : response.body.size();
         response = HttpResponse::empty(416);

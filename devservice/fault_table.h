@@ -18,6 +18,7 @@ struct Fault {
     int status = 0;     // 0: the handler's status
     std::optional<QByteArray> body;
     QByteArray contentType;
+    QByteArray location; // a Location header, for redirects
     QString mode;       // "", cut, truncate, nonjson, ignore_range, range_416, cut_at, stall_at, no_length
     qint64 cutAt = -1;  // cut_at / stall_at: a byte position in the whole resource (a 206 counts from 0)
     qint64 rateBytesPerSecond = 0;

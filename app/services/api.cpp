@@ -21,6 +21,14 @@ const QString kOk = QStringLiteral("ok");
 
 QUrl apiUrl(const QString& path) { return QUrl(settings::serviceOrigin() + QStringLiteral("/api") + path, QUrl::StrictMode); }
 
+// A redirect is followed only within the service's origin: the token, the password of a sign-in
+// and the device id go to the service and nowhere else.
+QNetworkRequest serviceRequest(const QString& path) {
+    QNetworkRequest request = net::request(apiUrl(path));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    return request;
+}
+
 // A node id or trade number as one piece of a path or query: every reserved character escaped.
 // A piece that would still read as a dot segment (or nothing) cannot name a node.
 std::optional<QString> pathPiece(const QString& raw) {
@@ -67,7 +75,7 @@ QCoro::Task<std::optional<QJsonObject>> publicGet(QString path, std::optional<st
     std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> client(
         new QNetworkAccessManager(), [](QNetworkAccessManager* c) { c->deleteLater(); });
     const QByteArray verb = QByteArrayLiteral("GET");
-    const auto x = co_await net::exchangeJson(*client, net::request(apiUrl(path)), verb, {}, limit, net::OnTimeLimit::Abort);
+    const auto x = co_await net::exchangeJson(*client, serviceRequest(path), verb, {}, limit, net::OnTimeLimit::Abort);
     if (x.outcome != net::JsonExchange::Outcome::Object || !reply::isOk(x.object))
         co_return std::nullopt;
     co_return x.object;
@@ -75,7 +83,7 @@ QCoro::Task<std::optional<QJsonObject>> publicGet(QString path, std::optional<st
 } // namespace
 
 QCoro::Task<QJsonObject> Api::get(QString path, QString token) {
-    QNetworkRequest request = net::request(apiUrl(path));
+    QNetworkRequest request = serviceRequest(path);
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setRawHeader("X-Client-Capabilities", kCapabilities);
     const QByteArray verb = QByteArrayLiteral("GET");
@@ -95,7 +103,7 @@ QCoro::Task<std::optional<QJsonObject>> Api::signedInGet(QString path) {
 }
 
 QCoro::Task<QJsonObject> Api::post(QString path, QJsonObject body, std::optional<QString> token) {
-    QNetworkRequest request = net::request(apiUrl(path));
+    QNetworkRequest request = serviceRequest(path);
     if (token)
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     request.setRawHeader("X-Client-Capabilities", kCapabilities);

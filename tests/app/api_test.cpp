@@ -2,6 +2,7 @@
 #include "app/services/api_error.h"
 #include "app/services/json_exchange.h"
 #include "app/services/network.h"
+#include "app/services/reply.h"
 #include "app/services/store.h"
 #include "app/timing.h"
 #include "tests/support/dev_service.h"
@@ -434,6 +435,38 @@ private slots:
         const bool got = path == "/api/plans" ? kes::test::waitTask(Api::plans()).has_value()
                                               : kes::test::waitTask(Api::latestVersion()).has_value();
         QCOMPARE(got, yields);
+    }
+
+    // Redirects are followed within the service's origin only: the token and a sign-in's password
+    // are never carried to another host (here the same process under its other name).
+    void redirectsStayWithTheService_data() {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("same origin") << QStringLiteral("origin") << 302 << true;
+        QTest::newRow("other origin") << QStringLiteral("localhost") << 302 << false;
+        QTest::newRow("other origin, method kept") << QStringLiteral("localhost") << 307 << false;
+    }
+    void redirectsStayWithTheService() {
+        QFETCH(QString, to);
+        QFETCH(int, status);
+        QFETCH(bool, followed);
+        signIn();
+        QUrl target(svc_.origin() + QStringLiteral("/api/me"));
+        if (to == QLatin1String("localhost"))
+            target.setHost(QStringLiteral("localhost"));
+        const QJsonObject redirect{{"status", status}, {"location", target.toString()}, {"body", ""}, {"times", 1}};
+        QVERIFY(svc_.fault("/api/devices", redirect));
+        QVERIFY(svc_.fault("/api/login", redirect));
+        const QJsonObject devices = kes::test::waitTask(Api::devices());
+        const QJsonObject login = kes::test::waitTask(
+            Api::login(QString::fromLatin1(DevService::demoEmail), QString::fromLatin1(DevService::demoPassword)));
+        QCOMPARE(kes::reply::isOk(devices), followed);
+        QCOMPARE(requestsTo("/api/me").size(), followed ? 2 : 0);
+        if (!followed) {
+            QCOMPARE(devices, failure(kNetwork));
+            QCOMPARE(login, failure(kNetwork));
+        }
     }
 
     // A service whose certificate no trusted CA signed is a network failure, never accepted.
