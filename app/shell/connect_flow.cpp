@@ -53,6 +53,9 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
     s->event(QStringLiteral("connect"), {{QStringLiteral("node"), nodeId}});
 
     bool hostTouched = false; // the host may run something of this attempt
+    // The connection that runs now belongs to a line released at the service below: when this
+    // attempt fails, it is not left running under a state that says "disconnected".
+    const bool leavingOtherLine = wasConnected && previous && *previous != nodeId;
     std::optional<QString> errorToast;
     try {
         // Release the old line and ask for the new one at the same time.
@@ -73,6 +76,8 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
         if (!reply::isOk(reply)) {
             if (!s->shown())
                 co_return;
+            if (leavingOtherLine)
+                co_await restoreLocalNetwork(s);
             s->keepConnected = false;
             s->vpnState = VpnState::disconnected;
             s->redraw();
@@ -174,7 +179,7 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
     if (errorToast) {
         s->keepConnected = false;
         // Something of this attempt may be running on the host; it must not outlive the failure.
-        if (hostTouched)
+        if (hostTouched || leavingOtherLine)
             co_await restoreLocalNetwork(s);
         if (s->shown()) {
             s->vpnState = VpnState::disconnected;

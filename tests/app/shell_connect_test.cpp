@@ -207,6 +207,35 @@ class ShellConnectTest : public QObject {
         }
     }
 
+    // A switch that fails before the new line is up takes the old connection down too: its line
+    // was released at the service, and the state says disconnected.
+    void failedSwitchLeavesNothingRunning() {
+        struct Case {
+            const char* name;
+            bool refused;
+            Actions actions;
+        };
+        const std::vector<Case> cases = {
+            {"service refuses the new line", true, {"connect", "disconnect"}},
+            {"component of the new line fails", false, {"connect", "disconnect"}},
+        };
+        for (const Case& c : cases) {
+            ShellRig rig(this);
+            rig.signIn();
+            QCoro::waitFor(shell::connect(rig.core(), "hk1"));
+            QVERIFY2(rig.tunnelUp(), c.name);
+            if (c.refused)
+                rig.service.on("/api/nodes/us1/connect", TinyResponse{200, R"({"ok":false,"error":"线路维护中"})"});
+            else
+                rig.ensureFails = QStringLiteral("隧道组件校验失败，请重试");
+            QCoro::waitFor(shell::connect(rig.core(), "us1"));
+            QVERIFY2(rig.core()->vpnState == VpnState::disconnected && !rig.tunnelUp(), c.name);
+            QVERIFY2(rig.actions() == c.actions, c.name);
+            QCoro::waitFor(shell::syncVpnStatus(rig.core())); // the next tick agrees
+            QVERIFY2(rig.core()->vpnState == VpnState::disconnected, c.name);
+        }
+    }
+
     void errorsOfTheAttempt() {
         // the component cannot be provided
         {
