@@ -51,30 +51,42 @@ Case build(const char* name, int count, int regions, bool probed, bool crowdedPr
 }
 
 // cold: the node list changed before every call (a fresh copy), so nothing is reused;
+// measured: the same lines with fresh measurement maps, as after every measurement round;
 // redraw: the same containers every time, as the frame asks between two measurements.
-void run(const Case& c, bool cold) {
+enum class Mode { cold, measured, redraw };
+const char* nameOf(Mode m) {
+    return m == Mode::cold ? "cold" : m == Mode::measured ? "measured" : "redraw";
+}
+
+void run(const Case& c, Mode mode) {
     constexpr int kRounds = 200;
     std::vector<double> us;
     us.reserve(kRounds);
     std::optional<QString> chosen;
     for (int i = 0; i < kRounds; ++i) {
         QList<QJsonObject> nodes = c.nodes;
-        if (cold)
+        kes::PingMap pings = c.pings;
+        kes::ProbeMap probes = c.probes;
+        if (mode == Mode::cold)
             nodes.detach();
+        if (mode != Mode::redraw) {
+            pings.detach();
+            probes.detach();
+        }
         QElapsedTimer t;
         t.start();
-        chosen = kes::fastestNode(nodes, c.pings, c.probes, c.exclude);
+        chosen = kes::fastestNode(nodes, pings, probes, c.exclude);
         us.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
     }
     std::sort(us.begin(), us.end());
-    std::printf("%-40s %-6s nodes=%-5lld median=%8.1f us  p95=%8.1f us  max=%8.1f us  chosen=%s\n", c.name,
-                cold ? "cold" : "redraw", static_cast<long long>(c.nodes.size()), us[us.size() / 2],
+    std::printf("%-40s %-8s nodes=%-5lld median=%8.1f us  p95=%8.1f us  max=%8.1f us  chosen=%s\n", c.name,
+                nameOf(mode), static_cast<long long>(c.nodes.size()), us[us.size() / 2],
                 us[us.size() * 95 / 100], us.back(), chosen ? qPrintable(*chosen) : "-");
 }
 
 void run(const Case& c) {
-    run(c, true);
-    run(c, false);
+    for (const Mode mode : {Mode::cold, Mode::measured, Mode::redraw})
+        run(c, mode);
 }
 } // namespace
 
