@@ -227,9 +227,11 @@ class ShellGuardTest : public QObject {
         QVERIFY(!s->keepConnected);
         QCOMPARE(s->healAttempts, 0);
         QVERIFY(!Store::currentNode());
-        // and no more attempts after giving up, for as long as an exit check takes to come round
+        // and no more attempts after giving up, for as many ticks as an exit check takes to come round
         const int before = connectRequests(rig).size();
-        QTest::qWait(kes::time::scaledMs(kes::timing::kStatusTick * kes::timing::kExitCheckEveryTicks));
+        for (int i = 0; i < kes::timing::kExitCheckEveryTicks; ++i)
+            QCoro::waitFor(shell::syncVpnStatus(s));
+        QTRY_VERIFY(!s->busy && !s->healing);
         QCOMPARE(connectRequests(rig).size(), before);
     }
 
