@@ -1,8 +1,8 @@
 #include "bench/benches.h"
 
-#include "app/services/update_digest.h"
-#include "app/services/update_download.h"
-#include "app/services/updater.h"
+#include "app/services/updates/update_digest.h"
+#include "app/services/updates/update_download.h"
+#include "app/services/updates/updater.h"
 #include "tests/support/dev_service.h"
 
 #include <QCoroTask>

@@ -2,9 +2,9 @@
 
 #include "app/build_settings.h"
 #include "app/services/api_error.h"
-#include "app/services/json_exchange.h"
-#include "app/services/network.h"
-#include "app/services/reply.h"
+#include "app/services/net/json_exchange.h"
+#include "app/services/net/network.h"
+#include "app/services/net/reply.h"
 #include "app/services/store.h"
 #include "app/timing.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/platform/sha256.h"
 #include "app/services/kernel_error.h"
-#include "app/services/network.h"
+#include "app/services/net/network.h"
 #include "app/services/wakeup.h"
 #include "app/timing.h"
 

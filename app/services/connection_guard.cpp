@@ -2,7 +2,7 @@
 
 #include "app/build_settings.h"
 #include "app/services/local_proxy.h"
-#include "app/services/network.h"
+#include "app/services/net/network.h"
 #include "app/timing.h"
 
 #include <QCoroSignal>

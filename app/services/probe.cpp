@@ -1,6 +1,6 @@
 #include "app/services/probe.h"
 
-#include "app/services/network.h"
+#include "app/services/net/network.h"
 #include "app/timing.h"
 
 #include <QCoroNetworkReply>

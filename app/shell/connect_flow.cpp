@@ -6,7 +6,7 @@
 #include "app/services/api.h"
 #include "app/services/connection_guard.h"
 #include "app/services/kernel_error.h"
-#include "app/services/reply.h"
+#include "app/services/net/reply.h"
 #include "app/services/store.h"
 #include "app/services/vpn.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/services/connection_guard.h"
 #include "app/services/local_proxy.h"
-#include "app/services/port_wait.h"
+#include "app/services/net/port_wait.h"
 #include "app/services/vpn.h"
 #include "app/shell/proxy_config.h"
 #include "app/timing.h"

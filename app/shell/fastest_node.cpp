@@ -1,6 +1,6 @@
 #include "app/shell/fastest_node.h"
 
-#include "app/services/reply.h"
+#include "app/services/net/reply.h"
 
 #include <QJsonValue>
 #include <algorithm>

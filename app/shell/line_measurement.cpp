@@ -2,7 +2,7 @@
 
 #include "app/services/ping.h"
 #include "app/services/probe.h"
-#include "app/services/reply.h"
+#include "app/services/net/reply.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 // The exit probes against a scripted local HTTP server (also standing in for the local proxy).
 #include "app/services/connection_guard.h"
-#include "app/services/port_wait.h"
+#include "app/services/net/port_wait.h"
 #include "tests/support/tiny_http.h"
 
 #include <QCoroTask>

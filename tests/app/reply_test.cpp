@@ -1,4 +1,4 @@
-#include "app/services/reply.h"
+#include "app/services/net/reply.h"
 
 #include <QJsonDocument>
 #include <QTest>

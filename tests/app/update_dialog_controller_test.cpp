@@ -1,5 +1,5 @@
-#include "app/services/update_error.h"
-#include "app/widgets/update_dialog_controller.h"
+#include "app/services/updates/update_error.h"
+#include "app/screens/update_dialog_controller.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>

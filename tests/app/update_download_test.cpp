@@ -1,7 +1,7 @@
 // Download behaviour against a small HTTP server of the test's own: cases that need a stalled
 // connection or a body without Content-Length.
-#include "app/services/update_download.h"
-#include "app/services/update_error.h"
+#include "app/services/updates/update_download.h"
+#include "app/services/updates/update_error.h"
 #include "package_server.h"
 #include "tests/support/update_fetch.h"
 

@@ -1,5 +1,5 @@
-#include "app/services/update_error.h"
-#include "app/services/update_install.h"
+#include "app/services/updates/update_error.h"
+#include "app/services/updates/update_install.h"
 
 #include <QCoroTask>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/services/update_scripts.h"
+#include "app/services/updates/update_scripts.h"
 
 #include <QTest>
 

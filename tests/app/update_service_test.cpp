@@ -1,7 +1,7 @@
 // The update check and download end to end against the devservice: its version answer, its
 // generated packages (served with ranges) and its faults.
-#include "app/services/update_download.h"
-#include "app/services/updater.h"
+#include "app/services/updates/update_download.h"
+#include "app/services/updates/updater.h"
 #include "app/timing.h"
 #include "common/time_scale.h"
 #include "tests/support/dev_service.h"

@@ -1,5 +1,5 @@
-#include "app/services/update_check.h"
-#include "app/services/update_version.h"
+#include "app/services/updates/update_check.h"
+#include "app/services/updates/update_version.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

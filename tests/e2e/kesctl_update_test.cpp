@@ -1,6 +1,6 @@
 // kesctl update against the devservice: the check sees the newer version, a cut download is
 // resumed and verified, and install --dry-run writes the portable script without running it.
-#include "app/services/update_scripts.h"
+#include "app/services/updates/update_scripts.h"
 #include "tests/support/dev_service.h"
 
 #include <QCryptographicHash>

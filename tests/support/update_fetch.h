@@ -1,8 +1,8 @@
 #pragma once
 // Runs one update download to its end: the file it left, the text of the kes::UpdateError it
 // threw, and every progress report (received, total) on the way.
-#include "app/services/update_download.h"
-#include "app/services/update_error.h"
+#include "app/services/updates/update_download.h"
+#include "app/services/updates/update_error.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -2,7 +2,7 @@
 #include "tools/kesctl/output.h"
 
 #include "app/services/api.h"
-#include "app/services/reply.h"
+#include "app/services/net/reply.h"
 
 namespace kesctl {
 

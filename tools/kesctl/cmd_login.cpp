@@ -3,7 +3,7 @@
 #include "tools/kesctl/secret_input.h"
 
 #include "app/services/api.h"
-#include "app/services/reply.h"
+#include "app/services/net/reply.h"
 
 namespace kesctl {
 

@@ -8,10 +8,10 @@
 #include "tools/kesctl/output.h"
 
 #include "app/build_settings.h"
-#include "app/services/dry_run_install_system.h"
-#include "app/services/update_error.h"
-#include "app/services/updater.h"
-#include "app/widgets/update_dialog_controller.h"
+#include "app/services/updates/dry_run_install_system.h"
+#include "app/services/updates/update_error.h"
+#include "app/services/updates/updater.h"
+#include "app/screens/update_dialog_controller.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/services/install_system.h"
+#include "app/services/updates/install_system.h"
 
 #include "app/timing.h"
 

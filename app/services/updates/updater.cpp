@@ -1,10 +1,10 @@
-#include "app/services/updater.h"
+#include "app/services/updates/updater.h"
 
 #include "app/build_settings.h"
 #include "app/services/api.h"
-#include "app/services/update_check.h"
-#include "app/services/update_install.h"
-#include "app/services/update_version.h"
+#include "app/services/updates/update_check.h"
+#include "app/services/updates/update_install.h"
+#include "app/services/updates/update_version.h"
 #include "app/timing.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // Fetching an update package into a folder: resumes a partial file, retries with growing pauses,
 // reports progress and checks the announced digests. The body is streamed to disk piece by
 // piece; the digests are computed by reading the finished file in chunks.
-#include "app/services/update_info.h"
+#include "app/services/updates/update_info.h"
 
 #include <QCoroTask>
 #include <QString>

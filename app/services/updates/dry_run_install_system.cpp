@@ -1,4 +1,4 @@
-#include "app/services/dry_run_install_system.h"
+#include "app/services/updates/dry_run_install_system.h"
 
 #include "app/timing.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // The client's self-update: check the service for a newer version, download and verify the
 // package, hand it to Windows. Static operations over UpdateInfo; failures are UpdateError.
-#include "app/services/install_system.h"
-#include "app/services/update_download.h"
-#include "app/services/update_info.h"
-#include "app/services/update_operations.h"
+#include "app/services/updates/install_system.h"
+#include "app/services/updates/update_download.h"
+#include "app/services/updates/update_info.h"
+#include "app/services/updates/update_operations.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -2,7 +2,7 @@
 // An InstallSystem that starts nothing and ends nothing: it reports each step as a JSON object.
 // Files are still written (the expansion directory, the script), so a dry run can be inspected.
 // On Linux the expansion is done by "unzip" in place of powershell's Expand-Archive.
-#include "app/services/install_system.h"
+#include "app/services/updates/install_system.h"
 
 #include <QJsonObject>
 #include <functional>

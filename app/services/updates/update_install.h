@@ -2,7 +2,7 @@
 // Handing a verified package to Windows: the installer runs silently and elevated; a zip for a
 // portable copy is expanded and copied over the application directory by a script that runs
 // after the client has ended. Both end the client through the InstallSystem.
-#include "app/services/install_system.h"
+#include "app/services/updates/install_system.h"
 
 #include <QCoroTask>
 #include <QString>

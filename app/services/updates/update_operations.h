@@ -1,7 +1,7 @@
 #pragma once
 // The three steps of an update as replaceable operations, so the dialog can be driven by fakes.
-#include "app/services/update_download.h"
-#include "app/services/update_info.h"
+#include "app/services/updates/update_download.h"
+#include "app/services/updates/update_info.h"
 
 #include <QCoroTask>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/services/update_version.h"
+#include "app/services/updates/update_version.h"
 
 #include <QList>
 #include <QRegularExpression>

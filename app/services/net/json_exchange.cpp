@@ -1,4 +1,4 @@
-#include "app/services/json_exchange.h"
+#include "app/services/net/json_exchange.h"
 
 #include "app/timing.h"
 

@@ -1,6 +1,6 @@
-#include "app/services/update_install.h"
+#include "app/services/updates/update_install.h"
 
-#include "app/services/update_error.h"
+#include "app/services/updates/update_error.h"
 #include "app/timing.h"
 
 #include <QCoroTimer>

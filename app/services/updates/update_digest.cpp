@@ -1,4 +1,4 @@
-#include "app/services/update_digest.h"
+#include "app/services/updates/update_digest.h"
 
 #include "app/platform/sha256.h"
 

@@ -1,4 +1,4 @@
-#include "app/services/port_wait.h"
+#include "app/services/net/port_wait.h"
 
 #include "common/time_scale.h"
 

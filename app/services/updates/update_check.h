@@ -1,6 +1,6 @@
 #pragma once
 // Reading the service's version answer: which package, if any, this copy is offered.
-#include "app/services/update_info.h"
+#include "app/services/updates/update_info.h"
 
 #include <QJsonObject>
 #include <QString>

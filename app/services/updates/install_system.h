@@ -3,7 +3,7 @@
 // signature and ending the client. The real one starts powershell and ends the process; the
 // dry run only says what it would do, and tests record the calls.
 #include "app/platform/authenticode.h"
-#include "app/services/update_scripts.h"
+#include "app/services/updates/update_scripts.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "app/widgets/update_dialog_controller.h"
+#include "app/screens/update_dialog_controller.h"
 
 #include "app/build_settings.h"
-#include "app/services/update_error.h"
-#include "app/services/updater.h"
+#include "app/services/updates/update_error.h"
+#include "app/services/updates/updater.h"
 #include "app/timing.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "app/services/update_check.h"
+#include "app/services/updates/update_check.h"
 
-#include "app/services/reply.h"
-#include "app/services/update_version.h"
+#include "app/services/net/reply.h"
+#include "app/services/updates/update_version.h"
 
 #include <QDir>
 #include <QFileInfo>

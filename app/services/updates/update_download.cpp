@@ -1,9 +1,9 @@
-#include "app/services/update_download.h"
+#include "app/services/updates/update_download.h"
 
-#include "app/services/network.h"
-#include "app/services/update_digest.h"
-#include "app/services/update_error.h"
-#include "app/services/update_version.h"
+#include "app/services/net/network.h"
+#include "app/services/updates/update_digest.h"
+#include "app/services/updates/update_error.h"
+#include "app/services/updates/update_version.h"
 #include "app/services/wakeup.h"
 #include "app/timing.h"
 

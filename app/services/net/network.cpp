@@ -1,4 +1,4 @@
-#include "app/services/network.h"
+#include "app/services/net/network.h"
 
 #include "app/build_settings.h"
 

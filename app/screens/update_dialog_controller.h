@@ -1,7 +1,7 @@
 #pragma once
 // The update dialog's state for QML: it checks on opening, then on request downloads and
 // installs, and exposes per phase the texts, buttons and the progress line.
-#include "app/services/update_operations.h"
+#include "app/services/updates/update_operations.h"
 
 #include <QObject>
 #include <QPointer>
