@@ -25,12 +25,26 @@ QString serviceOrigin() {
         o.chop(1);
     return o;
 }
-QString supportEmail() { return pick("KES_SUPPORT_EMAIL", KES_SUPPORT_EMAIL); }
-QString publicIpEchoUrl() { return pick("KES_PUBLIC_IP_ECHO_URL", KES_PUBLIC_IP_ECHO_URL); }
-QString connectivityCheckUrl() { return pick("KES_CONNECTIVITY_CHECK_URL", KES_CONNECTIVITY_CHECK_URL); }
-QString appVersion() { return pick("KES_APP_VERSION", KES_APP_VERSION); }
-QString wireguardSha256() { return pick("KES_WIREGUARD_SHA256", built::kWireguardSha256); }
-QString singboxSha256() { return pick("KES_SINGBOX_SHA256", built::kSingboxSha256); }
-QString extraCaPath() { return pick("KES_EXTRA_CA", KES_EXTRA_CA); }
+QString supportEmail() {
+    return pick("KES_SUPPORT_EMAIL", KES_SUPPORT_EMAIL);
+}
+QString publicIpEchoUrl() {
+    return pick("KES_PUBLIC_IP_ECHO_URL", KES_PUBLIC_IP_ECHO_URL);
+}
+QString connectivityCheckUrl() {
+    return pick("KES_CONNECTIVITY_CHECK_URL", KES_CONNECTIVITY_CHECK_URL);
+}
+QString appVersion() {
+    return pick("KES_APP_VERSION", KES_APP_VERSION);
+}
+QString wireguardSha256() {
+    return pick("KES_WIREGUARD_SHA256", built::kWireguardSha256);
+}
+QString singboxSha256() {
+    return pick("KES_SINGBOX_SHA256", built::kSingboxSha256);
+}
+QString extraCaPath() {
+    return pick("KES_EXTRA_CA", KES_EXTRA_CA);
+}
 
 } // namespace kes::settings

@@ -5,13 +5,13 @@
 
 namespace kes::settings {
 
-QString serviceOrigin();        // scheme and host, no trailing slash
+QString serviceOrigin(); // scheme and host, no trailing slash
 QString supportEmail();
 QString publicIpEchoUrl();
 QString connectivityCheckUrl();
-QString appVersion();           // "1.2.31"
+QString appVersion(); // "1.2.31"
 QString wireguardSha256();
 QString singboxSha256();
-QString extraCaPath();          // dev builds only; empty otherwise
+QString extraCaPath(); // dev builds only; empty otherwise
 
 } // namespace kes::settings

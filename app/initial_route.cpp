@@ -2,6 +2,8 @@
 
 namespace kes {
 
-QString initialRoute(const std::optional<QString>& token) { return token ? kHomeRoute : kLoginRoute; }
+QString initialRoute(const std::optional<QString>& token) {
+    return token ? kHomeRoute : kLoginRoute;
+}
 
 } // namespace kes

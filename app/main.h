@@ -16,7 +16,8 @@ namespace kes {
 class BinaryMessenger;
 }
 
-extern "C" Q_DECL_EXPORT const char* kes_app_main(kes::BinaryMessenger* messenger, int argc, const char* const* argv);
+extern "C" Q_DECL_EXPORT const char* kes_app_main(kes::BinaryMessenger* messenger, int argc,
+                                                  const char* const* argv);
 
 // The name the host resolves.
 inline constexpr const char* kAppEntrySymbol = "kes_app_main";

@@ -55,21 +55,21 @@ inline constexpr int kHealMaxAttempts = 3;
 
 // Line measurement. The per-echo wait is an argument of the ping program, not a wait of ours.
 inline constexpr milliseconds kPingEchoWait = 1300ms;
-inline constexpr milliseconds kPingProcess = 4500ms;      // the whole ping run
+inline constexpr milliseconds kPingProcess = 4500ms; // the whole ping run
 inline constexpr milliseconds kLineProbeConnect = 3s;
-inline constexpr milliseconds kLineProbeOpen = 4s;        // until the request is sent
-inline constexpr milliseconds kLineProbeHead = 4s;        // then until the response head
-inline constexpr milliseconds kLineProbeSilence = 4s;     // between two body pieces
-inline constexpr milliseconds kLineProbeBudget = 12s;     // later probes are not started past it
-inline constexpr milliseconds kLineProbeWhole = 30s;      // a body that never ends still ends the probe
+inline constexpr milliseconds kLineProbeOpen = 4s;    // until the request is sent
+inline constexpr milliseconds kLineProbeHead = 4s;    // then until the response head
+inline constexpr milliseconds kLineProbeSilence = 4s; // between two body pieces
+inline constexpr milliseconds kLineProbeBudget = 12s; // later probes are not started past it
+inline constexpr milliseconds kLineProbeWhole = 30s;  // a body that never ends still ends the probe
 
 // Self-update
-inline constexpr milliseconds kUpdateCheckLimit = 30s; // the version request, whole
+inline constexpr milliseconds kUpdateCheckLimit = 30s;    // the version request, whole
 inline constexpr milliseconds kUpdateFirstResponse = 30s; // per attempt, until the response begins
 inline constexpr milliseconds kUpdateSilence = 90s;       // without a new piece of the body
 inline constexpr milliseconds kUpdateRetryPause = 800ms;  // times the attempt number
 inline constexpr int kUpdateAttempts = 6;
-inline constexpr milliseconds kUpdateExpandLimit = 5min;  // the package's expansion by powershell
+inline constexpr milliseconds kUpdateExpandLimit = 5min; // the package's expansion by powershell
 inline constexpr milliseconds kInstallerExitDelay = 1500ms;
 inline constexpr milliseconds kPortableExitDelay = 2s;
 inline constexpr milliseconds kUpdateSpeedShownAfter = 600ms; // measured, not waited

@@ -142,8 +142,9 @@ int main(int argc, char** argv) {
         (kernelFirst ? ourFirstTotal : curlFirstTotal) += kernelFirst ? ourSeconds : curlSeconds;
         curlRates.push_back(megabytes / curlSeconds);
         ourRates.push_back(megabytes / ourSeconds);
-        std::printf("  round %d: curl %.0f MB/s, Kernel %.0f MB/s (digest checked), peak RSS rise %.1f MB\n", round,
-                    megabytes / curlSeconds, megabytes / ourSeconds, static_cast<double>(rise) / 1024.0);
+        std::printf("  round %d: curl %.0f MB/s, Kernel %.0f MB/s (digest checked), peak RSS rise %.1f MB\n",
+                    round, megabytes / curlSeconds, megabytes / ourSeconds,
+                    static_cast<double>(rise) / 1024.0);
     }
     // Whoever goes second in a round tends to be faster here, so the turns are even and the ratio
     // is over the whole time; the ratio of the first runs alone is printed beside it.
@@ -151,10 +152,12 @@ int main(int argc, char** argv) {
     std::printf("median: curl %.0f MB/s, Kernel %.0f MB/s\n", median(curlRates), median(ourRates));
     std::printf("throughput ratio Kernel/curl over all rounds: %.2f (goal >= 0.95)", curlTotal / ourTotal);
     if (curlFirsts > 0)
-        std::printf("; each running first: %.2f", (curlFirstTotal / curlFirsts) / (ourFirstTotal / kernelFirsts));
+        std::printf("; each running first: %.2f",
+                    (curlFirstTotal / curlFirsts) / (ourFirstTotal / kernelFirsts));
     std::printf("\n");
-    std::printf("peak RSS rise while downloading: %.1f MB warm (goal < 10 MB), %.1f MB on the first download\n",
-                static_cast<double>(warmRiseKb) / 1024.0, static_cast<double>(coldRiseKb) / 1024.0);
+    std::printf(
+        "peak RSS rise while downloading: %.1f MB warm (goal < 10 MB), %.1f MB on the first download\n",
+        static_cast<double>(warmRiseKb) / 1024.0, static_cast<double>(coldRiseKb) / 1024.0);
     kes::bindVpnChannel(nullptr);
     return 0;
 }

@@ -19,8 +19,8 @@ void Samples::print(const std::string& label, std::chrono::nanoseconds wall) {
     std::sort(sorted.begin(), sorted.end());
     const double seconds = static_cast<double>(wall.count()) / 1e9;
     const double rate = seconds > 0 ? static_cast<double>(sorted.size()) / seconds : 0.0;
-    std::printf("%-58s %6zu calls  %10.0f calls/s  p50 %9.2f µs  p99 %9.2f µs\n", label.c_str(), sorted.size(), rate,
-                percentileUs(sorted, 0.50), percentileUs(sorted, 0.99));
+    std::printf("%-58s %6zu calls  %10.0f calls/s  p50 %9.2f µs  p99 %9.2f µs\n", label.c_str(),
+                sorted.size(), rate, percentileUs(sorted, 0.50), percentileUs(sorted, 0.99));
     std::fflush(stdout);
 }
 

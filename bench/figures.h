@@ -7,13 +7,13 @@
 namespace kes::bench {
 
 class Samples {
-public:
+  public:
     void reserve(std::size_t n) { ns_.reserve(n); }
     void add(std::chrono::nanoseconds d) { ns_.push_back(d.count()); }
     // "<label>: N calls, X calls/s, p50 Y µs, p99 Z µs" on stdout; `wall` is the whole run.
     void print(const std::string& label, std::chrono::nanoseconds wall);
 
-private:
+  private:
     std::vector<long long> ns_;
 };
 

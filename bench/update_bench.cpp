@@ -84,10 +84,10 @@ Ours download(const UpdateInfo& info, const QString& dir) {
 bool updateFigures() {
     test::DevService service;
     const qint64 size = 50 * kMiB;
-    const QJsonObject state{{"version", QJsonObject{{"version", "1.3.0"},
-                                                    {"windows", QJsonObject{{"file", "Kestrel-bench.exe"},
-                                                                            {"size", size},
-                                                                            {"seed", 9}}}}}};
+    const QJsonObject state{
+        {"version",
+         QJsonObject{{"version", "1.3.0"},
+                     {"windows", QJsonObject{{"file", "Kestrel-bench.exe"}, {"size", size}, {"seed", 9}}}}}};
     if (!service.start(state)) {
         std::fprintf(stderr, "devservice: %s\n", qPrintable(service.lastError()));
         return false;
@@ -125,7 +125,8 @@ bool updateFigures() {
                 mb / oursMs * 1000, totalMs);
     std::printf("  curl  %.0f ms (%.0f MB/s)\n", curlMs, mb / curlMs * 1000);
     std::printf("  ratio ours/curl speed %.2f (goal >= 0.95)\n", curlMs / oursMs);
-    std::printf("  peak RSS rise during a download %.1f MB (goal < 10 MB)\n", static_cast<double>(peakRise) / 1024.0);
+    std::printf("  peak RSS rise during a download %.1f MB (goal < 10 MB)\n",
+                static_cast<double>(peakRise) / 1024.0);
 
     // MD5 of 80 MB: ours against md5sum, on the same file.
     const QString file = dir.filePath("digest.bin");
@@ -161,7 +162,8 @@ bool updateFigures() {
     const double m1 = median(md5Ours), m2 = median(md5Sum);
     std::printf("MD5 of 80 MiB (median of %d): ours %.0f ms (%.0f MB/s), md5sum %.0f ms (%.0f MB/s), "
                 "ratio %.2f (goal >= 0.9), peak RSS rise %.1f MB\n",
-                kRounds, m1, 83.886 / m1 * 1000, m2, 83.886 / m2 * 1000, m2 / m1, static_cast<double>(md5Rise) / 1024.0);
+                kRounds, m1, 83.886 / m1 * 1000, m2, 83.886 / m2 * 1000, m2 / m1,
+                static_cast<double>(md5Rise) / 1024.0);
     return true;
 }
 

@@ -13,7 +13,7 @@ using ReplyFn = std::function<void(Bytes reply)>;
 using HandlerFn = std::function<void(const Bytes& message, ReplyFn reply)>;
 
 class BinaryMessenger {
-public:
+  public:
     virtual ~BinaryMessenger() = default;
     // `onReply` runs on the sender's thread (as arranged by the messenger's poster).
     virtual void send(const std::string& channel, Bytes message, ReplyFn onReply) = 0;

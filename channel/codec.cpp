@@ -39,11 +39,24 @@ void Writer::text(const std::string& s) {
 
 void Writer::value(const Value& v) {
     switch (v.type()) {
-    case Value::Type::Absent: byte(Null); break;
-    case Value::Type::Bool: byte(*v.asBool() ? True : False); break;
-    case Value::Type::Int32: byte(Int32); putLE<std::int32_t>(out_, *v.asInt32()); break;
-    case Value::Type::Int64: byte(Int64); putLE<std::int64_t>(out_, *v.asInt64()); break;
-    case Value::Type::Text: byte(Text); text(*v.asText()); break;
+    case Value::Type::Absent:
+        byte(Null);
+        break;
+    case Value::Type::Bool:
+        byte(*v.asBool() ? True : False);
+        break;
+    case Value::Type::Int32:
+        byte(Int32);
+        putLE<std::int32_t>(out_, *v.asInt32());
+        break;
+    case Value::Type::Int64:
+        byte(Int64);
+        putLE<std::int64_t>(out_, *v.asInt64());
+        break;
+    case Value::Type::Text:
+        byte(Text);
+        text(*v.asText());
+        break;
     case Value::Type::List:
         byte(List);
         size(v.asList()->size());
@@ -105,9 +118,12 @@ std::optional<Value> Reader::value(int depth) {
     if (!tag)
         return std::nullopt;
     switch (*tag) {
-    case Null: return Value();
-    case True: return Value(true);
-    case False: return Value(false);
+    case Null:
+        return Value();
+    case True:
+        return Value(true);
+    case False:
+        return Value(false);
     case Int32: {
         std::uint8_t raw[4];
         if (!take(raw, 4))
@@ -158,7 +174,8 @@ std::optional<Value> Reader::value(int depth) {
         }
         return Value(std::move(m));
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 

@@ -28,7 +28,8 @@ std::optional<MethodCall> decodeCall(const Bytes& bytes) {
 Bytes encodeAnswer(const Answer& a) {
     codec::Writer w;
     switch (a.kind) {
-    case Answer::Kind::NotImplemented: return {};
+    case Answer::Kind::NotImplemented:
+        return {};
     case Answer::Kind::Success:
         w.byte(kSuccess);
         w.value(a.value);

@@ -16,10 +16,10 @@ struct MethodCall {
 struct Answer {
     enum class Kind { Success, Error, NotImplemented };
     Kind kind = Kind::NotImplemented;
-    Value value;          // Success
-    std::string code;     // Error
-    std::string message;  // Error
-    Value details;        // Error
+    Value value;         // Success
+    std::string code;    // Error
+    std::string message; // Error
+    Value details;       // Error
 
     static Answer success(Value v) { return {Kind::Success, std::move(v), {}, {}, {}}; }
     static Answer error(std::string c, std::string m, Value d = {}) {

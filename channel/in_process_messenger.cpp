@@ -65,7 +65,9 @@ void InProcessMessenger::run(ThreadHooks hooks) {
                 return;
             ReplyFn onReply = std::move(slot->onReply);
             if (onReply)
-                poster_([onReply = std::move(onReply), r = std::move(reply)]() mutable { onReply(std::move(r)); });
+                poster_([onReply = std::move(onReply), r = std::move(reply)]() mutable {
+                    onReply(std::move(r));
+                });
         };
         if (handler) {
             try {

@@ -15,7 +15,7 @@ namespace kes {
 using PosterFn = std::function<void(std::function<void()>)>;
 
 class InProcessMessenger final : public BinaryMessenger {
-public:
+  public:
     struct ThreadHooks {
         std::function<void()> onStart; // e.g. COM apartment initialisation on Windows
         std::function<void()> onStop;
@@ -27,7 +27,7 @@ public:
     void send(const std::string& channel, Bytes message, ReplyFn onReply) override;
     void setHandler(const std::string& channel, HandlerFn handler) override;
 
-private:
+  private:
     struct Job {
         std::string channel;
         Bytes message;

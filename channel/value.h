@@ -11,7 +11,7 @@
 namespace kes {
 
 class Value {
-public:
+  public:
     enum class Type : std::uint8_t { Absent, Bool, Int32, Int64, Text, List, Map };
     using List = std::vector<Value>;
     using Map = std::vector<std::pair<Value, Value>>;
@@ -36,14 +36,17 @@ public:
     const List* asList() const { return std::get_if<List>(&v_); }
     const Map* asMap() const { return std::get_if<Map>(&v_); }
 
-    bool isTrue() const { auto b = asBool(); return b && *b; }
+    bool isTrue() const {
+        auto b = asBool();
+        return b && *b;
+    }
 
     // The value under a text key of a map; nullptr when this is not a map or the key is missing.
     const Value* find(std::string_view key) const;
 
     friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
 
-private:
+  private:
     std::variant<std::monostate, bool, std::int32_t, std::int64_t, std::string, List, Map> v_;
 };
 

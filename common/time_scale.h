@@ -30,6 +30,8 @@ inline std::chrono::milliseconds scaled(std::chrono::milliseconds d) {
     return std::chrono::milliseconds(ms < 1 ? 1 : ms);
 }
 
-inline int scaledMs(std::chrono::milliseconds d) { return static_cast<int>(scaled(d).count()); }
+inline int scaledMs(std::chrono::milliseconds d) {
+    return static_cast<int>(scaled(d).count());
+}
 
 } // namespace kes::time

@@ -34,8 +34,9 @@ const QStringList& internalNodeFields() {
 }
 
 QJsonObject defaultFallback() {
-    return QJsonObject{{"outbounds", QJsonArray{QJsonObject{
-                                         {"type", "direct"}, {"tag", "proxy"}, {"inet4_bind_address", "127.0.0.2"}}}}};
+    return QJsonObject{
+        {"outbounds",
+         QJsonArray{QJsonObject{{"type", "direct"}, {"tag", "proxy"}, {"inet4_bind_address", "127.0.0.2"}}}}};
 }
 
 } // namespace
@@ -121,7 +122,8 @@ HttpResponse ApiRoutes::handle(const HttpRequest& r) {
         return refuse("登录已失效，请重新登录", 401);
     const Session s = *found;
 
-    const bool wantsPost = nodeAction || path == "/api/logout" || path == "/api/subscribe" || path == "/api/devices/revoke";
+    const bool wantsPost =
+        nodeAction || path == "/api/logout" || path == "/api/subscribe" || path == "/api/devices/revoke";
     if (wantsPost ? !post : !get)
         return refuse("请求方式不支持", 405);
 
@@ -281,7 +283,8 @@ HttpResponse ApiRoutes::orderStatus(const Session& s, const HttpRequest& r) {
 HttpResponse ApiRoutes::devices(const Session& s) {
     QJsonArray list;
     for (const Session& d : c.state.sessionsOf(s.email))
-        list.append(QJsonObject{{"id", d.deviceId}, {"current", d.token == s.token}, {"created_at", d.createdAt}});
+        list.append(
+            QJsonObject{{"id", d.deviceId}, {"current", d.token == s.token}, {"created_at", d.createdAt}});
     return okReply({{"devices", list}});
 }
 
@@ -297,7 +300,9 @@ HttpResponse ApiRoutes::revoke(const Session& s, const QJsonObject& body) {
     return okReply();
 }
 
-HttpResponse ApiRoutes::plans() { return okReply({{"plans", c.state.plans()}}); }
+HttpResponse ApiRoutes::plans() {
+    return okReply({{"plans", c.state.plans()}});
+}
 
 QJsonObject ApiRoutes::packageInfo(const QJsonObject& desc) {
     if (!desc.contains("file"))

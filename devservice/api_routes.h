@@ -7,7 +7,7 @@
 namespace kes::dev {
 
 class ApiRoutes {
-public:
+  public:
     explicit ApiRoutes(ServiceContext& context) : c(context) {}
     HttpResponse handle(const HttpRequest& request);
 
@@ -15,7 +15,7 @@ public:
     // 127.0.0.1, the real peer address otherwise.
     static QString exitAddress(const ServiceContext& c, const QHostAddress& peer);
 
-private:
+  private:
     HttpResponse login(const QJsonObject& body);
     HttpResponse registerAccount(const QJsonObject& body);
     HttpResponse sendCode(const QJsonObject& body);

@@ -63,8 +63,7 @@ QByteArray GeneratedBody::read(qint64 offset, qint64 maxLength) {
 }
 
 namespace {
-template <typename Add>
-void readAll(BodySource& body, Add add) {
+template <typename Add> void readAll(BodySource& body, Add add) {
     constexpr qint64 piece = 1 << 20;
     for (qint64 at = 0; at < body.size(); at += piece) {
         const QByteArray part = body.read(at, piece);
@@ -85,7 +84,9 @@ QByteArray md5Hex(BodySource& body) {
 QByteArray sha256Hex(BodySource& body) {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
-    readAll(body, [&](const QByteArray& part) { EVP_DigestUpdate(ctx, part.constData(), static_cast<size_t>(part.size())); });
+    readAll(body, [&](const QByteArray& part) {
+        EVP_DigestUpdate(ctx, part.constData(), static_cast<size_t>(part.size()));
+    });
     QByteArray out(32, 0);
     unsigned int n = 0;
     EVP_DigestFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()), &n);

@@ -8,26 +8,26 @@
 namespace kes::dev {
 
 class FileBody final : public BodySource {
-public:
+  public:
     explicit FileBody(const QString& path);
     bool isOpen() const { return m_file.isOpen(); }
     qint64 size() const override { return m_size; }
     QByteArray read(qint64 offset, qint64 maxLength) override;
 
-private:
+  private:
     QFile m_file;
     qint64 m_size = 0;
 };
 
 class GeneratedBody final : public BodySource {
-public:
+  public:
     GeneratedBody(quint64 seed, qint64 size) : m_seed(seed), m_size(size) {}
     qint64 size() const override { return m_size; }
     QByteArray read(qint64 offset, qint64 maxLength) override;
 
     static constexpr qint64 blockSize = 64 * 1024;
 
-private:
+  private:
     void fillBlock(qint64 block, char* out) const;
     quint64 m_seed;
     qint64 m_size;

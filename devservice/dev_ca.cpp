@@ -48,7 +48,8 @@ bool load(const QString& dir, DevCertificates* out) {
     const QSslCertificate& c = certList.first();
     const QDateTime soon = QDateTime::currentDateTimeUtc().addDays(7);
     if (k.isNull() || c.expiryDate() < soon || caList.first().expiryDate() < soon ||
-        c.issuerInfo(QSslCertificate::CommonName) != caList.first().subjectInfo(QSslCertificate::CommonName) ||
+        c.issuerInfo(QSslCertificate::CommonName) !=
+            caList.first().subjectInfo(QSslCertificate::CommonName) ||
         !c.subjectAlternativeNames().values(QSsl::IpAddressEntry).contains("127.0.0.1"))
         return false;
     out->caPath = QDir(dir).absoluteFilePath(kCa);
@@ -75,17 +76,43 @@ bool create(const QString& dir, QString* error) {
                   "authorityKeyIdentifier=keyid\n");
     }
     const QString serial = "0x" + QString::number(QRandomGenerator::system()->generate64() >> 1, 16);
-    const QStringList caArgs{"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                             "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "3650",
-                             "-subj", "/O=Kestrel dev/CN=Kestrel Dev CA",
-                             "-addext", "basicConstraints=critical,CA:TRUE,pathlen:0",
-                             "-addext", "keyUsage=critical,keyCertSign,cRLSign",
-                             "-addext", "nameConstraints=critical,permitted;IP:127.0.0.0/255.0.0.0,permitted;DNS:localhost"};
-    const QStringList csrArgs{"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                              "-keyout", "server.key", "-out", "server.csr", "-subj", "/O=Kestrel dev/CN=localhost"};
-    const QStringList signArgs{"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                               "-set_serial", serial, "-days", "825", "-sha256", "-extfile", "server.ext",
-                               "-out", "server.pem"};
+    const QStringList caArgs{
+        "req",
+        "-x509",
+        "-newkey",
+        "ec",
+        "-pkeyopt",
+        "ec_paramgen_curve:prime256v1",
+        "-nodes",
+        "-keyout",
+        "ca.key",
+        "-out",
+        "ca.pem",
+        "-days",
+        "3650",
+        "-subj",
+        "/O=Kestrel dev/CN=Kestrel Dev CA",
+        "-addext",
+        "basicConstraints=critical,CA:TRUE,pathlen:0",
+        "-addext",
+        "keyUsage=critical,keyCertSign,cRLSign",
+        "-addext",
+        "nameConstraints=critical,permitted;IP:127.0.0.0/255.0.0.0,permitted;DNS:localhost"};
+    const QStringList csrArgs{"req",
+                              "-newkey",
+                              "ec",
+                              "-pkeyopt",
+                              "ec_paramgen_curve:prime256v1",
+                              "-nodes",
+                              "-keyout",
+                              "server.key",
+                              "-out",
+                              "server.csr",
+                              "-subj",
+                              "/O=Kestrel dev/CN=localhost"};
+    const QStringList signArgs{"x509",    "-req",     "-in",         "server.csr", "-CA",       "ca.pem",
+                               "-CAkey",  "ca.key",   "-set_serial", serial,       "-days",     "825",
+                               "-sha256", "-extfile", "server.ext",  "-out",       "server.pem"};
     if (!runOpenssl(caArgs, w, error) || !runOpenssl(csrArgs, w, error) || !runOpenssl(signArgs, w, error))
         return false;
     QFile::setPermissions(w + "/server.key", QFile::ReadOwner | QFile::WriteOwner);

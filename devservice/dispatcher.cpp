@@ -22,7 +22,9 @@ HttpResponse controlError(const QString& message, int status = 400) {
     return HttpResponse::json(QJsonObject{{"ok", false}, {"error", message}}, status);
 }
 
-bool isControl(const HttpRequest& r) { return r.path.startsWith("/_dev/") && !r.path.startsWith("/_dev/tunnel/"); }
+bool isControl(const HttpRequest& r) {
+    return r.path.startsWith("/_dev/") && !r.path.startsWith("/_dev/tunnel/");
+}
 
 } // namespace
 
@@ -144,11 +146,14 @@ HttpResponse Dispatcher::control(const HttpRequest& r) {
         return HttpResponse::json(QJsonObject{{"ok", true}});
     }
     if (p == "/_dev/requests" && r.method == "GET")
-        return HttpResponse::json(QJsonObject{{"ok", true}, {"requests", c.log.entries(r.query.queryItemValue("path", QUrl::FullyDecoded))}});
+        return HttpResponse::json(QJsonObject{
+            {"ok", true}, {"requests", c.log.entries(r.query.queryItemValue("path", QUrl::FullyDecoded))}});
     if (p == "/_dev/faults" && r.method == "GET")
         return HttpResponse::json(QJsonObject{{"ok", true}, {"faults", c.faults.describe()}});
     if (p == "/_dev/state" && r.method == "GET")
-        return HttpResponse::json(QJsonObject{{"ok", true}, {"tunnels", c.state.tunnels()}, {"nodes", c.state.nodes()},
+        return HttpResponse::json(QJsonObject{{"ok", true},
+                                              {"tunnels", c.state.tunnels()},
+                                              {"nodes", c.state.nodes()},
                                               {"version", c.state.version()}});
     if (p == "/_dev/state" && r.method == "POST") {
         QString error;

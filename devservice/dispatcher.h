@@ -10,11 +10,11 @@
 namespace kes::dev {
 
 class Dispatcher {
-public:
+  public:
     explicit Dispatcher(ServiceContext& context) : c(context), m_api(context) {}
     void handle(const HttpRequest& request, HttpConnection* connection);
 
-private:
+  private:
     RoutedAnswer route(const HttpRequest& request);
     HttpResponse control(const HttpRequest& request);
 

@@ -15,8 +15,8 @@ bool Fault::matches(const HttpRequest& request) const {
 }
 
 const QStringList& FaultTable::modes() {
-    static const QStringList all{QString(), "cut", "truncate", "nonjson", "ignore_range", "range_416",
-                                 "cut_at", "stall_at", "no_length"};
+    static const QStringList all{QString(),   "cut",    "truncate", "nonjson",  "ignore_range",
+                                 "range_416", "cut_at", "stall_at", "no_length"};
     return all;
 }
 
@@ -54,7 +54,9 @@ std::optional<Fault> FaultTable::parse(const QJsonObject& desc, QString* error) 
     return f;
 }
 
-void FaultTable::add(Fault fault) { m_faults.append(std::move(fault)); }
+void FaultTable::add(Fault fault) {
+    m_faults.append(std::move(fault));
+}
 
 std::optional<Fault> FaultTable::take(const HttpRequest& request) {
     for (qsizetype i = m_faults.size() - 1; i >= 0; --i) {
@@ -72,8 +74,11 @@ std::optional<Fault> FaultTable::take(const HttpRequest& request) {
 QJsonArray FaultTable::describe() const {
     QJsonArray out;
     for (const Fault& f : m_faults)
-        out.append(QJsonObject{{"path", f.path}, {"mode", f.mode}, {"status", f.status},
-                               {"delay_ms", f.delayMs}, {"times", f.times}});
+        out.append(QJsonObject{{"path", f.path},
+                               {"mode", f.mode},
+                               {"status", f.status},
+                               {"delay_ms", f.delayMs},
+                               {"times", f.times}});
     return out;
 }
 
@@ -91,8 +96,8 @@ void applyFault(const Fault& fault, const HttpRequest& request, HttpResponse& re
         if (type.isEmpty()) {
             const QByteArray t = fault.body->trimmed();
             type = t.startsWith('{') || t.startsWith('[') ? "application/json; charset=utf-8"
-                   : t.startsWith('<')                   ? "text/html; charset=utf-8"
-                                                         : "text/plain; charset=utf-8";
+                   : t.startsWith('<')                    ? "text/html; charset=utf-8"
+                                                          : "text/plain; charset=utf-8";
         }
         response.setHeader("Content-Type", type);
     }

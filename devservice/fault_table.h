@@ -1,8 +1,8 @@
 #pragma once
 // Faults injected per path through the control endpoint: a delay, another status or body, a
 // cut or truncated connection, a body that is not JSON, Range ignored or refused, a body cut or
-// stalled at N bytes, a throttled body, a body sent without its length. A fault applies to the next `times` requests (all when
-// not given) until the next reset.
+// stalled at N bytes, a throttled body, a body sent without its length. A fault applies to the next `times`
+// requests (all when not given) until the next reset.
 #include "devservice/http_types.h"
 
 #include <QJsonObject>
@@ -12,24 +12,24 @@
 namespace kes::dev {
 
 struct Fault {
-    QString path;       // exact path, or a prefix when it ends with '*'
-    QByteArray method;  // empty: any method
+    QString path;      // exact path, or a prefix when it ends with '*'
+    QByteArray method; // empty: any method
     int delayMs = 0;
-    int status = 0;     // 0: the handler's status
+    int status = 0; // 0: the handler's status
     std::optional<QByteArray> body;
     QByteArray contentType;
     QByteArray location; // a Location header, for redirects
-    QString mode;       // "", cut, truncate, nonjson, ignore_range, range_416, cut_at, stall_at, no_length
-    qint64 cutAt = -1;  // cut_at / stall_at: a byte position in the whole resource (a 206 counts from 0)
+    QString mode;        // "", cut, truncate, nonjson, ignore_range, range_416, cut_at, stall_at, no_length
+    qint64 cutAt = -1;   // cut_at / stall_at: a byte position in the whole resource (a 206 counts from 0)
     qint64 rateBytesPerSecond = 0;
     int pauseAfterFirstByteMs = 0;
-    int times = -1;     // -1: until reset
+    int times = -1; // -1: until reset
 
     bool matches(const HttpRequest& request) const;
 };
 
 class FaultTable {
-public:
+  public:
     // Parses a control request; on failure gives the reason in `error`.
     static std::optional<Fault> parse(const QJsonObject& desc, QString* error);
 
@@ -41,7 +41,7 @@ public:
 
     static const QStringList& modes();
 
-private:
+  private:
     QList<Fault> m_faults;
 };
 

@@ -11,7 +11,9 @@ namespace kes::dev {
 
 namespace {
 
-HttpResponse notFound() { return HttpResponse::text("not found\n", 404); }
+HttpResponse notFound() {
+    return HttpResponse::text("not found\n", 404);
+}
 
 struct Range {
     qint64 first = 0, last = 0;
@@ -59,7 +61,8 @@ bool parseRange(const QByteArray& header, qint64 size, Range* out, bool* unsatis
 
 } // namespace
 
-HttpResponse serveBody(const HttpRequest& request, std::shared_ptr<BodySource> source, const QByteArray& type) {
+HttpResponse serveBody(const HttpRequest& request, std::shared_ptr<BodySource> source,
+                       const QByteArray& type) {
     const qint64 size = source->size();
     HttpResponse r;
     r.setHeader("Content-Type", type);
@@ -70,8 +73,8 @@ HttpResponse serveBody(const HttpRequest& request, std::shared_ptr<BodySource> s
     const QByteArray header = request.header("range");
     if (!header.isEmpty() && parseRange(header, size, &range, &unsatisfiable)) {
         r.status = 206;
-        r.setHeader("Content-Range", "bytes " + QByteArray::number(range.first) + '-' + QByteArray::number(range.last) +
-                                         '/' + QByteArray::number(size));
+        r.setHeader("Content-Range", "bytes " + QByteArray::number(range.first) + '-' +
+                                         QByteArray::number(range.last) + '/' + QByteArray::number(size));
         r.offset = range.first;
         r.length = range.last - range.first + 1;
     } else if (unsatisfiable) {
@@ -107,7 +110,8 @@ HttpResponse downloads(const ServiceContext& c, const HttpRequest& request) {
     const QFileInfo info(dir.filePath(name));
     // the file must really sit in the folder (a symbolic link out of it does not count)
     if (!info.exists() || !info.isFile() || info.isSymLink() ||
-        QFileInfo(info.canonicalPath()).canonicalFilePath() != QFileInfo(dir.canonicalPath()).canonicalFilePath())
+        QFileInfo(info.canonicalPath()).canonicalFilePath() !=
+            QFileInfo(dir.canonicalPath()).canonicalFilePath())
         return notFound();
     auto body = std::make_shared<FileBody>(info.filePath());
     if (!body->isOpen())
@@ -146,7 +150,8 @@ RoutedAnswer probe(const HttpRequest& request) {
             a.response.source.reset();
             a.response.body.clear();
         } else if (status == 206 && a.response.header("Content-Range").isEmpty()) {
-            a.response.setHeader("Content-Range", "bytes 0-" + QByteArray::number(qMax<qint64>(0, bytes - 1)) + '/' +
+            a.response.setHeader("Content-Range", "bytes 0-" +
+                                                      QByteArray::number(qMax<qint64>(0, bytes - 1)) + '/' +
                                                       QByteArray::number(bytes));
         }
     }

@@ -13,7 +13,8 @@ struct RoutedAnswer {
 };
 
 // A whole body or, for a single "Range: bytes=" range, a 206 slice; 416 for a range past the end.
-HttpResponse serveBody(const HttpRequest& request, std::shared_ptr<BodySource> source, const QByteArray& type);
+HttpResponse serveBody(const HttpRequest& request, std::shared_ptr<BodySource> source,
+                       const QByteArray& type);
 
 // A name that stays inside its folder: no separators, no leading dot, nothing odd.
 bool isPlainFileName(const QString& name);

@@ -38,7 +38,9 @@ QHostAddress HttpConnection::peer() const {
     return ok ? QHostAddress(v4) : a;
 }
 
-qint64 HttpConnection::pending() const { return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite(); }
+qint64 HttpConnection::pending() const {
+    return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
+}
 
 void HttpConnection::onReadyRead() {
     m_buffer.append(m_socket->readAll());
@@ -121,7 +123,8 @@ void HttpConnection::respond(HttpResponse response, StreamShape shape) {
     if (!m_response.announceLength || shape.cutAt >= 0)
         m_keepAlive = false;
     const qint64 length = m_response.bodyLength();
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(m_response.status) + ' ' + reasonPhrase(m_response.status) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(m_response.status) + ' ' + reasonPhrase(m_response.status) + "\r\n";
     const bool bodyless = m_response.status == 204 || m_response.status == 304 || m_response.status < 200;
     for (const auto& h : m_response.headers)
         head += h.first + ": " + h.second + "\r\n";
@@ -182,7 +185,8 @@ void HttpConnection::pump() {
 }
 
 void HttpConnection::finishResponse() {
-    const bool stalled = m_shape.stallAt >= 0 && m_sent >= m_shape.stallAt && m_sent < m_response.bodyLength();
+    const bool stalled =
+        m_shape.stallAt >= 0 && m_sent >= m_shape.stallAt && m_sent < m_response.bodyLength();
     const bool shortened = m_sent < m_response.bodyLength() && !m_response.headOnly &&
                            m_response.status != 204 && m_response.status != 304;
     m_streaming = false;

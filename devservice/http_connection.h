@@ -15,7 +15,7 @@ namespace kes::dev {
 
 class HttpConnection : public QObject {
     Q_OBJECT
-public:
+  public:
     using Handler = std::function<void(const HttpRequest&, HttpConnection*)>;
 
     HttpConnection(QSslSocket* socket, Handler handler, QObject* parent = nullptr);
@@ -29,7 +29,7 @@ public:
     static constexpr qint64 maxHeaderBytes = 64 * 1024;
     static constexpr qint64 maxBodyBytes = 4 * 1024 * 1024;
 
-private:
+  private:
     void onReadyRead();
     bool parseOne();
     void pump();
@@ -40,19 +40,19 @@ private:
     QSslSocket* m_socket;
     Handler m_handler;
     QByteArray m_buffer;
-    bool m_busy = false;       // a request is being answered
-    bool m_keepAlive = true;   // the connection stays open after this answer
+    bool m_busy = false;        // a request is being answered
+    bool m_keepAlive = true;    // the connection stays open after this answer
     bool m_clientClose = false; // the client asked for Connection: close
 
     // the response body in flight
     HttpResponse m_response;
     StreamShape m_shape;
-    qint64 m_sent = 0;         // body bytes written
-    qint64 m_limit = 0;        // body bytes to write in all
+    qint64 m_sent = 0;  // body bytes written
+    qint64 m_limit = 0; // body bytes to write in all
     bool m_streaming = false;
     bool m_paused = false;
-    QTimer m_tick;             // throttling and pauses
-    qint64 m_allowance = 0;    // throttled bytes that may go out now
+    QTimer m_tick;          // throttling and pauses
+    qint64 m_allowance = 0; // throttled bytes that may go out now
 };
 
 } // namespace kes::dev

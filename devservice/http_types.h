@@ -30,7 +30,7 @@ struct HttpRequest {
 
 // Random-access body: the server reads it piece by piece, so big bodies never sit in memory.
 class BodySource {
-public:
+  public:
     virtual ~BodySource() = default;
     virtual qint64 size() const = 0;
     virtual QByteArray read(qint64 offset, qint64 maxLength) = 0; // empty on failure

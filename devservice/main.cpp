@@ -21,7 +21,9 @@ using namespace kes::dev;
 
 namespace {
 
-void quitOnSignal(int) { QCoreApplication::quit(); }
+void quitOnSignal(int) {
+    QCoreApplication::quit();
+}
 
 bool readSeed(const QString& path, QJsonObject* seed, QString* error) {
     if (path.isEmpty())
@@ -94,7 +96,8 @@ int main(int argc, char** argv) {
     TlsServer server(certs.server, certs.serverKey,
                      [&dispatcher](const HttpRequest& r, HttpConnection* c) { dispatcher.handle(r, c); });
     if (!server.listen(QHostAddress::LocalHost, static_cast<quint16>(portNumber)))
-        return fail("cannot listen on 127.0.0.1:" + QString::number(portNumber) + ": " + server.errorString());
+        return fail("cannot listen on 127.0.0.1:" + QString::number(portNumber) + ": " +
+                    server.errorString());
     context.origin = "https://127.0.0.1:" + QString::number(server.serverPort());
 
     std::printf("%s %s\n", qPrintable(context.origin), qPrintable(QDir::toNativeSeparators(certs.caPath)));

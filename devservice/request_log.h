@@ -9,7 +9,7 @@
 namespace kes::dev {
 
 class RequestLog {
-public:
+  public:
     void add(const HttpRequest& request);
     void clear() { m_entries.clear(); }
     // All entries, or those whose path equals `path` (a prefix when it ends with '*').
@@ -17,7 +17,7 @@ public:
 
     static constexpr qsizetype capacity = 2000;
 
-private:
+  private:
     QList<QJsonObject> m_entries;
     qint64 m_sequence = 0;
 };

@@ -19,16 +19,18 @@ QString randomHex(int bytes) {
 // "expire_in_days" lets a seed say "in 30 days" without a clock; it becomes "expire_at".
 QJsonObject resolveTimes(QJsonObject account) {
     if (account.contains("expire_in_days")) {
-        account["expire_at"] = ServiceState::now() + static_cast<qint64>(account.value("expire_in_days").toDouble() * kDay);
+        account["expire_at"] =
+            ServiceState::now() + static_cast<qint64>(account.value("expire_in_days").toDouble() * kDay);
         account.remove("expire_in_days");
     }
     return account;
 }
 
-QJsonObject seedNode(const char* id, const char* name, const char* endpoint, const char* region, const char* desc,
-                 double load, const char* exitIp, bool fallback) {
-    QJsonObject n{{"id", id}, {"name", name}, {"endpoint", endpoint}, {"region", region}, {"desc", desc},
-                  {"probe", "/probe/262144"}, {"load", load}, {"exit_ip", exitIp}};
+QJsonObject seedNode(const char* id, const char* name, const char* endpoint, const char* region,
+                     const char* desc, double load, const char* exitIp, bool fallback) {
+    QJsonObject n{{"id", id},         {"name", name},     {"endpoint", endpoint},
+                  {"region", region}, {"desc", desc},     {"probe", "/probe/262144"},
+                  {"load", load},     {"exit_ip", exitIp}};
     if (fallback)
         n["fallback"] = true;
     return n;
@@ -45,30 +47,47 @@ Package Package::fromJson(const QJsonObject& o) {
     return p;
 }
 
-qint64 ServiceState::now() { return QDateTime::currentSecsSinceEpoch(); }
+qint64 ServiceState::now() {
+    return QDateTime::currentSecsSinceEpoch();
+}
 
 QJsonObject ServiceState::defaults() {
     const QJsonArray accounts{
-        QJsonObject{{"email", "demo@kestrel.test"}, {"password", "kestrel-demo"}, {"active", true},
-                    {"plan_name", "年卡"}, {"expire_in_days", 180}, {"invited_count", 3},
+        QJsonObject{{"email", "demo@kestrel.test"},
+                    {"password", "kestrel-demo"},
+                    {"active", true},
+                    {"plan_name", "年卡"},
+                    {"expire_in_days", 180},
+                    {"invited_count", 3},
                     {"invite_code", "KES8D2Q"},
                     {"devices", QJsonArray{QJsonObject{{"id", 7}, {"created_in_days", -21}}}}},
-        QJsonObject{{"email", "free@kestrel.test"}, {"password", "kestrel-demo"}, {"active", false},
-                    {"invited_count", 0}, {"invite_code", "KESFREE"}},
+        QJsonObject{{"email", "free@kestrel.test"},
+                    {"password", "kestrel-demo"},
+                    {"active", false},
+                    {"invited_count", 0},
+                    {"invite_code", "KESFREE"}},
     };
-    QJsonObject local1 = seedNode("lo-1", "本地 01", "127.0.0.1", "本地", "本机回环线路，开发测试用", 0.10, "203.0.113.31", true);
+    QJsonObject local1 = seedNode("lo-1", "本地 01", "127.0.0.1", "本地", "本机回环线路，开发测试用", 0.10,
+                                  "203.0.113.31", true);
     local1["probe"] = "/probe/1048576";
-    QJsonObject local3 = seedNode("lo-3", "本地 03", "127.0.0.3", "本地", "出口不变的线路（走备用通道）", 0.15, "", true);
-    QJsonObject tcp = seedNode("tcp-1", "TCP 备用 01", "127.0.0.4", "本地", "仅 TCP 备用通道", 0.20, "", true);
+    QJsonObject local3 =
+        seedNode("lo-3", "本地 03", "127.0.0.3", "本地", "出口不变的线路（走备用通道）", 0.15, "", true);
+    QJsonObject tcp =
+        seedNode("tcp-1", "TCP 备用 01", "127.0.0.4", "本地", "仅 TCP 备用通道", 0.20, "", true);
     tcp["mode"] = "singbox";
-    QJsonObject hidden = seedNode("sg-1", "新加坡 01", "127.0.0.51", "新加坡", "维护中", 0.50, "203.0.113.51", false);
+    QJsonObject hidden =
+        seedNode("sg-1", "新加坡 01", "127.0.0.51", "新加坡", "维护中", 0.50, "203.0.113.51", false);
     hidden["visible"] = false;
     const QJsonArray nodes{
-        seedNode("hk-1", "香港 01", "127.0.0.11", "香港", "香港 CN2 直连，晚高峰稳定", 0.35, "203.0.113.11", true),
+        seedNode("hk-1", "香港 01", "127.0.0.11", "香港", "香港 CN2 直连，晚高峰稳定", 0.35, "203.0.113.11",
+                 true),
         seedNode("hk-2", "香港 02", "127.0.0.12", "香港", "香港 BGP 多线", 0.62, "203.0.113.12", false),
         seedNode("us-1", "美国 洛杉矶", "127.0.0.21", "美国", "美西 GIA 线路", 0.20, "203.0.113.21", true),
         seedNode("jp-1", "日本 东京", "127.0.0.41", "日本", "东京 IIJ 线路", 0.40, "203.0.113.41", false),
-        local1, local3, tcp, hidden,
+        local1,
+        local3,
+        tcp,
+        hidden,
     };
     const QJsonArray plans{
         QJsonObject{{"id", "day"}, {"name", "天卡"}, {"amount", 9.9}, {"days", 1}},
@@ -80,11 +99,13 @@ QJsonObject ServiceState::defaults() {
     const QJsonObject version{
         {"version", "1.2.32"},
         {"notes", "修复若干问题，提升连接稳定性"},
-        {"windows", QJsonObject{{"file", "Kestrel-Setup-1.2.32.exe"}, {"size", 3 * 1024 * 1024}, {"seed", 1232}}},
-        {"windows_zip", QJsonObject{{"file", "Kestrel-1.2.32-portable.zip"}, {"size", 2 * 1024 * 1024}, {"seed", 1233}}},
+        {"windows",
+         QJsonObject{{"file", "Kestrel-Setup-1.2.32.exe"}, {"size", 3 * 1024 * 1024}, {"seed", 1232}}},
+        {"windows_zip",
+         QJsonObject{{"file", "Kestrel-1.2.32-portable.zip"}, {"size", 2 * 1024 * 1024}, {"seed", 1233}}},
     };
     return QJsonObject{{"accounts", accounts}, {"verify_code", "123456"}, {"nodes", nodes},
-                       {"plans", plans}, {"version", version}, {"packages", QJsonArray{}}};
+                       {"plans", plans},       {"version", version},      {"packages", QJsonArray{}}};
 }
 
 bool ServiceState::load(const QJsonObject& seed, QString* error) {
@@ -195,8 +216,9 @@ bool ServiceState::loadAccounts(const QJsonValue& v, QString* error) {
             s.token = o.contains("token") ? o.value("token").toString() : randomHex(16);
             s.email = email;
             s.deviceId = static_cast<qint64>(o.value("id").toDouble());
-            s.createdAt = o.contains("created_at") ? static_cast<qint64>(o.value("created_at").toDouble())
-                                                   : now() + static_cast<qint64>(o.value("created_in_days").toDouble() * kDay);
+            s.createdAt = o.contains("created_at")
+                              ? static_cast<qint64>(o.value("created_at").toDouble())
+                              : now() + static_cast<qint64>(o.value("created_in_days").toDouble() * kDay);
             maxDevice = qMax(maxDevice, s.deviceId);
             m_sessions.insert(s.token, s);
         }
@@ -221,14 +243,17 @@ const Session* ServiceState::session(const QString& token) const {
     return it == m_sessions.cend() ? nullptr : &it.value();
 }
 
-void ServiceState::removeSession(const QString& token) { m_sessions.remove(token); }
+void ServiceState::removeSession(const QString& token) {
+    m_sessions.remove(token);
+}
 
 QList<Session> ServiceState::sessionsOf(const QString& email) const {
     QList<Session> out;
     for (const Session& s : m_sessions)
         if (s.email == email)
             out.append(s);
-    std::sort(out.begin(), out.end(), [](const Session& a, const Session& b) { return a.deviceId < b.deviceId; });
+    std::sort(out.begin(), out.end(),
+              [](const Session& a, const Session& b) { return a.deviceId < b.deviceId; });
     return out;
 }
 
@@ -257,8 +282,11 @@ bool ServiceState::registerAccount(const QString& email, const QString& password
             if (a.value("invite_code").toString().compare(inviteCode, Qt::CaseInsensitive) == 0)
                 a["invited_count"] = a.value("invited_count").toInt() + 1;
     QString code = "KES" + randomHex(4).toUpper().left(5);
-    m_accounts.insert(key, QJsonObject{{"email", email.trimmed()}, {"password", password}, {"active", false},
-                                       {"invited_count", 0}, {"invite_code", code}});
+    m_accounts.insert(key, QJsonObject{{"email", email.trimmed()},
+                                       {"password", password},
+                                       {"active", false},
+                                       {"invited_count", 0},
+                                       {"invite_code", code}});
     m_accountOrder.append(key);
     return true;
 }
@@ -350,6 +378,8 @@ std::optional<QString> ServiceState::upTunnel() const {
     return m_tunnels.last();
 }
 
-QJsonArray ServiceState::tunnels() const { return QJsonArray::fromStringList(m_tunnels); }
+QJsonArray ServiceState::tunnels() const {
+    return QJsonArray::fromStringList(m_tunnels);
+}
 
 } // namespace kes::dev

@@ -28,17 +28,17 @@ struct Order {
 };
 
 struct Package {
-    QString file;     // served at /updates/<file>
+    QString file; // served at /updates/<file>
     qint64 size = 0;
     quint64 seed = 0;
-    QJsonObject fault; // installed as a lasting fault of its path
+    QJsonObject fault;     // installed as a lasting fault of its path
     bool noLength = false; // served without Content-Length (the body ends when the connection closes)
 
     static Package fromJson(const QJsonObject& o);
 };
 
 class ServiceState {
-public:
+  public:
     // Seeds from `seed`; keys it lacks take the defaults. Gives false with a reason for a seed
     // whose parts have the wrong shape.
     bool load(const QJsonObject& seed, QString* error);
@@ -84,7 +84,7 @@ public:
 
     static qint64 now();
 
-private:
+  private:
     bool loadAccounts(const QJsonValue& v, QString* error);
 
     QHash<QString, QJsonObject> m_accounts;

@@ -5,8 +5,10 @@
 
 namespace kes::dev {
 
-TlsServer::TlsServer(QSslCertificate certificate, QSslKey key, HttpConnection::Handler handler, QObject* parent)
-    : QTcpServer(parent), m_certificate(std::move(certificate)), m_key(std::move(key)), m_handler(std::move(handler)) {}
+TlsServer::TlsServer(QSslCertificate certificate, QSslKey key, HttpConnection::Handler handler,
+                     QObject* parent)
+    : QTcpServer(parent), m_certificate(std::move(certificate)), m_key(std::move(key)),
+      m_handler(std::move(handler)) {}
 
 void TlsServer::incomingConnection(qintptr descriptor) {
     auto* socket = new QSslSocket;

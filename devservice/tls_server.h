@@ -11,13 +11,14 @@ namespace kes::dev {
 
 class TlsServer : public QTcpServer {
     Q_OBJECT
-public:
-    TlsServer(QSslCertificate certificate, QSslKey key, HttpConnection::Handler handler, QObject* parent = nullptr);
+  public:
+    TlsServer(QSslCertificate certificate, QSslKey key, HttpConnection::Handler handler,
+              QObject* parent = nullptr);
 
-protected:
+  protected:
     void incomingConnection(qintptr descriptor) override;
 
-private:
+  private:
     QSslCertificate m_certificate;
     QSslKey m_key;
     HttpConnection::Handler m_handler;

@@ -15,11 +15,11 @@ KeyPair generateKeyPair();
 
 struct WireGuardConfInput {
     QString privateKey;
-    QString address;      // e.g. 10.66.0.2/32
+    QString address; // e.g. 10.66.0.2/32
     QString serverPublicKey;
-    QString endpoint;     // host:port
-    QString reportUrl;    // <origin>/_dev/tunnel/<escaped id>
-    QString fault;        // refuse | slow | never, or empty
+    QString endpoint;  // host:port
+    QString reportUrl; // <origin>/_dev/tunnel/<escaped id>
+    QString fault;     // refuse | slow | never, or empty
 };
 
 QString wireGuardConf(const WireGuardConfInput& in);

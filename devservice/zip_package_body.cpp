@@ -57,11 +57,11 @@ void le32(QByteArray& b, quint32 v) {
 
 // The fields that the local header and the central directory entry share.
 void commonFields(QByteArray& b, quint32 crc, quint32 length) {
-    le16(b, 20);     // version needed: 2.0
-    le16(b, 0);      // flags
-    le16(b, 0);      // method: stored
-    le16(b, 0);      // time 00:00
-    le16(b, 0x21);   // date 1980-01-01
+    le16(b, 20);   // version needed: 2.0
+    le16(b, 0);    // flags
+    le16(b, 0);    // method: stored
+    le16(b, 0);    // time 00:00
+    le16(b, 0x21); // date 1980-01-01
     le32(b, crc);
     le32(b, length); // compressed size
     le32(b, length); // size
@@ -69,10 +69,11 @@ void commonFields(QByteArray& b, quint32 crc, quint32 length) {
 }
 } // namespace
 
-qint64 ZipPackageBody::overhead() { return 30 + 46 + 22 + 2 * kMemberName.size(); }
+qint64 ZipPackageBody::overhead() {
+    return 30 + 46 + 22 + 2 * kMemberName.size();
+}
 
-ZipPackageBody::ZipPackageBody(quint64 seed, qint64 size)
-    : m_size(size), m_member(seed, size - overhead()) {
+ZipPackageBody::ZipPackageBody(quint64 seed, qint64 size) : m_size(size), m_member(seed, size - overhead()) {
     const auto length = static_cast<quint32>(m_member.size());
     const quint32 crc = memberCrc(seed, m_member.size());
 

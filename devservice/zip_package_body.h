@@ -9,7 +9,7 @@
 namespace kes::dev {
 
 class ZipPackageBody final : public BodySource {
-public:
+  public:
     ZipPackageBody(quint64 seed, qint64 size);
     qint64 size() const override { return m_size; }
     QByteArray read(qint64 offset, qint64 maxLength) override;
@@ -17,7 +17,7 @@ public:
     // The archive's framing around the member (local header + central directory + end record).
     static qint64 overhead();
 
-private:
+  private:
     qint64 m_size;
     GeneratedBody m_member;
     QByteArray m_head;

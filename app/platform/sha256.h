@@ -9,8 +9,8 @@
 namespace kes::platform {
 
 class Sha256 {
-public:
-    Sha256();  // ready for update(); throws std::runtime_error when the crypto library refuses
+  public:
+    Sha256(); // ready for update(); throws std::runtime_error when the crypto library refuses
     ~Sha256();
     Sha256(Sha256&&) noexcept;
     Sha256& operator=(Sha256&&) noexcept;
@@ -26,7 +26,7 @@ public:
 
     static std::string of(std::string_view data);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

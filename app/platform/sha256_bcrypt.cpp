@@ -1,7 +1,7 @@
 #include "app/platform/sha256.h"
 
-#include <windows.h>
 #include <bcrypt.h>
+#include <windows.h>
 
 #include <limits>
 #include <stdexcept>
@@ -9,7 +9,9 @@
 namespace kes::platform {
 
 namespace {
-bool ok(NTSTATUS status) { return status >= 0; }
+bool ok(NTSTATUS status) {
+    return status >= 0;
+}
 } // namespace
 
 struct Sha256::Impl {

@@ -53,8 +53,8 @@ double UpdateDialogController::fraction() const {
 }
 
 QString UpdateDialogController::progressText() const {
-    return QString::number(fraction() * 100.0, 'f', 0) + QStringLiteral("% · ") + mb(received_) + QStringLiteral(" / ") +
-           mb(total_) + speedText();
+    return QString::number(fraction() * 100.0, 'f', 0) + QStringLiteral("% · ") + mb(received_) +
+           QStringLiteral(" / ") + mb(total_) + speedText();
 }
 
 QString UpdateDialogController::title() const {
@@ -84,7 +84,8 @@ QString UpdateDialogController::body() const {
     case Phase::Latest:
         return QStringLiteral("当前版本 v") + appVersion_ + QStringLiteral("，已是最新版本。");
     case Phase::Ready:
-        return QStringLiteral("当前 v") + appVersion_ + QStringLiteral(" → 最新 v") + (info_ ? info_->version : QString());
+        return QStringLiteral("当前 v") + appVersion_ + QStringLiteral(" → 最新 v") +
+               (info_ ? info_->version : QString());
     case Phase::Downloading:
         return progressText();
     case Phase::Installing:
@@ -111,7 +112,9 @@ QString UpdateDialogController::detail() const {
     }
 }
 
-bool UpdateDialogController::busy() const { return phase_ == Phase::Checking || phase_ == Phase::Installing; }
+bool UpdateDialogController::busy() const {
+    return phase_ == Phase::Checking || phase_ == Phase::Installing;
+}
 
 QString UpdateDialogController::primaryText() const {
     switch (phase_) {
@@ -200,7 +203,8 @@ QCoro::Task<void> UpdateDialogController::runCheck(QPointer<UpdateDialogControll
 }
 
 void UpdateDialogController::startUpdate() {
-    if (!open_ || !info_ || phase_ == Phase::Checking || phase_ == Phase::Downloading || phase_ == Phase::Installing)
+    if (!open_ || !info_ || phase_ == Phase::Checking || phase_ == Phase::Downloading ||
+        phase_ == Phase::Installing)
         return;
     const int generation = ++generation_;
     received_ = 0;

@@ -27,7 +27,7 @@ class UpdateDialogController : public QObject {
     Q_PROPERTY(bool closable READ closable NOTIFY changed)
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
 
-public:
+  public:
     enum class Phase { Checking, Latest, Ready, Downloading, Installing, Launched, Failed };
     Q_ENUM(Phase)
 
@@ -35,7 +35,8 @@ public:
 
     // `operations` default to the real Updater; `clock` to a monotonic clock.
     explicit UpdateDialogController(QObject* parent = nullptr);
-    UpdateDialogController(update::Operations operations, QString appVersion, Clock clock, QObject* parent = nullptr);
+    UpdateDialogController(update::Operations operations, QString appVersion, Clock clock,
+                           QObject* parent = nullptr);
 
     Phase phase() const { return phase_; }
     QString title() const;
@@ -66,13 +67,14 @@ public:
     // The dialog goes away; whatever is still running no longer changes it.
     Q_INVOKABLE void close();
 
-signals:
+  signals:
     void changed();
     void closeRequested();
 
-private:
+  private:
     static QCoro::Task<void> runCheck(QPointer<UpdateDialogController> self, int generation);
-    static QCoro::Task<void> runUpdate(QPointer<UpdateDialogController> self, UpdateInfo info, int generation);
+    static QCoro::Task<void> runUpdate(QPointer<UpdateDialogController> self, UpdateInfo info,
+                                       int generation);
     void setPhase(Phase p);
     bool current(int generation) const { return open_ && generation == generation_; }
 

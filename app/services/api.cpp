@@ -19,7 +19,9 @@ namespace {
 const QByteArray kCapabilities = QByteArrayLiteral("singbox,multiproto,fallbacksafe");
 const QString kOk = QStringLiteral("ok");
 
-QUrl apiUrl(const QString& path) { return QUrl(settings::serviceOrigin() + QStringLiteral("/api") + path, QUrl::StrictMode); }
+QUrl apiUrl(const QString& path) {
+    return QUrl(settings::serviceOrigin() + QStringLiteral("/api") + path, QUrl::StrictMode);
+}
 
 // A redirect is followed only within the service's origin: the token, the password of a sign-in
 // and the device id go to the service and nowhere else.
@@ -71,11 +73,13 @@ void captureToken(const QJsonObject& reply) {
 }
 
 // A GET on a client made for this one request, no extra headers; nothing on any failure.
-QCoro::Task<std::optional<QJsonObject>> publicGet(QString path, std::optional<std::chrono::milliseconds> limit) {
+QCoro::Task<std::optional<QJsonObject>> publicGet(QString path,
+                                                  std::optional<std::chrono::milliseconds> limit) {
     std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> client(
         new QNetworkAccessManager(), [](QNetworkAccessManager* c) { c->deleteLater(); });
     const QByteArray verb = QByteArrayLiteral("GET");
-    const auto x = co_await net::exchangeJson(*client, serviceRequest(path), verb, {}, limit, net::OnTimeLimit::Abort);
+    const auto x =
+        co_await net::exchangeJson(*client, serviceRequest(path), verb, {}, limit, net::OnTimeLimit::Abort);
     if (x.outcome != net::JsonExchange::Outcome::Object || !reply::isOk(x.object))
         co_return std::nullopt;
     co_return x.object;
@@ -88,7 +92,8 @@ QCoro::Task<QJsonObject> Api::get(QString path, QString token) {
     request.setRawHeader("X-Client-Capabilities", kCapabilities);
     const QByteArray verb = QByteArrayLiteral("GET");
     const auto limit = time::scaled(timing::kApiRequest);
-    const auto x = co_await net::exchangeJson(net::sharedClient(), request, verb, {}, limit, net::OnTimeLimit::Abandon);
+    const auto x =
+        co_await net::exchangeJson(net::sharedClient(), request, verb, {}, limit, net::OnTimeLimit::Abandon);
     co_return judge(x);
 }
 
@@ -111,7 +116,8 @@ QCoro::Task<QJsonObject> Api::post(QString path, QJsonObject body, std::optional
     const QByteArray verb = QByteArrayLiteral("POST");
     const QByteArray data = QJsonDocument(body).toJson(QJsonDocument::Compact);
     const auto limit = time::scaled(timing::kApiRequest);
-    const auto x = co_await net::exchangeJson(net::sharedClient(), request, verb, data, limit, net::OnTimeLimit::Abandon);
+    const auto x = co_await net::exchangeJson(net::sharedClient(), request, verb, data, limit,
+                                              net::OnTimeLimit::Abandon);
     co_return judge(x);
 }
 
@@ -123,7 +129,8 @@ QCoro::Task<QJsonObject> Api::login(QString email, QString password) {
     co_return reply;
 }
 
-QCoro::Task<QJsonObject> Api::registerAccount(QString email, QString password, QString code, QString inviteCode) {
+QCoro::Task<QJsonObject> Api::registerAccount(QString email, QString password, QString code,
+                                              QString inviteCode) {
     const QString path = QStringLiteral("/register");
     QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
     if (!code.isEmpty())
@@ -188,7 +195,8 @@ QCoro::Task<QJsonObject> Api::subscribe(QString planId) {
 
 QCoro::Task<QJsonObject> Api::orderStatus(QString tradeNo) {
     const QString token = requireToken("orderStatus");
-    const QString path = QStringLiteral("/order_status?out_trade_no=") + QString::fromLatin1(QUrl::toPercentEncoding(tradeNo));
+    const QString path =
+        QStringLiteral("/order_status?out_trade_no=") + QString::fromLatin1(QUrl::toPercentEncoding(tradeNo));
     co_return co_await get(path, token);
 }
 

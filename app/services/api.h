@@ -12,12 +12,13 @@
 namespace kes {
 
 class Api {
-public:
+  public:
     // The reply; on success its "token" is stored first (absent removes the stored one).
     // Throws kes::ApiError when a successful reply carries a "token" that is not text.
     static QCoro::Task<QJsonObject> login(QString email, QString password);
     // "code" and "invite_code" are sent only when not empty.
-    static QCoro::Task<QJsonObject> registerAccount(QString email, QString password, QString code, QString inviteCode);
+    static QCoro::Task<QJsonObject> registerAccount(QString email, QString password, QString code,
+                                                    QString inviteCode);
     static QCoro::Task<QJsonObject> sendCode(QString email);
 
     // The reply when "ok" is true; nothing on refusal, failure or without a token (no request).
@@ -43,14 +44,15 @@ public:
     static QCoro::Task<std::optional<QJsonArray>> plans();
     // Without a limit it waits as long as the service takes; a caller with a limit of its own
     // passes it, so that the request is withdrawn rather than left running when it passes.
-    static QCoro::Task<std::optional<QJsonObject>> latestVersion(
-        std::optional<std::chrono::milliseconds> limit = std::nullopt);
+    static QCoro::Task<std::optional<QJsonObject>>
+    latestVersion(std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
-private:
+  private:
     static QCoro::Task<QJsonObject> get(QString path, QString token);
     // The reply of a GET with the stored token when it is ok; nothing without a token or on failure.
     static QCoro::Task<std::optional<QJsonObject>> signedInGet(QString path);
-    static QCoro::Task<QJsonObject> post(QString path, QJsonObject body, std::optional<QString> token = std::nullopt);
+    static QCoro::Task<QJsonObject> post(QString path, QJsonObject body,
+                                         std::optional<QString> token = std::nullopt);
 };
 
 } // namespace kes

@@ -6,7 +6,7 @@
 namespace kes {
 
 class ApiError : public std::runtime_error {
-public:
+  public:
     explicit ApiError(const QString& what) : std::runtime_error(what.toStdString()) {}
 };
 

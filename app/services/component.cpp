@@ -9,17 +9,25 @@ namespace kes {
 ComponentSpec componentSpec(ComponentKind kind) {
     const QString origin = settings::serviceOrigin();
     if (kind == ComponentKind::Tunnel) {
-        return {QStringLiteral("wireguard.exe"), origin + QStringLiteral("/downloads/wireguard.exe"),
-                QStringLiteral("隧道组件"),     kTunnelMinimumSize,
-                kComponentMaximumSize,          settings::wireguardSha256(),
+        return {QStringLiteral("wireguard.exe"),
+                origin + QStringLiteral("/downloads/wireguard.exe"),
+                QStringLiteral("隧道组件"),
+                kTunnelMinimumSize,
+                kComponentMaximumSize,
+                settings::wireguardSha256(),
                 "kernelReady"};
     }
-    return {QStringLiteral("sing-box.exe"), origin + QStringLiteral("/downloads/sing-box.exe"),
-            QStringLiteral("备用通道组件"),  kFallbackMinimumSize,
-            kComponentMaximumSize,          settings::singboxSha256(),
+    return {QStringLiteral("sing-box.exe"),
+            origin + QStringLiteral("/downloads/sing-box.exe"),
+            QStringLiteral("备用通道组件"),
+            kFallbackMinimumSize,
+            kComponentMaximumSize,
+            settings::singboxSha256(),
             "singboxReady"};
 }
 
-QString componentPath(const QString& dir, const QString& fileName) { return dir + QDir::separator() + fileName; }
+QString componentPath(const QString& dir, const QString& fileName) {
+    return dir + QDir::separator() + fileName;
+}
 
 } // namespace kes

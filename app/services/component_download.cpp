@@ -51,7 +51,9 @@ bool hasBegun(QNetworkReply* reply) {
     return reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
-std::filesystem::path fsPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
 
 QCoro::Task<void> fetch(const ComponentSpec& component, const std::function<void(double)>& onProgress,
                         const QString& partPath, const QString& target) {
@@ -78,8 +80,8 @@ QCoro::Task<void> fetch(const ComponentSpec& component, const std::function<void
     if (!status.isValid())
         throw Failure{reply->errorString()};
     if (status.toInt() != 200)
-        throw KernelError(component.label + QStringLiteral("下载失败（HTTP ") + QString::number(status.toInt()) +
-                          QStringLiteral("），请稍后重试"));
+        throw KernelError(component.label + QStringLiteral("下载失败（HTTP ") +
+                          QString::number(status.toInt()) + QStringLiteral("），请稍后重试"));
 
     const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
     const qint64 total = declared.isValid() ? declared.toLongLong() : component.minimumSize;
@@ -135,15 +137,18 @@ QCoro::Task<void> fetch(const ComponentSpec& component, const std::function<void
                       QFileDevice::ExeOther;
     std::error_code ec;
     if (!QFile::setPermissions(partPath, mode))
-        throw KernelError(component.label + QStringLiteral("写入失败，可能被杀毒软件拦截，请临时关闭防护后重试"));
+        throw KernelError(component.label +
+                          QStringLiteral("写入失败，可能被杀毒软件拦截，请临时关闭防护后重试"));
     std::filesystem::rename(fsPath(partPath), fsPath(target), ec);
     if (ec)
-        throw KernelError(component.label + QStringLiteral("写入失败，可能被杀毒软件拦截，请临时关闭防护后重试"));
+        throw KernelError(component.label +
+                          QStringLiteral("写入失败，可能被杀毒软件拦截，请临时关闭防护后重试"));
 }
 
 } // namespace
 
-QCoro::Task<void> downloadComponent(ComponentSpec component, std::function<void(double)> onProgress, QString target) {
+QCoro::Task<void> downloadComponent(ComponentSpec component, std::function<void(double)> onProgress,
+                                    QString target) {
     const QString partPath = target + QStringLiteral(".part");
     std::optional<KernelError> failure;
     try {
@@ -163,4 +168,3 @@ QCoro::Task<void> downloadComponent(ComponentSpec component, std::function<void(
 }
 
 } // namespace kes
-

@@ -9,6 +9,7 @@
 
 namespace kes {
 
-QCoro::Task<void> downloadComponent(ComponentSpec component, std::function<void(double)> onProgress, QString target);
+QCoro::Task<void> downloadComponent(ComponentSpec component, std::function<void(double)> onProgress,
+                                    QString target);
 
 } // namespace kes

@@ -58,11 +58,15 @@ QCoro::Task<bool> Kernel::isReady(ComponentKind kind) {
     if (answer && answer->isSuccess() && answer->value.isTrue())
         co_return true;
     const auto directory = co_await dir();
-    co_return directory && QFileInfo(componentPath(*directory, component.fileName)).isFile();
+    co_return directory&& QFileInfo(componentPath(*directory, component.fileName)).isFile();
 }
 
-QCoro::Task<bool> Kernel::ready() { return isReady(ComponentKind::Tunnel); }
-QCoro::Task<bool> Kernel::singboxReady() { return isReady(ComponentKind::FallbackProxy); }
+QCoro::Task<bool> Kernel::ready() {
+    return isReady(ComponentKind::Tunnel);
+}
+QCoro::Task<bool> Kernel::singboxReady() {
+    return isReady(ComponentKind::FallbackProxy);
+}
 
 QCoro::Task<void> Kernel::ensureComponent(ComponentKind kind, std::function<void(double)> onProgress) {
     if (co_await isReady(kind))
@@ -82,6 +86,8 @@ QCoro::Task<void> Kernel::ensureSingbox(std::function<void(double)> onProgress) 
     return ensureComponent(ComponentKind::FallbackProxy, std::move(onProgress));
 }
 
-void Kernel::forgetDirectory() { cachedDir().reset(); }
+void Kernel::forgetDirectory() {
+    cachedDir().reset();
+}
 
 } // namespace kes

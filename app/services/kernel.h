@@ -11,7 +11,7 @@
 namespace kes {
 
 class Kernel {
-public:
+  public:
     Kernel() = delete;
 
     // The host's "kernelDir", else LOCALAPPDATA + separator + "Kestrel" (created); nothing

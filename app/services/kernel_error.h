@@ -5,7 +5,7 @@
 namespace kes {
 
 class KernelError : public UserError {
-public:
+  public:
     using UserError::UserError;
 };
 

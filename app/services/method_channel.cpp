@@ -39,4 +39,3 @@ QCoro::Task<std::optional<Answer>> MethodChannel::invoke(std::string method, Val
 }
 
 } // namespace kes
-

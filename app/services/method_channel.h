@@ -12,8 +12,9 @@
 namespace kes {
 
 class MethodChannel {
-public:
-    MethodChannel(BinaryMessenger* messenger, std::string name) : messenger_(messenger), name_(std::move(name)) {}
+  public:
+    MethodChannel(BinaryMessenger* messenger, std::string name)
+        : messenger_(messenger), name_(std::move(name)) {}
 
     // nullopt when the time limit passed; a reply that cannot be decoded reads as an error
     // answer with code "decode_error".
@@ -22,7 +23,7 @@ public:
 
     const std::string& name() const { return name_; }
 
-private:
+  private:
     BinaryMessenger* messenger_;
     std::string name_;
 };

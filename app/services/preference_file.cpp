@@ -15,7 +15,9 @@ namespace {
 // Preferences are a handful of short texts; anything bigger is not ours.
 constexpr qint64 kMaxFileSize = 1 << 20;
 
-QString filePath() { return QDir(PreferenceFile::directory()).filePath(QStringLiteral("kes_prefs.json")); }
+QString filePath() {
+    return QDir(PreferenceFile::directory()).filePath(QStringLiteral("kes_prefs.json"));
+}
 
 QJsonObject load() {
     QFile f(filePath());
@@ -28,7 +30,8 @@ QJsonObject load() {
 // A folder of its own: on Windows the generic configuration folder is %LOCALAPPDATA%, whose
 // Kestrel folder is the component directory.
 QString PreferenceFile::directory() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("Kestrel/prefs"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("Kestrel/prefs"));
 }
 
 std::optional<QString> PreferenceFile::read(const QString& key) {

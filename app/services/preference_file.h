@@ -7,8 +7,9 @@
 namespace kes {
 
 class PreferenceFile {
-public:
-    // The folder of the preferences: $XDG_CONFIG_HOME/Kestrel/prefs on Linux, %LOCALAPPDATA%\Kestrel\prefs on Windows.
+  public:
+    // The folder of the preferences: $XDG_CONFIG_HOME/Kestrel/prefs on Linux, %LOCALAPPDATA%\Kestrel\prefs on
+    // Windows.
     static QString directory();
 
     // nullopt when the key is absent or the file is missing or unreadable.

@@ -7,8 +7,8 @@ namespace kes {
 
 // One throughput measurement of a line.
 struct ProbeStat {
-    double mbps = 0;    // one decimal
-    int latencyMs = 0;  // first body byte, or the whole probe when that was 0
+    double mbps = 0;   // one decimal
+    int latencyMs = 0; // first body byte, or the whole probe when that was 0
     friend bool operator==(const ProbeStat&, const ProbeStat&) = default;
 };
 

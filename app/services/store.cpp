@@ -48,9 +48,13 @@ void Store::setToken(std::optional<QString> token) {
     PreferenceFile::write(kToken, QString::fromLatin1(sealed->toBase64()));
 }
 
-std::optional<QString> Store::currentNode() { return PreferenceFile::read(kNode); }
+std::optional<QString> Store::currentNode() {
+    return PreferenceFile::read(kNode);
+}
 
-void Store::setNode(std::optional<QString> node) { PreferenceFile::write(kNode, node); }
+void Store::setNode(std::optional<QString> node) {
+    PreferenceFile::write(kNode, node);
+}
 
 QString Store::deviceId() {
     if (auto stored = PreferenceFile::read(kDevice); stored && !stored->isEmpty())
@@ -69,6 +73,8 @@ void Store::logout() {
     setNode(std::nullopt);
 }
 
-void Store::setByteSource(ByteSource source) { byteSource() = std::move(source); }
+void Store::setByteSource(ByteSource source) {
+    byteSource() = std::move(source);
+}
 
 } // namespace kes

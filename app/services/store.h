@@ -10,7 +10,7 @@
 namespace kes {
 
 class Store {
-public:
+  public:
     static std::optional<QString> token();
     // nullopt removes the token. Throws kes::StoreError when it cannot be stored.
     static void setToken(std::optional<QString> token);

@@ -6,7 +6,7 @@
 namespace kes {
 
 class StoreError : public std::runtime_error {
-public:
+  public:
     explicit StoreError(const QString& what) : std::runtime_error(what.toStdString()) {}
 };
 

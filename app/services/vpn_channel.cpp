@@ -9,8 +9,12 @@ MethodChannel& slot() {
 }
 } // namespace
 
-void bindVpnChannel(BinaryMessenger* messenger) { slot() = MethodChannel(messenger, kVpnChannelName); }
+void bindVpnChannel(BinaryMessenger* messenger) {
+    slot() = MethodChannel(messenger, kVpnChannelName);
+}
 
-MethodChannel& vpnChannel() { return slot(); }
+MethodChannel& vpnChannel() {
+    return slot();
+}
 
 } // namespace kes

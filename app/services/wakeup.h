@@ -13,7 +13,7 @@
 namespace kes {
 
 class Wakeup : public QObject {
-public:
+  public:
     Wakeup() {
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, [this] { schedule(); });
@@ -39,7 +39,7 @@ public:
         return Awaiter{this, limit};
     }
 
-private:
+  private:
     void schedule() {
         if (!handle_ || scheduled_)
             return;

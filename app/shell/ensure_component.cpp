@@ -8,7 +8,8 @@
 
 namespace kes {
 
-QCoro::Task<void> ensureWithProgress(ComponentKind kind, KernelProgress* sink, std::function<bool()> frameAlive) {
+QCoro::Task<void> ensureWithProgress(ComponentKind kind, KernelProgress* sink,
+                                     std::function<bool()> frameAlive) {
     QPointer<KernelProgress> dialog(sink);
     if (co_await Kernel::isReady(kind))
         co_return;

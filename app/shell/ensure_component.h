@@ -12,6 +12,7 @@ class KernelProgress;
 
 // `frameAlive` says whether the signed-in frame is still shown; when it is not, nothing opens.
 // `sink` may be null, or be destroyed while the download runs; the download goes on without it.
-QCoro::Task<void> ensureWithProgress(ComponentKind kind, KernelProgress* sink, std::function<bool()> frameAlive);
+QCoro::Task<void> ensureWithProgress(ComponentKind kind, KernelProgress* sink,
+                                     std::function<bool()> frameAlive);
 
 } // namespace kes

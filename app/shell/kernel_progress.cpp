@@ -11,7 +11,9 @@ QString KernelProgress::text() const {
     return QString::number(std::lround(progress_ * 100.0)) + QStringLiteral("%");
 }
 
-QString KernelProgress::title() const { return QStringLiteral("正在准备隧道组件"); }
+QString KernelProgress::title() const {
+    return QStringLiteral("正在准备隧道组件");
+}
 
 QString KernelProgress::note() const {
     return QStringLiteral("首次连接需下载约 9MB 隧道组件，仅此一次，完成后自动连接。");

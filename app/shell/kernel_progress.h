@@ -14,7 +14,7 @@ class KernelProgress : public QObject {
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString note READ note CONSTANT)
-public:
+  public:
     explicit KernelProgress(QObject* parent = nullptr) : QObject(parent) {}
 
     bool isOpen() const { return open_; }
@@ -30,12 +30,12 @@ public:
     void setProgress(double value);
     void end();
 
-signals:
+  signals:
     void openChanged();
     void progressChanged();
     void textChanged();
 
-private:
+  private:
     bool open_ = false;
     double progress_ = 0.0;
 };

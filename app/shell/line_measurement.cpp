@@ -1,8 +1,8 @@
 #include "app/shell/line_measurement.h"
 
+#include "app/services/net/reply.h"
 #include "app/services/ping.h"
 #include "app/services/probe.h"
-#include "app/services/net/reply.h"
 
 #include <QSet>
 

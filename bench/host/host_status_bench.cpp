@@ -33,11 +33,11 @@ namespace {
 std::string makeWorld() {
     fs::path root = fs::temp_directory_path() / ("kes-host-bench-" + std::to_string(
 #ifdef _WIN32
-        GetCurrentProcessId()
+                                                                         GetCurrentProcessId()
 #else
-        getpid()
+                                                                         getpid()
 #endif
-    ));
+                                                                             ));
     fs::create_directories(root / "data");
 #ifdef _WIN32
     SetEnvironmentVariableW(L"LOCALAPPDATA", (root / "data").wstring().c_str());
@@ -80,8 +80,10 @@ double runDirect(int n) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void report(const char* scene, int n, double channelSeconds, double directSeconds, const std::string& answer) {
-    std::printf("host status [%s] answer=%s: %.0f calls/s, %.1f us/call through the channel (%.1f us in the handler)\n",
+void report(const char* scene, int n, double channelSeconds, double directSeconds,
+            const std::string& answer) {
+    std::printf("host status [%s] answer=%s: %.0f calls/s, %.1f us/call through the channel (%.1f us in the "
+                "handler)\n",
                 scene, answer.c_str(), n / channelSeconds, channelSeconds / n * 1e6, directSeconds / n * 1e6);
 }
 
@@ -113,13 +115,15 @@ int main(int argc, char** argv) {
     // A live proxy process recorded in its pid file (a copy of this program under the
     // sing-box name, so the image check passes), and our system proxy.
     std::string singbox = host::componentFile(p, host::kSingboxExe);
-    fs::copy_file(fs::u8path(p.paths.executablePath()), fs::u8path(singbox), fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::u8path(p.paths.executablePath()), fs::u8path(singbox),
+                  fs::copy_options::overwrite_existing);
     auto id = p.processes.startHidden(singbox, {"sleep", "600000"});
     if (!id) {
         std::fprintf(stderr, "cannot start the stand-in proxy\n");
         return 1;
     }
-    p.files.writeFile(host::componentFile(p, "singbox-proxy.pid"), std::to_string(*id), host::FilePrivacy::Normal);
+    p.files.writeFile(host::componentFile(p, "singbox-proxy.pid"), std::to_string(*id),
+                      host::FilePrivacy::Normal);
     host::setSystemProxy(p, 10810);
     ch = runChannel(n, answer);
     report("proxy running", n, ch, runDirect(n), answer);

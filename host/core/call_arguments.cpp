@@ -18,7 +18,8 @@ std::int32_t proxyPort(const Value& args) {
     if (const std::int32_t* p = port->asInt32())
         return *p;
     if (const std::int64_t* p = port->asInt64()) // the low 32 bits, as a signed number
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(*p) & 0xffffffffu));
+        return static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(static_cast<std::uint64_t>(*p) & 0xffffffffu));
     return kDefaultProxyPort;
 }
 

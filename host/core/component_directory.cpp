@@ -29,7 +29,9 @@ std::string componentDirectory(Platform& p) {
     return dir;
 }
 
-std::string componentFile(Platform& p, std::string_view name) { return joinPath(componentDirectory(p), name); }
+std::string componentFile(Platform& p, std::string_view name) {
+    return joinPath(componentDirectory(p), name);
+}
 
 std::string findComponent(Platform& p, std::string_view name) {
     for (std::string candidate : {componentFile(p, name), joinPath(exeDirectory(p), name)})
@@ -38,8 +40,12 @@ std::string findComponent(Platform& p, std::string_view name) {
     return {};
 }
 
-std::string findWireGuard(Platform& p) { return findComponent(p, kWireGuardExe); }
-std::string findSingbox(Platform& p) { return findComponent(p, kSingboxExe); }
+std::string findWireGuard(Platform& p) {
+    return findComponent(p, kWireGuardExe);
+}
+std::string findSingbox(Platform& p) {
+    return findComponent(p, kSingboxExe);
+}
 
 bool canWriteIn(Platform& p, const std::string& directory) {
     return p.files.createDeleteOnClose(joinPath(directory, kWriteTestName));

@@ -4,14 +4,18 @@
 
 namespace kes::host {
 
-ElevatedRun runElevated(Platform& p, const std::string& program, const std::vector<std::string>& args, Wait wait) {
+ElevatedRun runElevated(Platform& p, const std::string& program, const std::vector<std::string>& args,
+                        Wait wait) {
     if (program.empty())
         return {RunOutcome::Missing, nullptr};
     ElevatedStart start = p.elevation.runElevated(program, args);
     switch (start.status) {
-    case ElevatedStart::Status::Cancelled: return {RunOutcome::Cancelled, nullptr};
-    case ElevatedStart::Status::Failed: return {RunOutcome::Failed, nullptr};
-    case ElevatedStart::Status::Started: break;
+    case ElevatedStart::Status::Cancelled:
+        return {RunOutcome::Cancelled, nullptr};
+    case ElevatedStart::Status::Failed:
+        return {RunOutcome::Failed, nullptr};
+    case ElevatedStart::Status::Started:
+        break;
     }
     if (!start.process)
         return {RunOutcome::Ok, nullptr};

@@ -22,6 +22,7 @@ struct ElevatedRun {
 
 enum class Wait { No, Yes };
 
-ElevatedRun runElevated(Platform& p, const std::string& program, const std::vector<std::string>& args, Wait wait);
+ElevatedRun runElevated(Platform& p, const std::string& program, const std::vector<std::string>& args,
+                        Wait wait);
 
 } // namespace kes::host

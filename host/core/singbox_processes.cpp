@@ -17,7 +17,8 @@ char fold(char c) {
 }
 
 bool sameFileName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
 }
 
 bool runsSingbox(Platform& p, ProcessId id) {
@@ -25,7 +26,9 @@ bool runsSingbox(Platform& p, ProcessId id) {
     return image && sameFileName(*image, kSingboxExe);
 }
 
-std::vector<std::string> runArgs(const std::string& conf) { return {"run", "-c", conf}; }
+std::vector<std::string> runArgs(const std::string& conf) {
+    return {"run", "-c", conf};
+}
 } // namespace
 
 ProcessId readPidFile(Platform& p, const std::string& path) {
@@ -50,7 +53,9 @@ bool writePidFile(Platform& p, const std::string& path, ProcessId id) {
     return p.files.writeFile(path, std::to_string(id), FilePrivacy::Normal);
 }
 
-bool processAlive(Platform& p, ProcessId id) { return id != 0 && p.processes.alive(id); }
+bool processAlive(Platform& p, ProcessId id) {
+    return id != 0 && p.processes.alive(id);
+}
 
 ProcessId recordedSingbox(Platform& p, std::string_view pidFileName) {
     std::string file = componentFile(p, pidFileName);
@@ -64,8 +69,12 @@ ProcessId recordedSingbox(Platform& p, std::string_view pidFileName) {
     return id;
 }
 
-bool proxyProcessAlive(Platform& p) { return recordedSingbox(p, kProxyPidName) != 0; }
-bool elevatedSingboxAlive(Platform& p) { return recordedSingbox(p, kElevatedPidName) != 0; }
+bool proxyProcessAlive(Platform& p) {
+    return recordedSingbox(p, kProxyPidName) != 0;
+}
+bool elevatedSingboxAlive(Platform& p) {
+    return recordedSingbox(p, kElevatedPidName) != 0;
+}
 
 std::optional<ProcessId> startProxyProcess(Platform& p, const std::string& singbox, const std::string& conf) {
     return p.processes.startHidden(singbox, runArgs(conf));

@@ -68,7 +68,9 @@ bool restoreUserProxy(RegistryKey& settings, RegistryKey& saved) {
 }
 } // namespace
 
-std::string ourProxyServer(std::int32_t port) { return "127.0.0.1:" + std::to_string(port); }
+std::string ourProxyServer(std::int32_t port) {
+    return "127.0.0.1:" + std::to_string(port);
+}
 
 bool setSystemProxy(Platform& p, std::int32_t port) {
     auto settings = p.registry.open(kSettings, KeyAccess::Set);
@@ -116,6 +118,8 @@ bool systemProxyIsOurs(Platform& p) {
     return settings && isOurs(p, *settings);
 }
 
-void announceProxyChange(Platform& p) { p.registry.announceSettingsChange(kSettings, timing::kSettingsBroadcastLimit); }
+void announceProxyChange(Platform& p) {
+    p.registry.announceSettingsChange(kSettings, timing::kSettingsBroadcastLimit);
+}
 
 } // namespace kes::host

@@ -10,7 +10,8 @@
 
 namespace kes::host {
 
-inline constexpr std::string_view kInternetSettingsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+inline constexpr std::string_view kInternetSettingsKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 inline constexpr std::string_view kSavedProxyKey = "Software\\Kestrel\\SavedProxy";
 inline constexpr std::string_view kProxyEnable = "ProxyEnable";
 inline constexpr std::string_view kProxyServer = "ProxyServer";

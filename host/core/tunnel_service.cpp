@@ -8,7 +8,9 @@ namespace kes::host {
 namespace {
 const std::string kServiceName(kTunnelServiceName);
 
-std::vector<std::string> uninstallArgs() { return {"/uninstalltunnelservice", std::string(kTunnelName)}; }
+std::vector<std::string> uninstallArgs() {
+    return {"/uninstalltunnelservice", std::string(kTunnelName)};
+}
 } // namespace
 
 bool tunnelServiceInstalled(Platform& p) {
@@ -16,7 +18,9 @@ bool tunnelServiceInstalled(Platform& p) {
     return s == ServiceState::NotRunning || s == ServiceState::Running;
 }
 
-bool tunnelServiceRunning(Platform& p) { return p.services.query(kServiceName) == ServiceState::Running; }
+bool tunnelServiceRunning(Platform& p) {
+    return p.services.query(kServiceName) == ServiceState::Running;
+}
 
 RunOutcome runWireGuard(Platform& p, const std::vector<std::string>& args) {
     std::string exe = findWireGuard(p);
@@ -53,7 +57,8 @@ void removeTunnelService(Platform& p) {
     runWireGuard(p, uninstallArgs());
     for (milliseconds waited{0};; waited += timing::kServiceRemovePause) {
         ServiceState s = p.services.query(kServiceName);
-        if (s == ServiceState::NoManager || s == ServiceState::NotInstalled || waited >= timing::kServiceRemoveLimit)
+        if (s == ServiceState::NoManager || s == ServiceState::NotInstalled ||
+            waited >= timing::kServiceRemoveLimit)
             return;
         p.clock.sleep(timing::kServiceRemovePause);
     }

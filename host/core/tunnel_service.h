@@ -21,8 +21,8 @@ std::string normaliseLineEndings(std::string_view text);
 // The written file's path; nullopt when it cannot be opened for writing.
 std::optional<std::string> writeTunnelConf(Platform& p, std::string_view text);
 
-void removeTunnelService(Platform& p);  // uninstall, wait until gone (6 s)
-void stopTunnelService(Platform& p);    // uninstall, wait until not running (8 s)
+void removeTunnelService(Platform& p); // uninstall, wait until gone (6 s)
+void stopTunnelService(Platform& p);   // uninstall, wait until not running (8 s)
 RunOutcome installTunnelService(Platform& p, const std::string& confPath); // on Ok, wait to run (10 s)
 
 } // namespace kes::host

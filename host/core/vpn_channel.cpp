@@ -6,7 +6,9 @@
 
 namespace kes {
 
-void BindVpnChannel(BinaryMessenger& messenger) { BindVpnChannel(messenger, host::systemPlatform()); }
+void BindVpnChannel(BinaryMessenger& messenger) {
+    BindVpnChannel(messenger, host::systemPlatform());
+}
 
 void BindVpnChannel(BinaryMessenger& messenger, host::Platform& platform) {
     messenger.setHandler(std::string(kVpnChannel), [&platform](const Bytes& message, ReplyFn reply) {

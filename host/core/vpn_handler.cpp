@@ -24,10 +24,13 @@ Answer connect(Platform& p, const Value& args) {
         return errorAnswer(code::kConfIo, text::kTunnelConfIo);
     removeTunnelService(p);
     switch (installTunnelService(p, *path)) {
-    case RunOutcome::Missing: return errorAnswer(code::kNoKernel, text::kNoKernel);
-    case RunOutcome::Cancelled: return errorAnswer(code::kUacCancelled, text::kUacCancelled);
+    case RunOutcome::Missing:
+        return errorAnswer(code::kNoKernel, text::kNoKernel);
+    case RunOutcome::Cancelled:
+        return errorAnswer(code::kUacCancelled, text::kUacCancelled);
     case RunOutcome::Ok:
-    case RunOutcome::Failed: break;
+    case RunOutcome::Failed:
+        break;
     }
     return Answer::success(tunnelServiceRunning(p));
 }
@@ -71,10 +74,13 @@ Answer connectSingbox(Platform& p, const Value& args) {
     if (!confPath)
         return errorAnswer(code::kConfIo, text::kFallbackConfIo);
     switch (startElevatedSingbox(p, start.program, *confPath)) {
-    case RunOutcome::Ok: break;
-    case RunOutcome::Cancelled: return errorAnswer(code::kUacCancelled, text::kUacCancelled);
+    case RunOutcome::Ok:
+        break;
+    case RunOutcome::Cancelled:
+        return errorAnswer(code::kUacCancelled, text::kUacCancelled);
     case RunOutcome::Failed:
-    case RunOutcome::Missing: return errorAnswer(code::kLaunchFailed, text::kLaunchFailed);
+    case RunOutcome::Missing:
+        return errorAnswer(code::kLaunchFailed, text::kLaunchFailed);
     }
     p.clock.sleep(timing::kElevatedSingboxSettle);
     return Answer::success(elevatedSingboxAlive(p));

@@ -35,7 +35,7 @@ enum class ServiceState {
 };
 
 class ServiceManager {
-public:
+  public:
     virtual ~ServiceManager() = default;
     virtual ServiceState query(const std::string& serviceName) = 0;
 };
@@ -43,7 +43,7 @@ public:
 // ---- processes -------------------------------------------------------------------------
 // A process we may wait on (the handle an elevated start hands back).
 class ProcessHandle {
-public:
+  public:
     virtual ~ProcessHandle() = default;
     virtual ProcessId id() const = 0;
     // Waits at most `limit` (a product duration, scaled inside) and answers the exit code,
@@ -52,10 +52,11 @@ public:
 };
 
 class Processes {
-public:
+  public:
     virtual ~Processes() = default;
     // Starts `program` with `args`, hidden, no inherited handles, detached from our life.
-    virtual std::optional<ProcessId> startHidden(const std::string& program, const std::vector<std::string>& args) = 0;
+    virtual std::optional<ProcessId> startHidden(const std::string& program,
+                                                 const std::vector<std::string>& args) = 0;
     // The process can be opened for a limited query and has not ended.
     virtual bool alive(ProcessId id) = 0;
     // File name (no folder) of the program the process runs; nullopt when it cannot be read.
@@ -72,7 +73,7 @@ struct ElevatedStart {
 };
 
 class Elevation {
-public:
+  public:
     virtual ~Elevation() = default;
     // Starts `program` with administrator rights, hidden; the user may be asked and decline.
     virtual ElevatedStart runElevated(const std::string& program, const std::vector<std::string>& args) = 0;
@@ -96,7 +97,7 @@ struct RegOther { // any other type, kept as its raw bytes so it can be put back
 using RegValue = std::variant<RegDword, RegText, RegOther>;
 
 class RegistryKey {
-public:
+  public:
     virtual ~RegistryKey() = default;
     virtual std::optional<RegValue> get(const std::string& name) = 0;
     virtual bool set(const std::string& name, const RegValue& value) = 0;
@@ -110,7 +111,7 @@ enum class KeyAccess {
 };
 
 class UserRegistry {
-public:
+  public:
     virtual ~UserRegistry() = default;
     // A key under the current user's hive, e.g. "Software\\Microsoft\\Windows\\...". The
     // separator in `subkey` is always a backslash. nullptr when it cannot be opened.
@@ -133,7 +134,7 @@ struct DirEntry {
 };
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
     // Attributes readable and not a directory.
     virtual bool isFile(const std::string& path) = 0;
@@ -156,7 +157,7 @@ public:
 
 // ---- well-known places -----------------------------------------------------------------
 class Paths {
-public:
+  public:
     virtual ~Paths() = default;
     // Full path of the running host program ("" when unknown).
     virtual std::string executablePath() = 0;
@@ -170,7 +171,7 @@ public:
 
 // ---- time ------------------------------------------------------------------------------
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Pauses for a product duration (scaled inside by kes::time::scaled).
     virtual void sleep(milliseconds duration) = 0;

@@ -59,7 +59,9 @@ QString fileDigest(const QString& path) {
     return QString::fromStdString(digest.final());
 }
 
-QString partFiles(const QString& dir) { return QDir(dir).entryList({"*.part"}, QDir::Files | QDir::Hidden).join(','); }
+QString partFiles(const QString& dir) {
+    return QDir(dir).entryList({"*.part"}, QDir::Files | QDir::Hidden).join(',');
+}
 
 } // namespace
 
@@ -72,7 +74,7 @@ class KernelDownloadTest : public QObject {
     QString served(const char* name) const { return downloads_.filePath(name); }
     QString placed(const char* name) const { return components_.filePath(name); }
 
-private slots:
+  private slots:
     void initTestCase() {
         qunsetenv("LOCALAPPDATA");
         kes::test::DevService::Options options;
@@ -90,33 +92,37 @@ private slots:
     }
 
     void tunnelDownload_data() {
-        QTest::addColumn<qint64>("size");       // -1: nothing served
-        QTest::addColumn<QString>("expected");  // "right", "wrong" or "upper" digest
+        QTest::addColumn<qint64>("size");      // -1: nothing served
+        QTest::addColumn<QString>("expected"); // "right", "wrong" or "upper" digest
         QTest::addColumn<QJsonObject>("fault");
-        QTest::addColumn<QString>("message");   // empty: placed; ending in '*': a prefix
+        QTest::addColumn<QString>("message"); // empty: placed; ending in '*': a prefix
         using J = QJsonObject;
         const QString incomplete = "隧道组件下载不完整，请重试";
         const QString mismatch = "隧道组件校验失败，请重试";
         const QString timeout = "隧道组件下载超时，请检查网络后重试";
         QTest::newRow("whole and verified") << 8'000'000LL << "right" << J{} << "";
-        QTest::newRow("one byte short of the minimum, length declared") << 7'999'999LL << "right" << J{} << incomplete;
+        QTest::newRow("one byte short of the minimum, length declared")
+            << 7'999'999LL << "right" << J{} << incomplete;
         QTest::newRow("wrong digest") << 8'000'000LL << "wrong" << J{} << mismatch;
         QTest::newRow("expected digest in upper case") << 8'000'000LL << "upper" << J{} << mismatch;
-        QTest::newRow("not published") << -1LL << "right" << J{} << "隧道组件下载失败（HTTP 404），请稍后重试";
-        QTest::newRow("server error") << 8'000'000LL << "right" << J{{"status", 503}}
-                                      << "隧道组件下载失败（HTTP 503），请稍后重试";
+        QTest::newRow("not published")
+            << -1LL << "right" << J{} << "隧道组件下载失败（HTTP 404），请稍后重试";
+        QTest::newRow("server error")
+            << 8'000'000LL << "right" << J{{"status", 503}} << "隧道组件下载失败（HTTP 503），请稍后重试";
         // the response limit is 60 s, 600 ms at the test scale
         QTest::newRow("no response in time") << 8'000'000LL << "right" << J{{"delay_ms", 900}} << timeout;
         // the silence limit is 300 s, 3 s at the test scale
-        QTest::newRow("falls silent mid-body") << 8'000'000LL << "right" << J{{"mode", "stall_at"}, {"cut_at", 1'000'000}}
-                                               << timeout;
+        QTest::newRow("falls silent mid-body")
+            << 8'000'000LL << "right" << J{{"mode", "stall_at"}, {"cut_at", 1'000'000}} << timeout;
         QTest::newRow("a pause shorter than the silence limit")
             << 8'000'000LL << "right" << J{{"pause_ms", 1500}} << "";
-        QTest::newRow("connection cut mid-body") << 8'000'000LL << "right" << J{{"mode", "cut_at"}, {"cut_at", 3'000'000}}
-                                                 << "隧道组件准备失败：*";
-        QTest::newRow("half of the declared length") << 8'000'000LL << "right" << J{{"mode", "truncate"}}
-                                                     << "隧道组件准备失败：*";
-        QTest::newRow("no length, more than the minimum") << 9'000'000LL << "right" << J{{"mode", "no_length"}} << "";
+        QTest::newRow("connection cut mid-body")
+            << 8'000'000LL << "right" << J{{"mode", "cut_at"}, {"cut_at", 3'000'000}}
+            << "隧道组件准备失败：*";
+        QTest::newRow("half of the declared length")
+            << 8'000'000LL << "right" << J{{"mode", "truncate"}} << "隧道组件准备失败：*";
+        QTest::newRow("no length, more than the minimum")
+            << 9'000'000LL << "right" << J{{"mode", "no_length"}} << "";
         QTest::newRow("no length, short") << 7'999'999LL << "right" << J{{"mode", "no_length"}} << incomplete;
         QTest::newRow("not a file at all") << 8'000'000LL << "right" << J{{"mode", "nonjson"}} << incomplete;
     }
@@ -147,7 +153,8 @@ private slots:
             QCoro::waitFor(kernelFailure(Kernel::ensure([&](double p) { progress << p; })));
 
         if (message.endsWith(u'*'))
-            QVERIFY2(failure.startsWith(message.chopped(1)) && failure.size() > message.size(), qPrintable(failure));
+            QVERIFY2(failure.startsWith(message.chopped(1)) && failure.size() > message.size(),
+                     qPrintable(failure));
         else
             QCOMPARE(failure, message);
         QCOMPARE(partFiles(components_.path()), QString());

@@ -24,7 +24,7 @@ class KernelProgressTest : public QObject {
     Q_OBJECT
     QTemporaryDir local_;
 
-private slots:
+  private slots:
     void init() {
         kes::Kernel::forgetDirectory();
         QDir(local_.path()).removeRecursively();

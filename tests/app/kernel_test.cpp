@@ -32,7 +32,7 @@ class KernelTest : public QObject {
     QTemporaryDir local_;
     QString fallback() const { return local_.path() + QDir::separator() + "Kestrel"; }
 
-private slots:
+  private slots:
     void init() {
         Kernel::forgetDirectory();
         QDir(fallback()).removeRecursively();
@@ -105,7 +105,9 @@ private slots:
 
         for (bool singbox : {false, true}) {
             const char* who = singbox ? "sing-box" : "wireguard";
-            auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s: %s", who, name) << singbox; };
+            auto row = [&](const char* name) -> QTestData& {
+                return QTest::addRow("%s: %s", who, name) << singbox;
+            };
             row("host says true") << Answer::success(Value(true)) << false << true;
             row("host says false, file there") << Answer::success(Value(false)) << true << true;
             row("host says false, no file") << Answer::success(Value(false)) << false << false;

@@ -10,12 +10,13 @@ using namespace std::chrono_literals;
 
 class MethodChannelTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void answersArriveOnCallerThread() {
         kes::InProcessMessenger messenger(kes::qtPoster(this));
         messenger.setHandler("kestrel/vpn", [](const kes::Bytes& msg, kes::ReplyFn reply) {
             auto call = kes::decodeCall(msg);
-            reply(kes::encodeAnswer(kes::Answer::success(kes::Value(call->method == "status" ? "connected" : "?"))));
+            reply(kes::encodeAnswer(
+                kes::Answer::success(kes::Value(call->method == "status" ? "connected" : "?"))));
         });
         kes::MethodChannel channel(&messenger, "kestrel/vpn");
         QThread* uiThread = QThread::currentThread();

@@ -12,10 +12,11 @@ namespace kes::test {
 
 class PackageServer : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class Mode { Honour, IgnoreRange, Refuse416, NoLength };
 
-    explicit PackageServer(QByteArray body, QObject* parent = nullptr) : QObject(parent), body_(std::move(body)) {
+    explicit PackageServer(QByteArray body, QObject* parent = nullptr)
+        : QObject(parent), body_(std::move(body)) {
         connect(&server_, &QTcpServer::newConnection, this, &PackageServer::accept);
         server_.listen(QHostAddress::LocalHost, 0);
     }
@@ -23,12 +24,12 @@ public:
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/pkg").arg(server_.serverPort())); }
 
     Mode mode = Mode::Honour;
-    qint64 cutAt = -1;   // close the connection once the file offset reaches this
-    qint64 stallAt = -1; // stop sending (connection kept open) once the file offset reaches this
-    int stallTimes = -1; // how many responses stall; -1: all
+    qint64 cutAt = -1;        // close the connection once the file offset reaches this
+    qint64 stallAt = -1;      // stop sending (connection kept open) once the file offset reaches this
+    int stallTimes = -1;      // how many responses stall; -1: all
     QList<QByteArray> ranges; // the Range header of each request ("" when none)
 
-private:
+  private:
     // Lives as a child of its socket, so no signal reaches it after the socket is gone.
     struct Conn : QObject {
         explicit Conn(QTcpSocket* s) : QObject(s), socket(s) {}
@@ -86,8 +87,8 @@ private:
         if (mode != Mode::NoLength)
             head += "Content-Length: " + QByteArray::number(size - from) + "\r\n";
         if (partial)
-            head += "Content-Range: bytes " + QByteArray::number(from) + "-" + QByteArray::number(size - 1) + "/" +
-                    QByteArray::number(size) + "\r\n";
+            head += "Content-Range: bytes " + QByteArray::number(from) + "-" + QByteArray::number(size - 1) +
+                    "/" + QByteArray::number(size) + "\r\n";
         head += "Connection: close\r\n\r\n";
         c->socket->write(head);
         c->pos = from;

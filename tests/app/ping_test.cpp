@@ -108,14 +108,16 @@ class PingTest : public QObject {
         const QString pidFile = dir.filePath(QStringLiteral("pid"));
         const QString program = QStringLiteral("sh");
         // One process that notes its id and would run far past the limit.
-        const QStringList args{QStringLiteral("-c"), QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile)};
+        const QStringList args{QStringLiteral("-c"),
+                               QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile)};
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(QCoro::waitFor(kes::systemProcessRunner()(program, args, 30ms)).has_value(), false);
         QVERIFY(clock.elapsed() < 250);
         // (On a loaded machine it may have been ended before it got as far as noting its id.)
         QFile f(pidFile);
-        const pid_t pid = f.open(QIODevice::ReadOnly) ? static_cast<pid_t>(f.readAll().trimmed().toLongLong()) : 0;
+        const pid_t pid =
+            f.open(QIODevice::ReadOnly) ? static_cast<pid_t>(f.readAll().trimmed().toLongLong()) : 0;
         if (pid > 0)
             QTRY_VERIFY(::kill(pid, 0) != 0); // ended, not left running
     }

@@ -225,7 +225,8 @@ class ShellConnectTest : public QObject {
             QCoro::waitFor(shell::connect(rig.core(), "hk1"));
             QVERIFY2(rig.tunnelUp(), c.name);
             if (c.refused)
-                rig.service.on("/api/nodes/us1/connect", TinyResponse{200, R"({"ok":false,"error":"线路维护中"})"});
+                rig.service.on("/api/nodes/us1/connect",
+                               TinyResponse{200, R"({"ok":false,"error":"线路维护中"})"});
             else
                 rig.ensureFails = QStringLiteral("隧道组件校验失败，请重试");
             QCoro::waitFor(shell::connect(rig.core(), "us1"));
@@ -343,7 +344,8 @@ class ShellConnectTest : public QObject {
             ShellRig rig(this);
             rig.tunnelCarries = c.oldTunnelCarries;
             rig.connectReply(
-                "hk1", {{"ok", true}, {"conf", "[Interface]"}, {"fallback", ShellRig::fallbackDescription()}});
+                "hk1",
+                {{"ok", true}, {"conf", "[Interface]"}, {"fallback", ShellRig::fallbackDescription()}});
             rig.connectReply(
                 "us1", {{"ok", true}, {"mode", "singbox"}, {"fallback", ShellRig::fallbackDescription()}});
             rig.signIn();

@@ -20,9 +20,10 @@ constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QFileDevice::Permissions ownPermissions(const QString& path) {
     // ReadUser/WriteUser mirror the owner bits for the owner; compare the owner/group/other bits only.
-    return QFile::permissions(path) & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                       QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                       QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    return QFile::permissions(path) &
+           (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
 }
 } // namespace
 
@@ -36,7 +37,7 @@ class StoreTest : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-private slots:
+  private slots:
     // Every case gets an empty per-user configuration folder of its own; the real one is never touched.
     void init() {
         home_ = std::make_unique<QTemporaryDir>();
@@ -65,7 +66,8 @@ private slots:
 
     void smallBytesArePadded() {
         Store::setByteSource([] {
-            return std::array<quint8, 16>{0x0a, 0x00, 0xff, 0x01, 0x10, 0x0f, 0xab, 0x7f, 0, 0, 0, 0, 0, 0, 0, 0x09};
+            return std::array<quint8, 16>{0x0a, 0x00, 0xff, 0x01, 0x10, 0x0f, 0xab, 0x7f,
+                                          0,    0,    0,    0,    0,    0,    0,    0x09};
         });
         QCOMPARE(Store::deviceId(), QStringLiteral("0a00ff01100fab7f0000000000000009"));
     }
@@ -104,12 +106,14 @@ private slots:
 
     void damagedTokenReadsAsNone() {
         Store::setToken(QStringLiteral("abc"));
-        const auto sealed = QByteArray::fromBase64(PreferenceFile::read(QStringLiteral("kes_token"))->toLatin1());
+        const auto sealed =
+            QByteArray::fromBase64(PreferenceFile::read(QStringLiteral("kes_token"))->toLatin1());
         QByteArray flipped = sealed;
         flipped[flipped.size() - 1] = static_cast<char>(flipped.back() ^ 1);
         PreferenceFile::write(QStringLiteral("kes_token"), QString::fromLatin1(flipped.toBase64()));
         QCOMPARE(Store::token(), std::nullopt);
-        PreferenceFile::write(QStringLiteral("kes_token"), QStringLiteral("abc")); // clear text is not a sealed token
+        PreferenceFile::write(QStringLiteral("kes_token"),
+                              QStringLiteral("abc")); // clear text is not a sealed token
         QCOMPARE(Store::token(), std::nullopt);
         Store::setToken(QStringLiteral("abc"));
         QVERIFY(QFile::remove(QDir(PreferenceFile::directory()).filePath(kKey))); // key lost

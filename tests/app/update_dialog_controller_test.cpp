@@ -1,5 +1,5 @@
-#include "app/services/updates/update_error.h"
 #include "app/screens/update_dialog_controller.h"
+#include "app/services/updates/update_error.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>
@@ -16,7 +16,7 @@ using Phase = UpdateDialogController::Phase;
 // Holds a fake operation until the test lets it go.
 class Gate : public QObject {
     Q_OBJECT
-public:
+  public:
     bool opened = false;
     void release() {
         opened = true;
@@ -26,7 +26,7 @@ public:
         if (!opened)
             co_await qCoro(this, &Gate::go);
     }
-signals:
+  signals:
     void go();
 };
 
@@ -73,7 +73,8 @@ kes::update::Operations operationsFor(Script& s) {
 }
 
 UpdateInfo info(qint64 size) {
-    return UpdateInfo{QStringLiteral("1.3.0"), QStringLiteral("https://h/p.exe"), size, QStringLiteral("ab"), {}, false};
+    return UpdateInfo{
+        QStringLiteral("1.3.0"), QStringLiteral("https://h/p.exe"), size, QStringLiteral("ab"), {}, false};
 }
 
 // Lets the fake coroutines run.
@@ -86,13 +87,14 @@ void settle() {
 
 class UpdateDialogControllerTest : public QObject {
     Q_OBJECT
-private:
+  private:
     qint64 now_ = 1000;
     std::unique_ptr<UpdateDialogController> make(Script& s) {
-        return std::make_unique<UpdateDialogController>(operationsFor(s), QStringLiteral("1.2.31"), [this] { return now_; });
+        return std::make_unique<UpdateDialogController>(operationsFor(s), QStringLiteral("1.2.31"),
+                                                        [this] { return now_; });
     }
 
-private slots:
+  private slots:
     void init() { now_ = 1000; }
 
     void checkingThenLatest() {
@@ -120,7 +122,8 @@ private slots:
     void readyTexts_data() {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("announced size") << qint64(31457280) << QStringLiteral("安装包 30.0 MB，下载完成后自动安装，无需卸载旧版。");
+        QTest::newRow("announced size")
+            << qint64(31457280) << QStringLiteral("安装包 30.0 MB，下载完成后自动安装，无需卸载旧版。");
         QTest::newRow("no size") << qint64(0) << QStringLiteral("下载完成后自动安装，无需卸载旧版。");
     }
     void readyTexts() {
@@ -151,14 +154,14 @@ private slots:
                                                   << QStringLiteral("50% · 1.4 MB / 2.9 MB · 1.4 MB/s");
         QTest::newRow("KB/s without decimals") << qint64(500000) << qint64(1000000) << qint64(1000)
                                                << QStringLiteral("50% · 0.5 MB / 1.0 MB · 488 KB/s");
-        QTest::newRow("no size: full bar, 0.0 MB total") << qint64(524288) << qint64(0) << qint64(100)
-                                                         << QStringLiteral("100% · 0.5 MB / 0.0 MB");
-        QTest::newRow("first 600 ms without speed") << qint64(5000000) << qint64(10000000) << qint64(599)
-                                                    << QStringLiteral("50% · 4.8 MB / 9.5 MB");
+        QTest::newRow("no size: full bar, 0.0 MB total")
+            << qint64(524288) << qint64(0) << qint64(100) << QStringLiteral("100% · 0.5 MB / 0.0 MB");
+        QTest::newRow("first 600 ms without speed")
+            << qint64(5000000) << qint64(10000000) << qint64(599) << QStringLiteral("50% · 4.8 MB / 9.5 MB");
         QTest::newRow("at 600 ms with speed") << qint64(614400) << qint64(1228800) << qint64(600)
                                               << QStringLiteral("50% · 0.6 MB / 1.2 MB · 1000 KB/s");
-        QTest::newRow("more than announced stays at 100%") << qint64(2097152) << qint64(1048576) << qint64(0)
-                                                           << QStringLiteral("100% · 2.0 MB / 1.0 MB");
+        QTest::newRow("more than announced stays at 100%")
+            << qint64(2097152) << qint64(1048576) << qint64(0) << QStringLiteral("100% · 2.0 MB / 1.0 MB");
     }
     void progressLine() {
         QFETCH(qint64, received);
@@ -219,9 +222,11 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("shown");
         const QString interrupted = QStringLiteral("下载中断：已收到 40.0/50.0 MB（连接被中断），请重试");
-        QTest::newRow("update error shown as is") << int(Script::End::UpdateError) << false << interrupted << interrupted;
-        QTest::newRow("other error prefixed") << int(Script::End::OtherError) << false << QStringLiteral("disk gone")
-                                              << QStringLiteral("更新失败：disk gone");
+        QTest::newRow("update error shown as is")
+            << int(Script::End::UpdateError) << false << interrupted << interrupted;
+        QTest::newRow("other error prefixed")
+            << int(Script::End::OtherError) << false << QStringLiteral("disk gone")
+            << QStringLiteral("更新失败：disk gone");
         QTest::newRow("install cannot start") << int(Script::End::File) << true << QString()
                                               << QStringLiteral("更新失败：powershell: not found");
     }

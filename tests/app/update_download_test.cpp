@@ -36,7 +36,9 @@ QString md5Of(const QByteArray& b) {
 
 using Outcome = kes::test::UpdateFetch;
 
-Outcome run(const UpdateInfo& info, const QString& dir) { return kes::test::fetchUpdate(info, dir); }
+Outcome run(const UpdateInfo& info, const QString& dir) {
+    return kes::test::fetchUpdate(info, dir);
+}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -46,14 +48,15 @@ QByteArray readAll(const QString& path) {
 
 class UpdateDownloadTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void stalledTransferIsResumed() {
         const QByteArray body = package(2 * kMiB);
         kes::test::PackageServer server(body);
         server.stallAt = kMiB; // the first response keeps its connection open and sends nothing more
         server.stallTimes = 1;
         QTemporaryDir dir;
-        UpdateInfo info{QStringLiteral("1.3.0"), server.url().toString(), body.size(), md5Of(body), {}, false};
+        UpdateInfo info{
+            QStringLiteral("1.3.0"), server.url().toString(), body.size(), md5Of(body), {}, false};
         const Outcome out = run(info, dir.path());
         QCOMPARE(out.error, QString());
         QCOMPARE(readAll(out.file), body);
@@ -68,7 +71,8 @@ private slots:
         kes::test::PackageServer server(body);
         server.stallAt = kMiB;
         QTemporaryDir dir;
-        UpdateInfo info{QStringLiteral("1.3.0"), server.url().toString(), body.size(), md5Of(body), {}, false};
+        UpdateInfo info{
+            QStringLiteral("1.3.0"), server.url().toString(), body.size(), md5Of(body), {}, false};
         const Outcome out = run(info, dir.path());
         // The last attempt's reason: silence, unless a loaded machine kept even the head away.
         QVERIFY2(out.error == QStringLiteral("下载中断：已收到 1.0/1.5 MB（接收数据超时），请重试") ||
@@ -84,7 +88,8 @@ private slots:
         kes::test::PackageServer server(body);
         server.mode = kes::test::PackageServer::Mode::NoLength;
         QTemporaryDir dir;
-        UpdateInfo info{QStringLiteral("1.3.0"), server.url().toString(), 0, md5Of(body).toUpper(), {}, false};
+        UpdateInfo info{
+            QStringLiteral("1.3.0"), server.url().toString(), 0, md5Of(body).toUpper(), {}, false};
         const Outcome out = run(info, dir.path());
         QCOMPARE(out.error, QString());
         // The clean end of the body is the end: no second attempt asks for the bytes after it.
@@ -105,8 +110,12 @@ private slots:
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         const quint16 port = probe.serverPort();
         probe.close();
-        UpdateInfo info{QStringLiteral("1.3.0"), QStringLiteral("http://127.0.0.1:%1/x").arg(port), 5 * kMiB,
-                        QStringLiteral("00"), {}, false};
+        UpdateInfo info{QStringLiteral("1.3.0"),
+                        QStringLiteral("http://127.0.0.1:%1/x").arg(port),
+                        5 * kMiB,
+                        QStringLiteral("00"),
+                        {},
+                        false};
         const Outcome out = run(info, dir.path());
         QCOMPARE(out.error, QStringLiteral("下载中断：已收到 0.0/5.0 MB（无法连接服务器），请重试"));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Kestrel-1.3.0.exe.part"))));
@@ -138,9 +147,12 @@ private slots:
         const QByteArray body = package(kMiB + 10);
         kes::test::PackageServer server(body);
         QTemporaryDir dir;
-        const QString sha = rightSha ? QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex().toUpper())
-                                     : QString(64, QChar('0'));
-        UpdateInfo info{QStringLiteral("1.3.0"), server.url().toString(), body.size(), md5Of(body), sha, true};
+        const QString sha =
+            rightSha ? QString::fromLatin1(
+                           QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex().toUpper())
+                     : QString(64, QChar('0'));
+        UpdateInfo info{
+            QStringLiteral("1.3.0"), server.url().toString(), body.size(), md5Of(body), sha, true};
         const Outcome out = run(info, dir.path());
         if (rightSha) {
             QCOMPARE(out.error, QString());

@@ -15,7 +15,7 @@ namespace {
 
 // Records what the installation asks of the machine; the expansion writes what the case says.
 class FakeSystem final : public InstallSystem {
-public:
+  public:
     QString app;
     QString temp;
     SignatureCheck verdict = SignatureCheck::Trusted;
@@ -85,7 +85,7 @@ QStringList scriptsIn(const QString& dir) {
 
 class UpdateInstallTest : public QObject {
     Q_OBJECT
-private:
+  private:
     QTemporaryDir root_;
     FakeSystem fresh() {
         FakeSystem s;
@@ -96,7 +96,7 @@ private:
     }
     int n_ = 0;
 
-private slots:
+  private slots:
     void installerRunsElevatedThenEnds() {
         FakeSystem s = fresh();
         const QString exe = s.temp + QStringLiteral("/Kestrel-1.3.0.exe");
@@ -114,7 +114,8 @@ private slots:
         QTest::addColumn<int>("verdict");
         QTest::newRow("unsigned installer") << "Kestrel-1.3.0.exe" << int(SignatureCheck::Unsigned);
         QTest::newRow("tampered installer") << "Kestrel-1.3.0.exe" << int(SignatureCheck::Untrusted);
-        QTest::newRow("unsigned kestrel.exe in the zip") << "Kestrel-1.3.0.zip" << int(SignatureCheck::Unsigned);
+        QTest::newRow("unsigned kestrel.exe in the zip")
+            << "Kestrel-1.3.0.zip" << int(SignatureCheck::Unsigned);
     }
     void unverifiedProgramsAreNotRun() {
         QFETCH(QString, file);
@@ -164,12 +165,13 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("expansion fails") << QStringList{"kestrel.exe"} << 1
-                                         << QStringLiteral("更新包解压失败，请到官网手动下载");
-        QTest::newRow("kestrel.exe one level down") << QStringList{"Kestrel/kestrel.exe", "Kestrel/data/app.dll"} << 0
-                                                    << QStringLiteral("更新包内容异常，请到官网手动下载");
-        QTest::newRow("a folder named kestrel.exe") << QStringList{"kestrel.exe/x"} << 0
-                                                    << QStringLiteral("更新包内容异常，请到官网手动下载");
+        QTest::newRow("expansion fails")
+            << QStringList{"kestrel.exe"} << 1 << QStringLiteral("更新包解压失败，请到官网手动下载");
+        QTest::newRow("kestrel.exe one level down")
+            << QStringList{"Kestrel/kestrel.exe", "Kestrel/data/app.dll"} << 0
+            << QStringLiteral("更新包内容异常，请到官网手动下载");
+        QTest::newRow("a folder named kestrel.exe")
+            << QStringList{"kestrel.exe/x"} << 0 << QStringLiteral("更新包内容异常，请到官网手动下载");
     }
     void portableFailures() {
         QFETCH(QStringList, files);

@@ -6,17 +6,21 @@ using namespace kes::update;
 
 class UpdateScriptsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void quoting_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("quoted");
         QTest::newRow("plain") << R"(C:\Users\li\AppData\Local\Temp\Kestrel-1.2.32.exe)"
                                << R"('C:\Users\li\AppData\Local\Temp\Kestrel-1.2.32.exe')";
-        QTest::newRow("single quote doubled") << R"(C:\Users\O'Neil\x)" << R"('C:\Users\O''Neil\x')";
-        QTest::newRow("typographic quote doubled") << QStringLiteral("C:\\Users\\O’Neil") << QStringLiteral("'C:\\Users\\O’’Neil'");
+        QTest::newRow("single quote doubled") << R"(C:\Users\O'Neil\x)"
+                                              << R"('C:\Users\O''Neil\x')";
+        QTest::newRow("typographic quote doubled")
+            << QStringLiteral("C:\\Users\\O’Neil") << QStringLiteral("'C:\\Users\\O’’Neil'");
         QTest::newRow("cjk kept") << QStringLiteral("C:\\用户\\张三") << QStringLiteral("'C:\\用户\\张三'");
-        QTest::newRow("dollar and backtick stay literal") << "C:\\$a`b" << "'C:\\$a`b'";
-        QTest::newRow("empty") << "" << "''";
+        QTest::newRow("dollar and backtick stay literal") << "C:\\$a`b"
+                                                          << "'C:\\$a`b'";
+        QTest::newRow("empty") << ""
+                               << "''";
     }
     void quoting() {
         QFETCH(QString, path);
@@ -25,7 +29,8 @@ private slots:
     }
 
     void installerLaunchExact() {
-        const Launch l = installerLaunch(QStringLiteral(R"(C:\Users\O'Neil\AppData\Local\Temp\Kestrel-1.2.32.exe)"));
+        const Launch l =
+            installerLaunch(QStringLiteral(R"(C:\Users\O'Neil\AppData\Local\Temp\Kestrel-1.2.32.exe)"));
         QCOMPARE(l.program, QStringLiteral("powershell"));
         const QStringList expected = {
             "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
@@ -47,8 +52,9 @@ private slots:
 
     void scriptLaunchExact() {
         const Launch l = scriptLaunch(QStringLiteral(R"(C:\T\kes-update-17.ps1)"));
-        const QStringList expected = {"-NoProfile", "-ExecutionPolicy", "Bypass", "-WindowStyle", "Hidden",
-                                      "-File",      R"(C:\T\kes-update-17.ps1)"};
+        const QStringList expected = {
+            "-NoProfile", "-ExecutionPolicy",         "Bypass", "-WindowStyle", "Hidden",
+            "-File",      R"(C:\T\kes-update-17.ps1)"};
         QCOMPARE(l.program, QStringLiteral("powershell"));
         QCOMPARE(l.arguments, expected);
     }
@@ -58,7 +64,8 @@ private slots:
         QTest::addColumn<QString>("app");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("quote in user folder")
-            << R"(C:\Users\O'Neil\AppData\Local\Temp\kes-new-1700000000000)" << R"(C:\Users\O'Neil\Kestrel)"
+            << R"(C:\Users\O'Neil\AppData\Local\Temp\kes-new-1700000000000)"
+            << R"(C:\Users\O'Neil\Kestrel)"
             << QByteArray("\xEF\xBB\xBF"
                           "$ErrorActionPreference = 'SilentlyContinue'\n"
                           "Start-Sleep -Seconds 3\n"
@@ -69,7 +76,8 @@ private slots:
                           "'C:\\Users\\O''Neil\\Kestrel' /E /IS /IT /NFL /NDL /NJH /NJS\n"
                           "Start-Process 'C:\\Users\\O''Neil\\Kestrel\\kestrel.exe'\n"
                           "Start-Sleep -Seconds 2\n"
-                          "Remove-Item 'C:\\Users\\O''Neil\\AppData\\Local\\Temp\\kes-new-1700000000000' -Recurse -Force\n"
+                          "Remove-Item 'C:\\Users\\O''Neil\\AppData\\Local\\Temp\\kes-new-1700000000000' "
+                          "-Recurse -Force\n"
                           "Remove-Item $PSCommandPath -Force\n");
         QTest::newRow("cjk folders")
             << QStringLiteral("C:\\Temp\\kes-new-5") << QStringLiteral("D:\\红隼\\加速器")

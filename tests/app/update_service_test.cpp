@@ -41,13 +41,14 @@ QString md5Of(const QByteArray& b) {
 
 class UpdateServiceTest : public QObject {
     Q_OBJECT
-private:
+  private:
     DevService service_;
 
     // Publishes version 1.3.0 with a generated installer of `size` bytes (and `extra` keys) and
     // returns what the check offers.
     std::optional<UpdateInfo> publish(qint64 size, const QJsonObject& extra = {}) {
-        QJsonObject windows{{"file", QStringLiteral("Kestrel-Setup-1.3.0-%1.exe").arg(size)}, {"size", size}, {"seed", 7}};
+        QJsonObject windows{
+            {"file", QStringLiteral("Kestrel-Setup-1.3.0-%1.exe").arg(size)}, {"size", size}, {"seed", 7}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             windows.insert(it.key(), it.value());
         const QJsonObject version{{"version", "1.3.0"}, {"windows", windows}};
@@ -64,7 +65,7 @@ private:
         return request.toObject().value("headers").toObject().value("range").toString();
     }
 
-private slots:
+  private slots:
     void initTestCase() { QVERIFY2(service_.start(), qPrintable(service_.lastError())); }
     void init() { QVERIFY(service_.reset(true)); }
 
@@ -126,7 +127,8 @@ private slots:
         const auto info = publish(4 * kMiB);
         QVERIFY(info);
         QTemporaryDir dir;
-        writeFile(kes::update::packagePath(dir.path(), *info) + ".part", QByteArray(3 * kMiB, 'x')); // not its bytes
+        writeFile(kes::update::packagePath(dir.path(), *info) + ".part",
+                  QByteArray(3 * kMiB, 'x')); // not its bytes
         QVERIFY(service_.fault(pathOf(*info), {{"mode", "ignore_range"}}));
 
         const UpdateFetch out = fetchUpdate(*info, dir.path());
@@ -146,7 +148,7 @@ private slots:
 
         const UpdateFetch out = fetchUpdate(*info, dir.path());
         QCOMPARE(out.error, QStringLiteral("下载地址不可用（HTTP 416），请稍后重试"));
-        QCOMPARE(requestsFor(*info).size(), 1); // no further attempts
+        QCOMPARE(requestsFor(*info).size(), 1);    // no further attempts
         QCOMPARE(QFileInfo(partial).size(), kMiB); // kept
     }
 
@@ -157,7 +159,8 @@ private slots:
         QVERIFY(service_.fault(pathOf(*info), {{"mode", "cut_at"}, {"cut_at", 40 * kMiB}}));
 
         const UpdateFetch out = fetchUpdate(*info, dir.path());
-        QVERIFY2(out.error.startsWith(QStringLiteral("下载中断：已收到 40.0/50.0 MB（")), qPrintable(out.error));
+        QVERIFY2(out.error.startsWith(QStringLiteral("下载中断：已收到 40.0/50.0 MB（")),
+                 qPrintable(out.error));
         QVERIFY2(out.error.endsWith(QStringLiteral("），请重试")), qPrintable(out.error));
         const QJsonArray requests = requestsFor(*info);
         QCOMPARE(requests.size(), 6);
@@ -224,9 +227,10 @@ private slots:
         const auto info = publish(kMiB + 1);
         QVERIFY(info);
         QTemporaryDir dir;
-        const QStringList doomed = {"Kestrel-1.0.exe", "Kestrel-old.zip", "Kestrel-x.apk", "Kestrel-1.1.exe.part"};
-        const QStringList kept = {"Kestrel-notes.txt", "Other-1.exe", "kestrel-lower.exe", "Kestrel-1.0.exe.bak",
-                                  "MyKestrel-1.exe"};
+        const QStringList doomed = {"Kestrel-1.0.exe", "Kestrel-old.zip", "Kestrel-x.apk",
+                                    "Kestrel-1.1.exe.part"};
+        const QStringList kept = {"Kestrel-notes.txt", "Other-1.exe", "kestrel-lower.exe",
+                                  "Kestrel-1.0.exe.bak", "MyKestrel-1.exe"};
         for (const QString& name : doomed + kept)
             writeFile(dir.filePath(name), "old");
         QVERIFY(QDir(dir.path()).mkdir("Kestrel-folder.exe"));

@@ -9,12 +9,14 @@ using kes::UpdateInfo;
 
 namespace {
 // JSON written with single quotes, so the cases read without escapes.
-QByteArray json(const char* text) { return QByteArray(text).replace('\'', '"'); }
+QByteArray json(const char* text) {
+    return QByteArray(text).replace('\'', '"');
+}
 } // namespace
 
 class UpdateVersionTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void isNewer_data() {
         QTest::addColumn<QString>("version");
         QTest::addColumn<bool>("newer");
@@ -67,46 +69,49 @@ private slots:
         QTest::addColumn<QString>("md5");
         QTest::addColumn<bool>("portable");
 
-        const QByteArray both = json("{'ok':true,'version':'1.2.32',"
+        const QByteArray both =
+            json("{'ok':true,'version':'1.2.32',"
                  "'windows':{'url':'https://h/Kestrel-Setup.exe','size':3000000,'md5':'AB12'},"
                  "'windows_zip':{'url':'https://h/Kestrel.zip','size':2000000.9,'md5':'cd34'}}");
-        QTest::newRow("installed takes the installer") << both << true << true << "https://h/Kestrel-Setup.exe"
-                                                       << qint64(3000000) << "AB12" << false;
-        QTest::newRow("portable takes the zip, size cut") << both << false << true << "https://h/Kestrel.zip"
-                                                          << qint64(2000000) << "cd34" << true;
+        QTest::newRow("installed takes the installer")
+            << both << true << true << "https://h/Kestrel-Setup.exe" << qint64(3000000) << "AB12" << false;
+        QTest::newRow("portable takes the zip, size cut")
+            << both << false << true << "https://h/Kestrel.zip" << qint64(2000000) << "cd34" << true;
         QTest::newRow("portable without zip url gets the installer")
             << json("{'ok':true,'version':'1.3','windows':{'url':'https://h/s.exe','size':5,'md5':'x'},"
-                 "'windows_zip':{'size':9}}")
+                    "'windows_zip':{'size':9}}")
             << false << true << "https://h/s.exe" << qint64(5) << "x" << false;
         QTest::newRow("empty installer url means nothing, even with a zip")
-            << json("{'ok':true,'version':'1.3','windows':{'url':''},'windows_zip':{'url':'https://h/z.zip'}}")
+            << json(
+                   "{'ok':true,'version':'1.3','windows':{'url':''},'windows_zip':{'url':'https://h/z.zip'}}")
             << false << false << "" << qint64(0) << "" << false;
         QTest::newRow("missing windows means nothing")
             << json("{'ok':true,'version':'1.3'}") << true << false << "" << qint64(0) << "" << false;
-        QTest::newRow("not newer") << json("{'ok':true,'version':'1.2.31','windows':{'url':'https://h/s.exe'}}")
-                                   << true << false << "" << qint64(0) << "" << false;
+        QTest::newRow("not newer")
+            << json("{'ok':true,'version':'1.2.31','windows':{'url':'https://h/s.exe'}}") << true << false
+            << "" << qint64(0) << "" << false;
         QTest::newRow("ok must be true itself")
-            << json("{'ok':'true','version':'1.3','windows':{'url':'https://h/s.exe'}}") << true << false << ""
-            << qint64(0) << "" << false;
+            << json("{'ok':'true','version':'1.3','windows':{'url':'https://h/s.exe'}}") << true << false
+            << "" << qint64(0) << "" << false;
         QTest::newRow("version as a number")
             << json("{'ok':true,'version':2,'windows':{'url':'https://h/s.exe','size':'12','md5':''}}")
             << true << true << "https://h/s.exe" << qint64(0) << "" << false;
         QTest::newRow("hostile version gives no update")
-            << json("{'ok':true,'version':'9.9/../../x','windows':{'url':'https://h/s.exe'}}") << true << false
-            << "" << qint64(0) << "" << false;
+            << json("{'ok':true,'version':'9.9/../../x','windows':{'url':'https://h/s.exe'}}") << true
+            << false << "" << qint64(0) << "" << false;
         QTest::newRow("version with backslash")
-            << json("{'ok':true,'version':'9.9\\\\..\\\\x','windows':{'url':'https://h/s.exe'}}") << true << false
-            << "" << qint64(0) << "" << false;
+            << json("{'ok':true,'version':'9.9\\\\..\\\\x','windows':{'url':'https://h/s.exe'}}") << true
+            << false << "" << qint64(0) << "" << false;
         QTest::newRow("plain http package refused")
             << json("{'ok':true,'version':'1.3','windows':{'url':'http://h/s.exe'}}") << true << false << ""
             << qint64(0) << "" << false;
         QTest::newRow("plain http zip falls back to the installer")
             << json("{'ok':true,'version':'1.3','windows':{'url':'https://h/s.exe'},"
-                 "'windows_zip':{'url':'http://h/z.zip'}}")
+                    "'windows_zip':{'url':'http://h/z.zip'}}")
             << false << true << "https://h/s.exe" << qint64(0) << "" << false;
         QTest::newRow("negative size counts 0")
-            << json("{'ok':true,'version':'1.3','windows':{'url':'https://h/s.exe','size':-5}}") << true << true
-            << "https://h/s.exe" << qint64(0) << "" << false;
+            << json("{'ok':true,'version':'1.3','windows':{'url':'https://h/s.exe','size':-5}}") << true
+            << true << "https://h/s.exe" << qint64(0) << "" << false;
         QTest::newRow("windows not an object")
             << json("{'ok':true,'version':'1.3','windows':'https://h/s.exe'}") << true << false << ""
             << qint64(0) << "" << false;
@@ -117,7 +122,8 @@ private slots:
         QFETCH(bool, offered);
         const QJsonObject obj = QJsonDocument::fromJson(answer).object();
         QVERIFY(!obj.isEmpty());
-        const std::optional<UpdateInfo> info = kes::update::offeredUpdate(obj, installed, QStringLiteral("1.2.31"));
+        const std::optional<UpdateInfo> info =
+            kes::update::offeredUpdate(obj, installed, QStringLiteral("1.2.31"));
         QCOMPARE(info.has_value(), offered);
         if (!info)
             return;
@@ -133,8 +139,10 @@ private slots:
 
     void announcedSha256IsKept() {
         const auto info = kes::update::offeredUpdate(
-            QJsonDocument::fromJson(json("{'ok':true,'version':'1.3','windows':{'url':'https://h/s.exe','md5':'a','sha256':'BEEF'}}")).object(), true,
-            QStringLiteral("1.2.31"));
+            QJsonDocument::fromJson(json("{'ok':true,'version':'1.3','windows':{'url':'https://h/"
+                                         "s.exe','md5':'a','sha256':'BEEF'}}"))
+                .object(),
+            true, QStringLiteral("1.2.31"));
         QVERIFY(info);
         QCOMPARE(info->sha256.value_or(QString()), QStringLiteral("BEEF"));
         QCOMPARE(info->version, QStringLiteral("1.3"));

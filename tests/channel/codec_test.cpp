@@ -17,8 +17,8 @@ TEST(Codec, RoundTripsEveryKind) {
         Value(std::int64_t(-9'000'000'000'000'000'000LL)),
         Value(""),
         Value("红隼加速器"),
-        Value(std::string(300, 'x')),     // 2-byte size
-        Value(std::string(70'000, 'y')),  // 4-byte size
+        Value(std::string(300, 'x')),    // 2-byte size
+        Value(std::string(70'000, 'y')), // 4-byte size
         Value(Value::List{Value(1), Value("a"), Value()}),
         Value(nested),
         kes::mapOf({{"port", Value(10810)}, {"list", Value(Value::List{Value(Value::Map{})})}}),
@@ -42,23 +42,23 @@ TEST(Codec, KeepsMapInsertionOrder) {
 
 TEST(Codec, RejectsMalformedInput) {
     const Bytes cases[] = {
-        {},                                   // nothing
-        {99},                                 // unknown tag
-        {3, 1, 2},                            // truncated int32
-        {4, 1, 2, 3, 4, 5, 6, 7},             // truncated int64
-        {7, 5, 'a', 'b'},                     // text length past the end
-        {7, 255, 0xff, 0xff, 0xff, 0xff},     // absurd text length
-        {12, 255, 0xff, 0xff, 0xff, 0x7f},    // absurd list count
-        {13, 2, 7, 1, 'k'},                   // map missing its value
-        {12, 1, 0, 0},                        // trailing byte after the value
-        {7, 254, 0x10},                       // truncated 2-byte size
+        {},                                // nothing
+        {99},                              // unknown tag
+        {3, 1, 2},                         // truncated int32
+        {4, 1, 2, 3, 4, 5, 6, 7},          // truncated int64
+        {7, 5, 'a', 'b'},                  // text length past the end
+        {7, 255, 0xff, 0xff, 0xff, 0xff},  // absurd text length
+        {12, 255, 0xff, 0xff, 0xff, 0x7f}, // absurd list count
+        {13, 2, 7, 1, 'k'},                // map missing its value
+        {12, 1, 0, 0},                     // trailing byte after the value
+        {7, 254, 0x10},                    // truncated 2-byte size
     };
     for (const auto& b : cases)
         EXPECT_FALSE(kes::decode(b).has_value());
 }
 
 TEST(Codec, RefusesDeepNestingWithoutCrashing) {
-    Bytes deep(100'000, 12);  // a list containing a list containing ...
+    Bytes deep(100'000, 12); // a list containing a list containing ...
     for (std::size_t i = 1; i < deep.size(); i += 2)
         deep[i] = 1;
     EXPECT_FALSE(kes::decode(deep).has_value());

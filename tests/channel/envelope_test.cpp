@@ -19,8 +19,8 @@ TEST(Envelope, CallRoundTrip) {
 
 TEST(Envelope, RejectsBadCalls) {
     EXPECT_FALSE(kes::decodeCall({}));
-    EXPECT_FALSE(kes::decodeCall(kes::encode(Value(5))));          // method not a text
-    EXPECT_FALSE(kes::decodeCall(kes::encode(Value("status"))));   // arguments missing
+    EXPECT_FALSE(kes::decodeCall(kes::encode(Value(5))));        // method not a text
+    EXPECT_FALSE(kes::decodeCall(kes::encode(Value("status")))); // arguments missing
 }
 
 TEST(Envelope, AnswerKindsRoundTrip) {
@@ -28,7 +28,8 @@ TEST(Envelope, AnswerKindsRoundTrip) {
     ASSERT_TRUE(ok && ok->isSuccess());
     EXPECT_EQ(*ok->value.asText(), "connected");
 
-    auto err = kes::decodeAnswer(kes::encodeAnswer(Answer::error("no_kernel", "隧道内核未就绪 [KES_CH_3_0_PROXY]")));
+    auto err =
+        kes::decodeAnswer(kes::encodeAnswer(Answer::error("no_kernel", "隧道内核未就绪 [KES_CH_3_0_PROXY]")));
     ASSERT_TRUE(err && err->isError());
     EXPECT_EQ(err->code, "no_kernel");
     EXPECT_EQ(err->message, "隧道内核未就绪 [KES_CH_3_0_PROXY]");
@@ -41,8 +42,8 @@ TEST(Envelope, AnswerKindsRoundTrip) {
 }
 
 TEST(Envelope, RejectsBadAnswers) {
-    EXPECT_FALSE(kes::decodeAnswer({2, 0}));           // unknown envelope kind
-    EXPECT_FALSE(kes::decodeAnswer({0}));              // success without its value
+    EXPECT_FALSE(kes::decodeAnswer({2, 0}));                   // unknown envelope kind
+    EXPECT_FALSE(kes::decodeAnswer({0}));                      // success without its value
     EXPECT_FALSE(kes::decodeAnswer({1, 3, 1, 0, 0, 0, 0, 0})); // error code not a text
-    EXPECT_FALSE(kes::decodeAnswer({0, 1, 1}));        // trailing byte
+    EXPECT_FALSE(kes::decodeAnswer({0, 1, 1}));                // trailing byte
 }

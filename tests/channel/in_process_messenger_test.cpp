@@ -84,8 +84,8 @@ TEST(InProcessMessenger, ThreadHooksRunOnPlatformThread) {
     std::thread::id started, handled;
     bool stopped = false;
     {
-        kes::InProcessMessenger m(inbox.poster(), {[&] { started = std::this_thread::get_id(); },
-                                                   [&] { stopped = true; }});
+        kes::InProcessMessenger m(inbox.poster(),
+                                  {[&] { started = std::this_thread::get_id(); }, [&] { stopped = true; }});
         m.setHandler("c", [&](const Bytes&, kes::ReplyFn r) {
             handled = std::this_thread::get_id();
             r({});

@@ -11,9 +11,9 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSslSocket>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,8 +33,8 @@ Fetched fetch(QNetworkAccessManager& nam, QNetworkRequest request) {
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    Fetched f{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->error(),
-              reply->rawHeader("Content-Range")};
+    Fetched f{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+              reply->error(), reply->rawHeader("Content-Range")};
     reply->deleteLater();
     return f;
 }
@@ -53,7 +53,7 @@ QNetworkRequest trusting(const QString& url, const QString& caPath) {
 class DevserviceTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void init() { QVERIFY2(m_service.reset(), qPrintable(m_service.lastError())); }
     void printsOriginAndCaAndSetsEnvironment();
@@ -73,7 +73,7 @@ private slots:
     void versionDescribesItsPackages();
     void cashierPagePaysTheOrder();
 
-private:
+  private:
     QTemporaryDir m_dir;
     QByteArray m_file; // downloads/ok.bin
     DevService m_service;
@@ -97,7 +97,10 @@ void DevserviceTest::initTestCase() {
     QVERIFY(QFile::link(m_dir.filePath("secret.txt"), m_dir.filePath("downloads/link.bin")));
 
     const QJsonObject state{
-        {"nodes", QJsonArray{QJsonObject{{"id", "lo-1"}, {"name", "本地 01"}, {"endpoint", "127.0.0.1"}, {"exit_ip", "203.0.113.31"}},
+        {"nodes", QJsonArray{QJsonObject{{"id", "lo-1"},
+                                         {"name", "本地 01"},
+                                         {"endpoint", "127.0.0.1"},
+                                         {"exit_ip", "203.0.113.31"}},
                              QJsonObject{{"id", "a/b"}, {"name", "斜杠"}, {"endpoint", "127.0.0.3"}}}}};
     DevService::Options options;
     options.downloadsDir = m_dir.filePath("downloads");
@@ -153,10 +156,13 @@ void DevserviceTest::rangeSlicesExactBytes_data() {
     QTest::newRow("file, closed range") << file << QByteArray("bytes=10-19") << 206 << 10LL << 19LL;
     QTest::newRow("file, open range") << file << QByteArray("bytes=199990-") << 206 << 199990LL << 199999LL;
     QTest::newRow("file, suffix range") << file << QByteArray("bytes=-5") << 206 << 199995LL << 199999LL;
-    QTest::newRow("file, end past size") << file << QByteArray("bytes=199999-300000") << 206 << 199999LL << 199999LL;
+    QTest::newRow("file, end past size")
+        << file << QByteArray("bytes=199999-300000") << 206 << 199999LL << 199999LL;
     QTest::newRow("file, start past end") << file << QByteArray("bytes=200000-") << 416 << 0LL << -1LL;
-    QTest::newRow("package, block edge") << package << QByteArray("bytes=65530-65545") << 206 << 65530LL << 65545LL;
-    QTest::newRow("package, resume at 3 MiB - 100") << package << QByteArray("bytes=3145628-") << 206 << 3145628LL << 3145727LL;
+    QTest::newRow("package, block edge")
+        << package << QByteArray("bytes=65530-65545") << 206 << 65530LL << 65545LL;
+    QTest::newRow("package, resume at 3 MiB - 100")
+        << package << QByteArray("bytes=3145628-") << 206 << 3145628LL << 3145727LL;
 }
 
 void DevserviceTest::rangeSlicesExactBytes() {
@@ -180,28 +186,31 @@ void DevserviceTest::rangeSlicesExactBytes() {
     }
     QCOMPARE(part.body, whole.body.mid(first, last - first + 1));
     if (status == 206)
-        QCOMPARE(part.contentRange, "bytes " + QByteArray::number(first) + "-" + QByteArray::number(last) + "/" +
-                                        QByteArray::number(whole.body.size()));
+        QCOMPARE(part.contentRange, "bytes " + QByteArray::number(first) + "-" + QByteArray::number(last) +
+                                        "/" + QByteArray::number(whole.body.size()));
 }
 
 void DevserviceTest::faultTakesEffectAndResetClearsIt_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QJsonObject>("desc");
-    QTest::addColumn<int>("status");    // of the faulted answer; 0: no answer
+    QTest::addColumn<int>("status"); // of the faulted answer; 0: no answer
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("minMs");     // the faulted answer takes at least this long
     QTest::addColumn<int>("bodyBytes"); // -1: check `body` instead
-    QTest::newRow("status and html body") << "/api/plans" << QJsonObject{{"status", 500}, {"body", "<html>oops</html>"}}
-                                          << 500 << QByteArray("<html>oops</html>") << 0 << -1;
-    QTest::newRow("delay") << "/api/plans" << QJsonObject{{"delay_ms", 150}} << 200 << QByteArray() << 150 << -2;
+    QTest::newRow("status and html body")
+        << "/api/plans" << QJsonObject{{"status", 500}, {"body", "<html>oops</html>"}} << 500
+        << QByteArray("<html>oops</html>") << 0 << -1;
+    QTest::newRow("delay") << "/api/plans" << QJsonObject{{"delay_ms", 150}} << 200 << QByteArray() << 150
+                           << -2;
     QTest::newRow("cut") << "/api/plans" << QJsonObject{{"mode", "cut"}} << 0 << QByteArray() << 0 << -2;
     QTest::newRow("not json") << "/api/plans" << QJsonObject{{"mode", "nonjson"}} << 200
-                              << QByteArray("<html><head><title>502 Bad Gateway</title></head><body><h1>502 Bad Gateway</h1></body></html>")
+                              << QByteArray("<html><head><title>502 Bad Gateway</title></head><body><h1>502 "
+                                            "Bad Gateway</h1></body></html>")
                               << 0 << -1;
-    QTest::newRow("cut at 1000 bytes") << "/probe/100000" << QJsonObject{{"mode", "cut_at"}, {"cut_at", 1000}} << 200
-                                       << QByteArray() << 0 << 1000;
-    QTest::newRow("truncated to half") << "/probe/100000" << QJsonObject{{"mode", "truncate"}} << 200 << QByteArray()
-                                       << 0 << 50000;
+    QTest::newRow("cut at 1000 bytes") << "/probe/100000" << QJsonObject{{"mode", "cut_at"}, {"cut_at", 1000}}
+                                       << 200 << QByteArray() << 0 << 1000;
+    QTest::newRow("truncated to half")
+        << "/probe/100000" << QJsonObject{{"mode", "truncate"}} << 200 << QByteArray() << 0 << 50000;
     QTest::newRow("prefix path") << "/probe/*" << QJsonObject{{"status", 503}, {"body", "busy"}} << 503
                                  << QByteArray("busy") << 0 << -1;
 }
@@ -243,14 +252,20 @@ void DevserviceTest::packageFaultsWithRanges_data() {
     QTest::addColumn<qint64>("first");  // the body is the package's bytes from here ...
     QTest::addColumn<qint64>("length"); // ... this many
     const QJsonObject cut{{"mode", "cut_at"}, {"cut_at", 1000000}};
-    QTest::newRow("range ignored") << QJsonObject{{"mode", "ignore_range"}} << QByteArray("bytes=100-") << 200 << 0LL << 3145728LL;
-    QTest::newRow("range refused") << QJsonObject{{"mode", "range_416"}} << QByteArray("bytes=100-") << 416 << 0LL << 0LL;
-    QTest::newRow("refusal needs a range") << QJsonObject{{"mode", "range_416"}} << QByteArray() << 200 << 0LL << 3145728LL;
+    QTest::newRow("range ignored") << QJsonObject{{"mode", "ignore_range"}} << QByteArray("bytes=100-") << 200
+                                   << 0LL << 3145728LL;
+    QTest::newRow("range refused") << QJsonObject{{"mode", "range_416"}} << QByteArray("bytes=100-") << 416
+                                   << 0LL << 0LL;
+    QTest::newRow("refusal needs a range")
+        << QJsonObject{{"mode", "range_416"}} << QByteArray() << 200 << 0LL << 3145728LL;
     QTest::newRow("cut, whole body") << cut << QByteArray() << 200 << 0LL << 1000000LL;
-    QTest::newRow("cut, resumed before it") << cut << QByteArray("bytes=600000-") << 206 << 600000LL << 400000LL;
+    QTest::newRow("cut, resumed before it")
+        << cut << QByteArray("bytes=600000-") << 206 << 600000LL << 400000LL;
     QTest::newRow("cut, resumed after it") << cut << QByteArray("bytes=1200000-") << 206 << 1200000LL << 0LL;
-    QTest::newRow("stalled") << QJsonObject{{"mode", "stall_at"}, {"cut_at", 5000}} << QByteArray() << 200 << 0LL << 5000LL;
-    QTest::newRow("length withheld") << QJsonObject{{"mode", "no_length"}} << QByteArray() << 200 << 0LL << 3145728LL;
+    QTest::newRow("stalled") << QJsonObject{{"mode", "stall_at"}, {"cut_at", 5000}} << QByteArray() << 200
+                             << 0LL << 5000LL;
+    QTest::newRow("length withheld") << QJsonObject{{"mode", "no_length"}} << QByteArray() << 200 << 0LL
+                                     << 3145728LL;
 }
 
 void DevserviceTest::packageFaultsWithRanges() {
@@ -304,20 +319,25 @@ void DevserviceTest::apiRefusesWithoutHeadersOrToken_data() {
     QTest::addColumn<bool>("capabilities");
     QTest::addColumn<QByteArray>("token"); // "good": a fresh session
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("error");    // empty: "ok" true
-    QTest::newRow("me") << QByteArray("GET") << QByteArray("/api/me") << true << QByteArray("good") << 200 << QString();
-    QTest::newRow("no capability header") << QByteArray("GET") << QByteArray("/api/me") << false << QByteArray("good")
-                                          << 400 << QString("客户端版本过低，请升级到最新版本后重试");
-    QTest::newRow("no token") << QByteArray("GET") << QByteArray("/api/me") << true << QByteArray() << 401 << QString("未登录");
-    QTest::newRow("unknown token") << QByteArray("GET") << QByteArray("/api/nodes") << true << QByteArray("feedbeef")
-                                   << 401 << QString("登录已失效，请重新登录");
-    QTest::newRow("node id with escaped slash") << QByteArray("POST") << QByteArray("/api/nodes/a%2Fb/connect") << true
-                                                << QByteArray("good") << 200 << QString();
-    QTest::newRow("node id with bare slash") << QByteArray("POST") << QByteArray("/api/nodes/a/b/connect") << true
-                                             << QByteArray("good") << 404 << QString("接口不存在");
+    QTest::addColumn<QString>("error"); // empty: "ok" true
+    QTest::newRow("me") << QByteArray("GET") << QByteArray("/api/me") << true << QByteArray("good") << 200
+                        << QString();
+    QTest::newRow("no capability header")
+        << QByteArray("GET") << QByteArray("/api/me") << false << QByteArray("good") << 400
+        << QString("客户端版本过低，请升级到最新版本后重试");
+    QTest::newRow("no token") << QByteArray("GET") << QByteArray("/api/me") << true << QByteArray() << 401
+                              << QString("未登录");
+    QTest::newRow("unknown token") << QByteArray("GET") << QByteArray("/api/nodes") << true
+                                   << QByteArray("feedbeef") << 401 << QString("登录已失效，请重新登录");
+    QTest::newRow("node id with escaped slash")
+        << QByteArray("POST") << QByteArray("/api/nodes/a%2Fb/connect") << true << QByteArray("good") << 200
+        << QString();
+    QTest::newRow("node id with bare slash") << QByteArray("POST") << QByteArray("/api/nodes/a/b/connect")
+                                             << true << QByteArray("good") << 404 << QString("接口不存在");
     QTest::newRow("unknown node") << QByteArray("POST") << QByteArray("/api/nodes/zz/connect") << true
                                   << QByteArray("good") << 404 << QString("线路不存在");
-    QTest::newRow("plans need nothing") << QByteArray("GET") << QByteArray("/api/plans") << false << QByteArray() << 200 << QString();
+    QTest::newRow("plans need nothing")
+        << QByteArray("GET") << QByteArray("/api/plans") << false << QByteArray() << 200 << QString();
 }
 
 void DevserviceTest::apiRefusesWithoutHeadersOrToken() {
@@ -334,7 +354,8 @@ void DevserviceTest::apiRefusesWithoutHeadersOrToken() {
         token = m_service.login().toUtf8();
     if (!token.isEmpty())
         headers.append({"Authorization", "Bearer " + token});
-    const QByteArray body = method == "POST" ? QByteArray(R"({"device_id":"0123456789abcdef0123456789abcdef"})") : QByteArray();
+    const QByteArray body =
+        method == "POST" ? QByteArray(R"({"device_id":"0123456789abcdef0123456789abcdef"})") : QByteArray();
     const DevService::Reply r = m_service.call(method, target, body, headers);
     QCOMPARE(r.status, status);
     const QJsonObject reply = r.json();
@@ -385,7 +406,8 @@ void DevserviceTest::versionDescribesItsPackages() {
         QVERIFY2(url.startsWith(m_service.origin() + "/updates/"), qPrintable(url));
         const QByteArray body = m_service.call("GET", url.mid(m_service.origin().size()).toUtf8()).body;
         QCOMPARE(package.value("size").toInteger(), body.size());
-        QCOMPARE(package.value("md5").toString().toLatin1(), QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
+        QCOMPARE(package.value("md5").toString().toLatin1(),
+                 QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
         QCOMPARE(package.value("sha256").toString().toLatin1(),
                  QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
         if (QLatin1String(key) == QLatin1String("windows_zip")) {
@@ -427,7 +449,8 @@ void DevserviceTest::cashierPagePaysTheOrder() {
     const QJsonObject paid = m_service.call("GET", status, {}, headers).json();
     QCOMPARE(paid.value("ok").toBool(), true);
     QCOMPARE(paid.value("paid").toBool(), true);
-    QCOMPARE(m_service.call("GET", "/api/me", {}, headers).json().value("plan_name").toString(), QString("月卡"));
+    QCOMPARE(m_service.call("GET", "/api/me", {}, headers).json().value("plan_name").toString(),
+             QString("月卡"));
 }
 
 QTEST_GUILESS_MAIN(DevserviceTest)

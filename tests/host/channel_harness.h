@@ -12,7 +12,7 @@
 namespace kes::test {
 
 class ChannelHarness {
-public:
+  public:
     explicit ChannelHarness(host::Platform& platform) : messenger_([](std::function<void()> w) { w(); }) {
         BindVpnChannel(messenger_, platform);
     }
@@ -34,7 +34,7 @@ public:
         return *answer;
     }
 
-private:
+  private:
     InProcessMessenger messenger_;
 };
 

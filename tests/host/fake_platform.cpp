@@ -24,10 +24,12 @@ std::string nameOf(const std::string& p) {
 }
 } // namespace
 
-std::string FakePlatform::Run::image() const { return nameOf(program); }
+std::string FakePlatform::Run::image() const {
+    return nameOf(program);
+}
 
 class FakePlatform::Services final : public ServiceManager {
-public:
+  public:
     explicit Services(FakePlatform& f) : f_(f) {}
     ServiceState query(const std::string& name) override {
         f_.serviceQueries.push_back(name);
@@ -41,14 +43,15 @@ public:
         return running ? ServiceState::Running : ServiceState::NotRunning;
     }
 
-private:
+  private:
     FakePlatform& f_;
 };
 
 class FakePlatform::Procs final : public Processes {
-public:
+  public:
     explicit Procs(FakePlatform& f) : f_(f) {}
-    std::optional<ProcessId> startHidden(const std::string& program, const std::vector<std::string>& args) override {
+    std::optional<ProcessId> startHidden(const std::string& program,
+                                         const std::vector<std::string>& args) override {
         if (f_.startFails || !f_.isFileThere(program))
             return std::nullopt;
         ProcessId id = f_.addProcess(nameOf(program));
@@ -74,13 +77,13 @@ public:
         return true;
     }
 
-private:
+  private:
     FakePlatform& f_;
 };
 
 namespace {
 class FakeHandle final : public ProcessHandle {
-public:
+  public:
     FakeHandle(ProcessId id, std::uint32_t code, bool hangs, milliseconds& now)
         : id_(id), code_(code), hangs_(hangs), now_(now) {}
     ProcessId id() const override { return id_; }
@@ -92,7 +95,7 @@ public:
         return code_;
     }
 
-private:
+  private:
     ProcessId id_;
     std::uint32_t code_;
     bool hangs_;
@@ -101,7 +104,7 @@ private:
 } // namespace
 
 class FakePlatform::Elev final : public Elevation {
-public:
+  public:
     explicit Elev(FakePlatform& f) : f_(f) {}
     ElevatedStart runElevated(const std::string& program, const std::vector<std::string>& args) override {
         ElevatedStart::Status st = f_.prompt ? f_.prompt(program, args) : ElevatedStart::Status::Started;
@@ -120,13 +123,13 @@ public:
     }
     bool processElevated() override { return f_.elevated; }
 
-private:
+  private:
     FakePlatform& f_;
 };
 
 namespace {
 class FakeKey final : public RegistryKey {
-public:
+  public:
     FakeKey(std::map<std::string, RegValue>& values, bool writable) : values_(values), writable_(writable) {}
     std::optional<RegValue> get(const std::string& name) override {
         auto it = values_.find(name);
@@ -140,14 +143,14 @@ public:
     }
     bool remove(const std::string& name) override { return writable_ && values_.erase(name) != 0; }
 
-private:
+  private:
     std::map<std::string, RegValue>& values_;
     bool writable_;
 };
 } // namespace
 
 class FakePlatform::Reg final : public UserRegistry {
-public:
+  public:
     explicit Reg(FakePlatform& f) : f_(f) {}
     std::unique_ptr<RegistryKey> open(const std::string& subkey, KeyAccess access) override {
         if (f_.lockedKeys.count(subkey))
@@ -158,12 +161,12 @@ public:
     }
     void announceSettingsChange(const std::string&, milliseconds) override { ++f_.announcements; }
 
-private:
+  private:
     FakePlatform& f_;
 };
 
 class FakePlatform::Files final : public FileSystem {
-public:
+  public:
     explicit Files(FakePlatform& f) : f_(f) {}
     bool isFile(const std::string& p) override { return f_.files.count(p) != 0; }
     MakeDir createDirectory(const std::string& p) override {
@@ -214,31 +217,31 @@ public:
     }
     void removeDownloadMark(const std::string& p) override { f_.marked.erase(p); }
 
-private:
+  private:
     FakePlatform& f_;
 };
 
 class FakePlatform::Places final : public Paths {
-public:
+  public:
     explicit Places(FakePlatform& f) : f_(f) {}
     std::string executablePath() override { return f_.exePath; }
     std::optional<std::string> userDataBase() override { return f_.userDataBase; }
     std::string sharedDataDirectory() override { return f_.sharedDir; }
     std::string systemDirectory() override { return f_.systemDir; }
 
-private:
+  private:
     FakePlatform& f_;
 };
 
 class FakePlatform::Time final : public Clock {
-public:
+  public:
     explicit Time(FakePlatform& f) : f_(f) {}
     void sleep(milliseconds d) override {
         f_.sleeps.push_back(d);
         f_.now += d;
     }
 
-private:
+  private:
     FakePlatform& f_;
 };
 
@@ -246,9 +249,10 @@ FakePlatform::FakePlatform()
     : services_(std::make_unique<Services>(*this)), processes_(std::make_unique<Procs>(*this)),
       elevation_(std::make_unique<Elev>(*this)), registry_(std::make_unique<Reg>(*this)),
       files_(std::make_unique<Files>(*this)), paths_(std::make_unique<Places>(*this)),
-      clock_(std::make_unique<Time>(*this)),
-      platform_{*services_, *processes_, *elevation_, *registry_, *files_, *paths_, *clock_} {
-    for (const std::string& d : {path({"app"}), path({"user"}), path({"user", "local"}), path({"programdata"}), systemDir})
+      clock_(std::make_unique<Time>(*this)), platform_{*services_, *processes_, *elevation_, *registry_,
+                                                       *files_,    *paths_,     *clock_} {
+    for (const std::string& d :
+         {path({"app"}), path({"user"}), path({"user", "local"}), path({"programdata"}), systemDir})
         dirs.insert(d);
     addFile(exePath);
     addFile(path({"system32", "taskkill.exe"}));
@@ -266,11 +270,17 @@ void FakePlatform::addDir(const std::string& p) {
         dirs.insert(d);
 }
 
-bool FakePlatform::isFileThere(const std::string& p) const { return files.count(p) != 0; }
+bool FakePlatform::isFileThere(const std::string& p) const {
+    return files.count(p) != 0;
+}
 
-bool FakePlatform::parentExists(const std::string& p) const { return dirs.count(parentOf(p)) != 0; }
+bool FakePlatform::parentExists(const std::string& p) const {
+    return dirs.count(parentOf(p)) != 0;
+}
 
-bool FakePlatform::blocked(const std::string& p) const { return unwritable.count(p) != 0; }
+bool FakePlatform::blocked(const std::string& p) const {
+    return unwritable.count(p) != 0;
+}
 
 std::optional<RegValue> FakePlatform::regGet(const std::string& key, const std::string& name) const {
     auto k = registry.find(key);

@@ -19,7 +19,7 @@ using host::ProcessId;
 std::string path(std::initializer_list<std::string> parts);
 
 class FakePlatform {
-public:
+  public:
     FakePlatform();
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
@@ -32,7 +32,9 @@ public:
     std::string sharedDir = path({"programdata", "Kestrel"});
     std::string systemDir = path({"system32"});
     std::string componentDir() const { return *userDataBase + host::kPathSeparator + "Kestrel"; }
-    std::string inComponents(const std::string& name) const { return componentDir() + host::kPathSeparator + name; }
+    std::string inComponents(const std::string& name) const {
+        return componentDir() + host::kPathSeparator + name;
+    }
 
     // ---- files
     std::set<std::string> dirs;
@@ -70,7 +72,9 @@ public:
     bool isAlive(ProcessId id) const;
 
     // ---- elevation: every elevated start goes through `prompt` first
-    std::function<host::ElevatedStart::Status(const std::string& program, const std::vector<std::string>& args)> prompt;
+    std::function<host::ElevatedStart::Status(const std::string& program,
+                                              const std::vector<std::string>& args)>
+        prompt;
     bool elevated = true;
     struct Run {
         std::string program;
@@ -104,7 +108,7 @@ public:
     std::vector<milliseconds> sleeps;
     milliseconds slept() const;
 
-private:
+  private:
     class Services;
     class Procs;
     class Elev;

@@ -10,14 +10,16 @@ using namespace kes::test;
 namespace {
 
 TEST_F(HandlerTest, OnlyExactMethodNamesAreImplemented) {
-    for (const char* name : {"Connect", "STATUS", "status ", " status", "", "kerneldir", "setproxy", "connectproxy", "stop"}) {
+    for (const char* name :
+         {"Connect", "STATUS", "status ", " status", "", "kerneldir", "setproxy", "connectproxy", "stop"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(call(name, conf("x")).isNotImplemented());
     }
     EXPECT_TRUE(fake.runs.empty());
     EXPECT_TRUE(fake.serviceQueries.empty());
-    for (const char* name : {"connect", "connectSingbox", "kernelReady", "singboxReady", "kernelDir", "connectProxy",
-                             "setProxy", "clearProxy", "proxyRunning", "disconnect", "status"}) {
+    for (const char* name :
+         {"connect", "connectSingbox", "kernelReady", "singboxReady", "kernelDir", "connectProxy", "setProxy",
+          "clearProxy", "proxyRunning", "disconnect", "status"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(call(name).isNotImplemented());
     }
@@ -119,8 +121,8 @@ TEST_F(Components, MarksGoFromOurOwnFilesOnly) {
         path({"app", "data", "assets", "fonts", "a.ttf"}),
     };
     const std::vector<std::string> notOurs = {
-        path({"app", "setup.exe"}),           // a neighbour in the program's folder
-        path({"app", "other", "x.pdf"}),      // a neighbour's folder
+        path({"app", "setup.exe"}),             // a neighbour in the program's folder
+        path({"app", "other", "x.pdf"}),        // a neighbour's folder
         path({"app", "data", "loop", "y.bin"}), // behind a link
     };
     for (const std::string& f : ours) {

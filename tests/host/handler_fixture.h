@@ -11,7 +11,8 @@ inline const std::string kSettingsKey = "Software\\Microsoft\\Windows\\CurrentVe
 inline const std::string kMarker = " [KES_CH_3_0_PROXY]";
 
 // A live process recorded in a pid file of the component folder.
-inline ProcessId recordedProcess(FakePlatform& f, const std::string& pidFile, const std::string& image = "sing-box.exe") {
+inline ProcessId recordedProcess(FakePlatform& f, const std::string& pidFile,
+                                 const std::string& image = "sing-box.exe") {
     f.installSingbox();
     ProcessId id = f.addProcess(image);
     f.files[f.inComponents(pidFile)] = std::to_string(id);
@@ -19,7 +20,7 @@ inline ProcessId recordedProcess(FakePlatform& f, const std::string& pidFile, co
 }
 
 class HandlerTest : public ::testing::Test {
-protected:
+  protected:
     FakePlatform fake;
     ChannelHarness channel{fake.platform()};
 
@@ -27,8 +28,12 @@ protected:
 
     static Value conf(const std::string& text) { return mapOf({{"conf", text}}); }
 
-    void setRegistry(const std::string& name, host::RegValue v) { fake.registry[kSettingsKey][name] = std::move(v); }
-    std::optional<host::RegValue> reg(const std::string& name) const { return fake.regGet(kSettingsKey, name); }
+    void setRegistry(const std::string& name, host::RegValue v) {
+        fake.registry[kSettingsKey][name] = std::move(v);
+    }
+    std::optional<host::RegValue> reg(const std::string& name) const {
+        return fake.regGet(kSettingsKey, name);
+    }
 
     ProcessId runningProxy() { return recordedProcess(fake, "singbox-proxy.pid"); }
     ProcessId runningElevatedSingbox() { return recordedProcess(fake, "singbox.pid"); }
@@ -48,6 +53,8 @@ inline void expectError(const Answer& a, const std::string& code, const std::str
     EXPECT_TRUE(a.details.isAbsent());
 }
 
-inline std::vector<milliseconds> pauses(int n, int ms) { return std::vector<milliseconds>(static_cast<std::size_t>(n), milliseconds(ms)); }
+inline std::vector<milliseconds> pauses(int n, int ms) {
+    return std::vector<milliseconds>(static_cast<std::size_t>(n), milliseconds(ms));
+}
 
 } // namespace kes::test

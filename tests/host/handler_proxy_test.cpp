@@ -147,7 +147,8 @@ TEST_F(ConnectSingbox, RemovesTheTunnelRunsElevatedAndChecksAfterThePause) {
     EXPECT_EQ(fake.files[fake.inComponents("singbox.json")], kJson);
     ProcessId id = static_cast<ProcessId>(std::stoul(fake.files[fake.inComponents("singbox.pid")]));
     EXPECT_TRUE(fake.isAlive(id));
-    EXPECT_EQ(fake.runs.back().args, (std::vector<std::string>{"run", "-c", fake.inComponents("singbox.json")}));
+    EXPECT_EQ(fake.runs.back().args,
+              (std::vector<std::string>{"run", "-c", fake.inComponents("singbox.json")}));
     EXPECT_EQ(fake.sleeps, std::vector<milliseconds>{milliseconds(1200)});
     EXPECT_TRUE(fake.isAlive(proxy)); // the fallback proxy and the system proxy stay
     EXPECT_EQ(reg("ProxyEnable"), RegValue(RegDword{1}));
@@ -227,7 +228,9 @@ TEST_F(HandlerTest, TheUsersOwnProxyIsPutBackExactly) {
     const std::vector<Case> cases = {
         {"enabled_proxy", {{"ProxyEnable", RegDword{1}}, {"ProxyServer", RegText{"10.1.2.3:8080"}}}},
         {"disabled_with_override",
-         {{"ProxyEnable", RegDword{0}}, {"ProxyServer", RegText{"corp:3128"}}, {"ProxyOverride", RegText{"*.corp"}}}},
+         {{"ProxyEnable", RegDword{0}},
+          {"ProxyServer", RegText{"corp:3128"}},
+          {"ProxyOverride", RegText{"*.corp"}}}},
         {"nothing_set", {}},
         {"odd_types", {{"ProxyEnable", RegText{"1"}}, {"ProxyServer", RegOther{2, {'a', 0, 0, 0}}}}},
     };
@@ -239,7 +242,8 @@ TEST_F(HandlerTest, TheUsersOwnProxyIsPutBackExactly) {
             f.registry[kSettingsKey] = c.before;
             f.registry[kSettingsKey]["Unrelated"] = RegText{"stays"};
             expectSuccess(ch.call("setProxy"), Value(true));
-            expectSuccess(ch.call("setProxy", mapOf({{"port", std::int32_t(10811)}})), Value(true)); // still ours
+            expectSuccess(ch.call("setProxy", mapOf({{"port", std::int32_t(10811)}})),
+                          Value(true)); // still ours
             EXPECT_EQ(f.regGet(kSettingsKey, "ProxyServer"), RegValue(RegText{"127.0.0.1:10811"}));
             ch.call(undo);
             auto after = c.before;

@@ -15,7 +15,7 @@ const std::string kConf = "[Interface]\nPrivateKey = k\n[Peer]\nPublicKey = p\n"
 const std::string kConfCrLf = "[Interface]\r\nPrivateKey = k\r\n[Peer]\r\nPublicKey = p\r\n";
 
 class Connect : public HandlerTest {
-protected:
+  protected:
     std::string sharedConf() const { return fake.sharedDir + host::kPathSeparator + "kestrel.conf"; }
 };
 
@@ -46,7 +46,8 @@ TEST_F(Connect, EmptyConfigurationIsRefusedBeforeAnythingIsTouched) {
 
 TEST_F(Connect, WritesTheConfigurationPrivatelyWithCrLfAndInstalls) {
     fake.installWireGuard();
-    const std::vector<std::pair<const char*, Value>> forms = {{"map", conf(kConf)}, {"bare text", Value(kConf)}};
+    const std::vector<std::pair<const char*, Value>> forms = {{"map", conf(kConf)},
+                                                              {"bare text", Value(kConf)}};
     for (const auto& [name, args] : forms) {
         SCOPED_TRACE(name);
         fake.services.clear();
@@ -77,14 +78,16 @@ TEST(LineEndings, OnlyBareLineFeedsGainACarriageReturn) {
 struct ConnectCase {
     const char* name;
     std::function<void(FakePlatform&)> setup;
-    Value answer;                        // success value; absent when an error is expected
+    Value answer; // success value; absent when an error is expected
     std::string errorCode;
-    std::vector<milliseconds> sleeps;    // every pause the handler took
-    std::vector<std::string> runs;       // elevated runs: image and first argument
+    std::vector<milliseconds> sleeps; // every pause the handler took
+    std::vector<std::string> runs;    // elevated runs: image and first argument
     bool serviceLeft;
 };
 
-void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ConnectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConnectOutcome : public HandlerTest, public ::testing::WithParamInterface<ConnectCase> {};
 
@@ -110,84 +113,136 @@ const auto kUninstall = std::string("wireguard.exe /uninstalltunnelservice");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectOutcome,
-    ::testing::Values(
-        ConnectCase{"running_at_once", [](FakePlatform& f) { f.installWireGuard(); }, Value(true), "", {}, {kInstall}, true},
-        ConnectCase{"old_service_replaced",
-                    [](FakePlatform& f) {
-                        f.installWireGuard();
-                        f.installService();
-                    },
-                    Value(true), "", {}, {kUninstall, kInstall}, true},
-        // Seen after the fifth 500 ms pause.
-        ConnectCase{"running_after_2200ms",
-                    [](FakePlatform& f) {
-                        f.installWireGuard();
-                        f.wireguard.startsAfter = milliseconds(2200);
-                    },
-                    Value(true), "", pauses(5, 500), {kInstall}, true},
-        ConnectCase{"running_after_12s_is_not_seen",
-                    [](FakePlatform& f) {
-                        f.installWireGuard();
-                        f.wireguard.startsAfter = milliseconds(12000);
-                    },
-                    Value(false), "", pauses(20, 500), {kInstall}, true},
-        ConnectCase{"install_exit_code_1_is_no_error",
-                    [](FakePlatform& f) {
-                        f.installWireGuard();
-                        f.wireguard.installExit = 1;
-                    },
-                    Value(false), "", {}, {kInstall}, false},
-        // Still running at the 30 s limit: failed, left alone, no running poll.
-        ConnectCase{"install_never_ends",
-                    [](FakePlatform& f) {
-                        f.installWireGuard();
-                        f.wireguard.installHangs = true;
-                    },
-                    Value(false), "", {}, {kInstall}, false},
-        ConnectCase{"wireguard_missing", [](FakePlatform&) {}, Value(), "no_kernel", {}, {}, false},
-        // The uninstall cannot run; the old service gets 6 s to disappear and stays.
-        ConnectCase{"wireguard_missing_old_service",
-                    [](FakePlatform& f) { f.installService(); }, Value(), "no_kernel", pauses(15, 400), {}, true},
-        ConnectCase{"install_prompt_declined",
-                    [](FakePlatform& f) {
-                        f.installWireGuard();
-                        f.prompt = [](const std::string&, const std::vector<std::string>&) {
-                            return ElevatedStart::Status::Cancelled;
-                        };
-                    },
-                    Value(), "uac_cancelled", {}, {}, false},
-        // A declined uninstall is not reported: 6 s poll, then the install asks again.
-        ConnectCase{"uninstall_prompt_declined",
-                    [](FakePlatform& f) {
-                        f.installWireGuard();
-                        f.installService();
-                        f.prompt = [](const std::string&, const std::vector<std::string>& a) {
-                            return a.front() == "/uninstalltunnelservice" ? ElevatedStart::Status::Cancelled
-                                                                          : ElevatedStart::Status::Started;
-                        };
-                    },
-                    Value(true), "", pauses(15, 400), {kInstall}, true},
-        ConnectCase{"elevated_start_fails",
-                    [](FakePlatform& f) {
-                        f.installWireGuard();
-                        f.prompt = [](const std::string&, const std::vector<std::string>&) {
-                            return ElevatedStart::Status::Failed;
-                        };
-                    },
-                    Value(false), "", {}, {}, false},
-        ConnectCase{"uninstall_leaves_service_then_install_refused",
-                    [](FakePlatform& f) {
-                        f.installWireGuard();
-                        f.installService(std::nullopt);
-                        f.wireguard.uninstallRemoves = false;
-                    },
-                    Value(false), "", pauses(15, 400), {kUninstall, kInstall}, true},
-        ConnectCase{"service_manager_unavailable",
-                    [](FakePlatform& f) {
-                        f.installWireGuard();
-                        f.managerUnavailable = true;
-                    },
-                    Value(false), "", pauses(20, 500), {kInstall}, true}),
+    ::testing::Values(ConnectCase{"running_at_once",
+                                  [](FakePlatform& f) { f.installWireGuard(); },
+                                  Value(true),
+                                  "",
+                                  {},
+                                  {kInstall},
+                                  true},
+                      ConnectCase{"old_service_replaced",
+                                  [](FakePlatform& f) {
+                                      f.installWireGuard();
+                                      f.installService();
+                                  },
+                                  Value(true),
+                                  "",
+                                  {},
+                                  {kUninstall, kInstall},
+                                  true},
+                      // Seen after the fifth 500 ms pause.
+                      ConnectCase{"running_after_2200ms",
+                                  [](FakePlatform& f) {
+                                      f.installWireGuard();
+                                      f.wireguard.startsAfter = milliseconds(2200);
+                                  },
+                                  Value(true),
+                                  "",
+                                  pauses(5, 500),
+                                  {kInstall},
+                                  true},
+                      ConnectCase{"running_after_12s_is_not_seen",
+                                  [](FakePlatform& f) {
+                                      f.installWireGuard();
+                                      f.wireguard.startsAfter = milliseconds(12000);
+                                  },
+                                  Value(false),
+                                  "",
+                                  pauses(20, 500),
+                                  {kInstall},
+                                  true},
+                      ConnectCase{"install_exit_code_1_is_no_error",
+                                  [](FakePlatform& f) {
+                                      f.installWireGuard();
+                                      f.wireguard.installExit = 1;
+                                  },
+                                  Value(false),
+                                  "",
+                                  {},
+                                  {kInstall},
+                                  false},
+                      // Still running at the 30 s limit: failed, left alone, no running poll.
+                      ConnectCase{"install_never_ends",
+                                  [](FakePlatform& f) {
+                                      f.installWireGuard();
+                                      f.wireguard.installHangs = true;
+                                  },
+                                  Value(false),
+                                  "",
+                                  {},
+                                  {kInstall},
+                                  false},
+                      ConnectCase{
+                          "wireguard_missing", [](FakePlatform&) {}, Value(), "no_kernel", {}, {}, false},
+                      // The uninstall cannot run; the old service gets 6 s to disappear and stays.
+                      ConnectCase{"wireguard_missing_old_service",
+                                  [](FakePlatform& f) { f.installService(); },
+                                  Value(),
+                                  "no_kernel",
+                                  pauses(15, 400),
+                                  {},
+                                  true},
+                      ConnectCase{"install_prompt_declined",
+                                  [](FakePlatform& f) {
+                                      f.installWireGuard();
+                                      f.prompt = [](const std::string&, const std::vector<std::string>&) {
+                                          return ElevatedStart::Status::Cancelled;
+                                      };
+                                  },
+                                  Value(),
+                                  "uac_cancelled",
+                                  {},
+                                  {},
+                                  false},
+                      // A declined uninstall is not reported: 6 s poll, then the install asks again.
+                      ConnectCase{"uninstall_prompt_declined",
+                                  [](FakePlatform& f) {
+                                      f.installWireGuard();
+                                      f.installService();
+                                      f.prompt = [](const std::string&, const std::vector<std::string>& a) {
+                                          return a.front() == "/uninstalltunnelservice"
+                                                     ? ElevatedStart::Status::Cancelled
+                                                     : ElevatedStart::Status::Started;
+                                      };
+                                  },
+                                  Value(true),
+                                  "",
+                                  pauses(15, 400),
+                                  {kInstall},
+                                  true},
+                      ConnectCase{"elevated_start_fails",
+                                  [](FakePlatform& f) {
+                                      f.installWireGuard();
+                                      f.prompt = [](const std::string&, const std::vector<std::string>&) {
+                                          return ElevatedStart::Status::Failed;
+                                      };
+                                  },
+                                  Value(false),
+                                  "",
+                                  {},
+                                  {},
+                                  false},
+                      ConnectCase{"uninstall_leaves_service_then_install_refused",
+                                  [](FakePlatform& f) {
+                                      f.installWireGuard();
+                                      f.installService(std::nullopt);
+                                      f.wireguard.uninstallRemoves = false;
+                                  },
+                                  Value(false),
+                                  "",
+                                  pauses(15, 400),
+                                  {kUninstall, kInstall},
+                                  true},
+                      ConnectCase{"service_manager_unavailable",
+                                  [](FakePlatform& f) {
+                                      f.installWireGuard();
+                                      f.managerUnavailable = true;
+                                  },
+                                  Value(false),
+                                  "",
+                                  pauses(20, 500),
+                                  {kInstall},
+                                  true}),
     [](const ::testing::TestParamInfo<ConnectCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Connect, UnwritableConfigurationLeavesTheOldServiceAlone) {
@@ -294,7 +349,7 @@ TEST_F(Disconnect, ElevatedSingboxThatSurvivesTaskkillIsForgottenButReported) {
     ProcessId elevated = runningElevatedSingbox();
     fake.prompt = [](const std::string& program, const std::vector<std::string>&) {
         return program.find("taskkill") != std::string::npos ? ElevatedStart::Status::Cancelled
-                                                              : ElevatedStart::Status::Started;
+                                                             : ElevatedStart::Status::Started;
     };
     // The id file goes even so, after which the host no longer sees the process.
     expectSuccess(call("disconnect"), Value(true));
@@ -309,7 +364,9 @@ struct StatusCase {
     const char* answer;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StatusOutcome : public HandlerTest, public ::testing::WithParamInterface<StatusCase> {};
 
@@ -320,27 +377,28 @@ TEST_P(StatusOutcome, ReadsTheStateAfresh) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StatusOutcome,
-    ::testing::Values(
-        StatusCase{"nothing", [](FakePlatform&) {}, "disconnected"},
-        StatusCase{"service_running", [](FakePlatform& f) { f.installService(); }, "connected"},
-        StatusCase{"service_installed_not_running",
-                   [](FakePlatform& f) { f.installService(std::nullopt); }, "disconnected"},
-        StatusCase{"only_the_fallback_proxy",
-                   [](FakePlatform& f) { recordedProcess(f, "singbox-proxy.pid"); }, "connected"},
-        StatusCase{"only_the_elevated_singbox",
-                   [](FakePlatform& f) { recordedProcess(f, "singbox.pid"); }, "connected"},
-        StatusCase{"dead_proxy_id",
-                   [](FakePlatform& f) {
-                       f.installSingbox();
-                       f.files[f.inComponents("singbox-proxy.pid")] = std::to_string(f.addProcess("sing-box.exe", false));
-                   },
-                   "disconnected"},
-        StatusCase{"service_manager_unavailable",
-                   [](FakePlatform& f) {
-                       f.installService();
-                       f.managerUnavailable = true;
-                   },
-                   "disconnected"}),
+    ::testing::Values(StatusCase{"nothing", [](FakePlatform&) {}, "disconnected"},
+                      StatusCase{"service_running", [](FakePlatform& f) { f.installService(); }, "connected"},
+                      StatusCase{"service_installed_not_running",
+                                 [](FakePlatform& f) { f.installService(std::nullopt); }, "disconnected"},
+                      StatusCase{"only_the_fallback_proxy",
+                                 [](FakePlatform& f) { recordedProcess(f, "singbox-proxy.pid"); },
+                                 "connected"},
+                      StatusCase{"only_the_elevated_singbox",
+                                 [](FakePlatform& f) { recordedProcess(f, "singbox.pid"); }, "connected"},
+                      StatusCase{"dead_proxy_id",
+                                 [](FakePlatform& f) {
+                                     f.installSingbox();
+                                     f.files[f.inComponents("singbox-proxy.pid")] =
+                                         std::to_string(f.addProcess("sing-box.exe", false));
+                                 },
+                                 "disconnected"},
+                      StatusCase{"service_manager_unavailable",
+                                 [](FakePlatform& f) {
+                                     f.installService();
+                                     f.managerUnavailable = true;
+                                 },
+                                 "disconnected"}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -47,7 +47,8 @@ std::size_t contentLength(const std::string& head) {
     for (const char* name : {"Content-Length:", "content-length:"}) {
         auto at = head.find(name);
         if (at != std::string::npos)
-            return static_cast<std::size_t>(std::strtoul(head.c_str() + at + std::string(name).size(), nullptr, 10));
+            return static_cast<std::size_t>(
+                std::strtoul(head.c_str() + at + std::string(name).size(), nullptr, 10));
     }
     return 0;
 }
@@ -81,8 +82,9 @@ void EchoServer::run() {
         char ip[INET_ADDRSTRLEN];
         ::inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
         std::string body = ip;
-        std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
-                            "\r\nConnection: close\r\n\r\n" + body;
+        std::string reply =
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\nConnection: close\r\n\r\n" + body;
         ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
         ::close(c);
     }
@@ -91,8 +93,10 @@ void EchoServer::run() {
 HttpsRecorder::HttpsRecorder(const std::string& dir) {
     caFile_ = dir + "/ca.pem";
     const std::string cmd =
-        "cd '" + dir + "' && "
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=kes-test-ca "
+        "cd '" + dir +
+        "' && "
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj "
+        "/CN=kes-test-ca "
         "-keyout ca.key -out ca.pem && "
         "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 "
         "-keyout server.key -out server.csr && "
@@ -117,7 +121,9 @@ HttpsRecorder::~HttpsRecorder() {
     SSL_CTX_free(static_cast<SSL_CTX*>(ctx_));
 }
 
-std::string HttpsRecorder::url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+std::string HttpsRecorder::url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(port_) + path;
+}
 
 std::vector<std::string> HttpsRecorder::bodies() {
     std::lock_guard l(mu_);
@@ -147,7 +153,8 @@ void HttpsRecorder::run() {
             char buf[4096];
             int n;
             std::size_t headEnd;
-            while ((headEnd = data.find("\r\n\r\n")) == std::string::npos && (n = SSL_read(ssl, buf, sizeof buf)) > 0)
+            while ((headEnd = data.find("\r\n\r\n")) == std::string::npos &&
+                   (n = SSL_read(ssl, buf, sizeof buf)) > 0)
                 data.append(buf, static_cast<std::size_t>(n));
             if (headEnd != std::string::npos) {
                 std::size_t want = contentLength(data.substr(0, headEnd));
@@ -188,7 +195,8 @@ std::string fetchThroughProxy(std::uint16_t proxyPort, std::uint16_t targetPort,
         std::string data;
         char buf[2048];
         ssize_t n;
-        while ((until.empty() || data.find(until) == std::string::npos) && (n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+        while ((until.empty() || data.find(until) == std::string::npos) &&
+               (n = ::recv(fd, buf, sizeof buf, 0)) > 0)
             data.append(buf, static_cast<std::size_t>(n));
         return data;
     };
@@ -203,7 +211,8 @@ std::string fetchThroughProxy(std::uint16_t proxyPort, std::uint16_t targetPort,
         }
         request = "GET /echo HTTP/1.1\r\nHost: " + target + "\r\nConnection: close\r\n\r\n";
     } else {
-        request = "GET http://" + target + "/echo HTTP/1.1\r\nHost: " + target + "\r\nProxy-Connection: keep-alive\r\n\r\n";
+        request = "GET http://" + target + "/echo HTTP/1.1\r\nHost: " + target +
+                  "\r\nProxy-Connection: keep-alive\r\n\r\n";
     }
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string reply = readAll("");

@@ -14,12 +14,12 @@ namespace kes::test {
 std::uint16_t freePort();
 
 class EchoServer {
-public:
+  public:
     EchoServer();
     ~EchoServer();
     std::uint16_t port() const { return port_; }
 
-private:
+  private:
     void run();
     std::uint16_t port_ = 0; // before fd_: the listener's set-up fills it in
     int fd_ = -1;
@@ -28,7 +28,7 @@ private:
 };
 
 class HttpsRecorder {
-public:
+  public:
     // Makes a CA and a certificate for 127.0.0.1 in `dir` with the openssl tool.
     explicit HttpsRecorder(const std::string& dir);
     ~HttpsRecorder();
@@ -38,7 +38,7 @@ public:
     // Waits (bounded, real time) until `n` bodies arrived.
     bool waitFor(std::size_t n);
 
-private:
+  private:
     void run();
     std::string caFile_;
     void* ctx_ = nullptr;

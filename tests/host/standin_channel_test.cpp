@@ -13,7 +13,7 @@ using kes::test::ChannelHarness;
 namespace {
 
 class StandinChannel : public ::testing::Test {
-protected:
+  protected:
     kes::test::StandinEnv env;
     ChannelHarness channel{kes::host::systemPlatform()};
 };
@@ -43,7 +43,8 @@ TEST_F(StandinChannel, UndecodableCallGetsAClearError) {
 TEST_F(StandinChannel, UserProxySurvivesStatusAndOursIsUndone) {
     auto& p = kes::host::systemPlatform();
     {
-        auto key = p.registry.open(std::string(kes::host::kInternetSettingsKey), kes::host::KeyAccess::Create);
+        auto key =
+            p.registry.open(std::string(kes::host::kInternetSettingsKey), kes::host::KeyAccess::Create);
         ASSERT_TRUE(key);
         key->set("ProxyEnable", kes::host::RegDword{1});
         key->set("ProxyServer", kes::host::RegText{"10.1.2.3:8080"});

@@ -15,7 +15,7 @@ inline bool isDirectory(const std::string& path) {
 }
 
 class StandinEnv {
-public:
+  public:
     StandinEnv() {
         std::string templ = (std::filesystem::temp_directory_path() / "kes-host-XXXXXX").string();
         root_ = ::mkdtemp(templ.data());
@@ -37,7 +37,7 @@ public:
     std::string componentDir() const { return dataHome() + "/Kestrel"; }
     std::string stateDir() const { return stateHome() + "/Kestrel"; }
 
-private:
+  private:
     std::string root_;
 };
 

@@ -26,7 +26,9 @@ namespace {
 
 const std::string kServiceName = "WireGuardTunnel$kestrel";
 
-std::string keyOf(char c) { return std::string(42, c) + "A="; }
+std::string keyOf(char c) {
+    return std::string(42, c) + "A=";
+}
 
 std::string tunnelConf(const std::string& extra = "") {
     return "[Interface]\nPrivateKey = " + keyOf('Q') + "\nAddress = 10.7.0.2/32\nDNS = 1.1.1.1\n" + extra +
@@ -53,11 +55,12 @@ template <typename F> bool eventually(F done) {
 }
 
 class StandinFakes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::filesystem::create_directories(env.componentDir());
         for (const char* name : {"wireguard.exe", "sing-box.exe"})
-            std::filesystem::create_symlink(std::string(KES_COMPONENTS_DIR) + "/" + name, env.componentDir() + "/" + name);
+            std::filesystem::create_symlink(std::string(KES_COMPONENTS_DIR) + "/" + name,
+                                            env.componentDir() + "/" + name);
     }
     void TearDown() override {
         ::unsetenv("KES_FAKE_UAC");
@@ -113,10 +116,14 @@ TEST_F(StandinFakes, TunnelFaultsAndRefusals) {
         {"refused_by_fault", tunnelConf("# kes-dev-fault = refuse\n"), Value(false), false},
         {"slow_start_is_waited_for", tunnelConf("# kes-dev-fault = slow\n"), Value(true), true},
         {"never_runs", tunnelConf("# kes-dev-fault = never\n"), Value(false), true},
-        {"no_peer", "[Interface]\nPrivateKey = " + keyOf('Q') + "\nAddress = 10.7.0.2/32\n", Value(false), false},
-        {"bad_key", tunnelConf() + "[Peer]\nPublicKey = short\nEndpoint = 127.0.0.1:1\n", Value(false), false},
-        {"no_address", "[Interface]\nPrivateKey = " + keyOf('Q') + "\n[Peer]\nPublicKey = " + keyOf('R') +
-                           "\nEndpoint = 127.0.0.1:51820\n", Value(false), false},
+        {"no_peer", "[Interface]\nPrivateKey = " + keyOf('Q') + "\nAddress = 10.7.0.2/32\n", Value(false),
+         false},
+        {"bad_key", tunnelConf() + "[Peer]\nPublicKey = short\nEndpoint = 127.0.0.1:1\n", Value(false),
+         false},
+        {"no_address",
+         "[Interface]\nPrivateKey = " + keyOf('Q') + "\n[Peer]\nPublicKey = " + keyOf('R') +
+             "\nEndpoint = 127.0.0.1:51820\n",
+         Value(false), false},
         {"unknown_key", tunnelConf("Colour = blue\n"), Value(false), false},
     };
     for (const Case& c : cases) {

@@ -31,7 +31,8 @@ int main() {
         std::string text;
         for (int i = 3; i < argc; ++i)
             text += utf8(argv[i]) + "\n";
-        HANDLE h = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h =
+            CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE)
             return 2;
         DWORD written = 0;

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
-#include <sddl.h>
 #include <filesystem>
 #include <fstream>
+#include <sddl.h>
 #include <sstream>
 #include <windows.h>
 
@@ -27,21 +27,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Platform& sys() { return systemPlatform(); }
+Platform& sys() {
+    return systemPlatform();
+}
 
 std::string testExeDir() {
     std::string exe = sys().paths.executablePath();
     return exe.substr(0, exe.find_last_of('\\'));
 }
-std::string childExe() { return testExeDir() + "\\win32_child.exe"; }
+std::string childExe() {
+    return testExeDir() + "\\win32_child.exe";
+}
 
 // A fresh folder under the temporary directory, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         wchar_t base[MAX_PATH];
         GetTempPathW(MAX_PATH, base);
-        path_ = toUtf8(base) + "kes-w32-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter()++);
+        path_ = toUtf8(base) + "kes-w32-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(counter()++);
         fs::create_directories(fs::u8path(path_));
     }
     ~TempDir() {
@@ -51,7 +56,7 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
 
-private:
+  private:
     static int& counter() {
         static int n = 0;
         return n;
@@ -66,7 +71,9 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-bool exists(const std::string& path) { return GetFileAttributesW(toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) {
+    return GetFileAttributesW(toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 template <typename F> bool eventually(F done) {
     for (int i = 0; i < 1000; ++i) {
@@ -79,7 +86,7 @@ template <typename F> bool eventually(F done) {
 
 // ---- registry --------------------------------------------------------------------------
 class Win32Registry : public ::testing::Test {
-protected:
+  protected:
     std::string key = "Software\\KestrelTest\\" + std::to_string(GetCurrentProcessId());
     void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, toWide("Software\\KestrelTest").c_str()); }
 
@@ -87,8 +94,8 @@ protected:
     std::pair<DWORD, DWORD> raw(const std::string& name) {
         DWORD type = 0;
         DWORD size = 0;
-        RegGetValueW(HKEY_CURRENT_USER, toWide(key).c_str(), toWide(name).c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type,
-                     nullptr, &size);
+        RegGetValueW(HKEY_CURRENT_USER, toWide(key).c_str(), toWide(name).c_str(), RRF_RT_ANY | RRF_NOEXPAND,
+                     &type, nullptr, &size);
         return {type, size};
     }
 };
@@ -117,7 +124,8 @@ TEST_F(Win32Registry, ValuesRoundTripWithTheirTypesAndSizes) {
         EXPECT_EQ(q->get(name), std::optional<RegValue>(v));
         if (const RegText* t = std::get_if<RegText>(&v)) {
             // UTF-16 with the terminating zero counted.
-            EXPECT_EQ(raw(name), std::make_pair(DWORD(REG_SZ), DWORD((toWide(t->value).size() + 1) * sizeof(wchar_t))));
+            EXPECT_EQ(raw(name),
+                      std::make_pair(DWORD(REG_SZ), DWORD((toWide(t->value).size() + 1) * sizeof(wchar_t))));
         }
     }
     EXPECT_EQ(raw("ProxyEnable"), std::make_pair(DWORD(REG_DWORD), DWORD(4)));
@@ -202,8 +210,8 @@ TEST(Win32Files, FilesFoldersAndListing) {
 std::optional<DWORD> protectedAces(const std::string& path) {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR sd = nullptr;
-    if (GetNamedSecurityInfoW(toWide(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                              nullptr, &sd) != ERROR_SUCCESS)
+    if (GetNamedSecurityInfoW(toWide(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS)
         return std::nullopt;
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
@@ -233,8 +241,9 @@ TEST(Win32Files, PrivateFolderAndFileCarryOnlyOurAces) {
     auto folderAces = protectedAces(dir / "Kestrel");
     auto fileAces = protectedAces(dir / "Kestrel\\kestrel.conf");
     if (!folderAces || !fileAces)
-        GTEST_SKIP() << "wine keeps no protected DACL on files; only real Windows shows that the folder allows "
-                        "SYSTEM and Administrators only and the file SYSTEM, Administrators and its owner";
+        GTEST_SKIP()
+            << "wine keeps no protected DACL on files; only real Windows shows that the folder allows "
+               "SYSTEM and Administrators only and the file SYSTEM, Administrators and its owner";
     EXPECT_EQ(*folderAces, 2u);
     EXPECT_EQ(*fileAces, 3u);
 }
@@ -246,7 +255,8 @@ TEST(Win32Files, FolderMadeBeforeUsIsOwnedByAdministrators) {
     ASSERT_TRUE(CreateDirectoryW(fs::u8path(dir / "Kestrel").wstring().c_str(), nullptr));
     ASSERT_EQ(sys().files.createPrivateDirectory(dir / "Kestrel"), MakeDir::AlreadyExists);
     if (!protectedAces(dir / "Kestrel"))
-        GTEST_SKIP() << "wine keeps no owner or protected DACL on files; only real Windows shows the take-over";
+        GTEST_SKIP()
+            << "wine keeps no owner or protected DACL on files; only real Windows shows the take-over";
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR sd = nullptr;
     ASSERT_EQ(GetNamedSecurityInfoW(fs::u8path(dir / "Kestrel").wstring().c_str(), SE_FILE_OBJECT,
@@ -283,8 +293,9 @@ TEST(Win32Files, TheMarkIsAStreamOfTheFile) {
     WIN32_FIND_STREAM_DATA stream{};
     HANDLE find = FindFirstStreamW(toWide(file).c_str(), FindStreamInfoStandard, &stream, 0);
     if (find == INVALID_HANDLE_VALUE)
-        GTEST_SKIP() << "wine has no alternate data streams (\"f:Zone.Identifier\" is a separate file and "
-                        "FindFirstStreamW fails); only real Windows shows the mark as a stream of the file itself";
+        GTEST_SKIP()
+            << "wine has no alternate data streams (\"f:Zone.Identifier\" is a separate file and "
+               "FindFirstStreamW fails); only real Windows shows the mark as a stream of the file itself";
     FindClose(find);
     sys().files.removeDownloadMark(file);
     EXPECT_FALSE(exists(file + ":Zone.Identifier"));
@@ -293,14 +304,14 @@ TEST(Win32Files, TheMarkIsAStreamOfTheFile) {
 
 // The real file system under a program path of our choosing.
 class MovedProgram final : public Paths {
-public:
+  public:
     explicit MovedProgram(std::string exe) : exe_(std::move(exe)) {}
     std::string executablePath() override { return exe_; }
     std::optional<std::string> userDataBase() override { return sys().paths.userDataBase(); }
     std::string sharedDataDirectory() override { return sys().paths.sharedDataDirectory(); }
     std::string systemDirectory() override { return sys().paths.systemDirectory(); }
 
-private:
+  private:
     std::string exe_;
 };
 
@@ -363,7 +374,8 @@ TEST(Win32Processes, ElevatedRunsAndTheirExitCodes) {
     ElevatedRun detached = runElevated(sys(), childExe(), {"sleep", "5000", "0"}, Wait::No);
     ASSERT_EQ(detached.outcome, RunOutcome::Ok);
     ASSERT_TRUE(detached.process);
-    EXPECT_EQ(detached.process->waitForExit(std::chrono::milliseconds(10)), std::optional<std::uint32_t>(kStillActive));
+    EXPECT_EQ(detached.process->waitForExit(std::chrono::milliseconds(10)),
+              std::optional<std::uint32_t>(kStillActive));
     ProcessId id = detached.process->id();
     EXPECT_TRUE(sys().processes.alive(id));
     sys().processes.terminate(id, 0, std::chrono::seconds(2));
@@ -372,8 +384,14 @@ TEST(Win32Processes, ElevatedRunsAndTheirExitCodes) {
 
 TEST(Win32Processes, ArgumentsSurviveTheCommandLine) {
     TempDir dir;
-    const std::vector<std::string> args = {"plain", "with space", "quote\"inside", "trailing\\", "C:\\dir with space\\",
-                                           "红隼 加速器", "a\\\\b\"c", ""};
+    const std::vector<std::string> args = {"plain",
+                                           "with space",
+                                           "quote\"inside",
+                                           "trailing\\",
+                                           "C:\\dir with space\\",
+                                           "红隼 加速器",
+                                           "a\\\\b\"c",
+                                           ""};
     for (bool elevated : {false, true}) {
         SCOPED_TRACE(elevated ? "elevated" : "direct");
         std::string out = dir / (elevated ? "elevated.txt" : "direct.txt");
@@ -393,8 +411,9 @@ TEST(Win32Processes, ArgumentsSurviveTheCommandLine) {
 }
 
 TEST(Win32Processes, DeclinedElevationPrompt) {
-    GTEST_SKIP() << "wine runs \"runas\" without any prompt, so ERROR_CANCELLED (uac_cancelled) can only be shown "
-                    "on real Windows with an unelevated host";
+    GTEST_SKIP()
+        << "wine runs \"runas\" without any prompt, so ERROR_CANCELLED (uac_cancelled) can only be shown "
+           "on real Windows with an unelevated host";
 }
 
 TEST(Win32Processes, ElevationStateOfTheToken) {
@@ -423,8 +442,9 @@ TEST(Win32Services, AnInstalledServiceIsSeenWithItsState) {
 }
 
 TEST(Win32Services, InstalledTunnelService) {
-    GTEST_SKIP() << "a real \"WireGuardTunnel$kestrel\" service needs real Windows with WireGuard for Windows; "
-                    "wine has neither";
+    GTEST_SKIP()
+        << "a real \"WireGuardTunnel$kestrel\" service needs real Windows with WireGuard for Windows; "
+           "wine has neither";
 }
 
 // ---- paths -----------------------------------------------------------------------------
@@ -467,7 +487,7 @@ TEST(Win32Paths, ProgramAndSystemFolders) {
 
 // ---- the handler on the Win32 layer ----------------------------------------------------
 class Win32Handler : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         GetEnvironmentVariableW(L"LOCALAPPDATA", saved_, MAX_PATH);
         SetEnvironmentVariableW(L"LOCALAPPDATA", toWide(local.path()).c_str());
@@ -477,7 +497,9 @@ protected:
         channel.call("disconnect");
         SetEnvironmentVariableW(L"LOCALAPPDATA", saved_[0] ? saved_ : nullptr);
     }
-    void install(const std::string& as) { ASSERT_TRUE(CopyFileW(toWide(childExe()).c_str(), toWide(local / ("Kestrel\\" + as)).c_str(), FALSE)); }
+    void install(const std::string& as) {
+        ASSERT_TRUE(CopyFileW(toWide(childExe()).c_str(), toWide(local / ("Kestrel\\" + as)).c_str(), FALSE));
+    }
     ProcessId pidIn(const std::string& name) {
         return static_cast<ProcessId>(std::stoul("0" + slurp(local / ("Kestrel\\" + name))));
     }
@@ -524,7 +546,8 @@ TEST_F(Win32Handler, ConnectWritesTheConfigurationAndRunsTheInstall) {
     install("wireguard.exe");
     EXPECT_EQ(channel.call("kernelReady").value, Value(true));
     // The stand-in wireguard.exe exits 0 but installs nothing: the service never runs.
-    EXPECT_EQ(channel.call("connect", mapOf({{"conf", "[Interface]\nPrivateKey = k\n"}})).value, Value(false));
+    EXPECT_EQ(channel.call("connect", mapOf({{"conf", "[Interface]\nPrivateKey = k\n"}})).value,
+              Value(false));
     std::string written = tunnelConfPath(sys());
     EXPECT_EQ(slurp(written), "[Interface]\r\nPrivateKey = k\r\n");
 }

@@ -10,7 +10,9 @@
 
 namespace kes::test {
 
-QJsonObject DevService::Reply::json() const { return QJsonDocument::fromJson(body).object(); }
+QJsonObject DevService::Reply::json() const {
+    return QJsonDocument::fromJson(body).object();
+}
 
 QByteArray DevService::Reply::header(const QByteArray& name) const {
     for (const QByteArray& line : headers.split('\n')) {
@@ -23,13 +25,21 @@ QByteArray DevService::Reply::header(const QByteArray& name) const {
 
 DevService::DevService() = default;
 
-QString DevService::binaryPath() { return QStringLiteral(KES_DEVSERVICE_PATH); }
+QString DevService::binaryPath() {
+    return QStringLiteral(KES_DEVSERVICE_PATH);
+}
 
-DevService::~DevService() { stop(); }
+DevService::~DevService() {
+    stop();
+}
 
-bool DevService::isRunning() const { return m_process && m_process->state() == QProcess::Running; }
+bool DevService::isRunning() const {
+    return m_process && m_process->state() == QProcess::Running;
+}
 
-quint16 DevService::port() const { return static_cast<quint16>(QUrl(m_origin).port()); }
+quint16 DevService::port() const {
+    return static_cast<quint16>(QUrl(m_origin).port());
+}
 
 bool DevService::start(const QJsonObject& state, const Options& options) {
     stop();
@@ -66,7 +76,8 @@ bool DevService::start(const QJsonObject& state, const Options& options) {
         m_process->waitForReadyRead(static_cast<int>(qMin<qint64>(deadline.remainingTime(), 1000)));
     const QList<QByteArray> first = m_process->readLine().trimmed().split(' ');
     if (first.size() != 2 || !first[0].startsWith("https://127.0.0.1:")) {
-        m_error = "devservice gave no origin line: " + QString::fromLocal8Bit(m_process->readAllStandardError());
+        m_error =
+            "devservice gave no origin line: " + QString::fromLocal8Bit(m_process->readAllStandardError());
         stop();
         return false;
     }
@@ -109,7 +120,8 @@ DevService::Reply DevService::call(const QByteArray& method, const QByteArray& t
     socket.connectToHostEncrypted("127.0.0.1", port());
     if (!socket.waitForEncrypted(static_cast<int>(deadline.remainingTime())))
         return reply;
-    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port()) +
+    QByteArray request = method + ' ' + target +
+                         " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port()) +
                          "\r\nConnection: close\r\n";
     for (const auto& h : headers)
         request += h.first + ": " + h.second + "\r\n";
@@ -140,7 +152,8 @@ bool DevService::control(const QByteArray& target, const QJsonObject& body) {
     const Reply r = call("POST", target, QJsonDocument(body).toJson(QJsonDocument::Compact),
                          {{"Content-Type", "application/json"}});
     if (r.status != 200) {
-        m_error = QString::fromUtf8(target) + ": " + QString::number(r.status) + " " + QString::fromUtf8(r.body);
+        m_error =
+            QString::fromUtf8(target) + ": " + QString::number(r.status) + " " + QString::fromUtf8(r.body);
         return false;
     }
     return true;
@@ -151,15 +164,21 @@ bool DevService::fault(const QString& path, QJsonObject desc) {
     return control("/_dev/fault", desc);
 }
 
-bool DevService::reset(bool alsoState) { return control("/_dev/reset", QJsonObject{{"state", alsoState}}); }
+bool DevService::reset(bool alsoState) {
+    return control("/_dev/reset", QJsonObject{{"state", alsoState}});
+}
 
-bool DevService::patchState(const QJsonObject& changes) { return control("/_dev/state", changes); }
+bool DevService::patchState(const QJsonObject& changes) {
+    return control("/_dev/state", changes);
+}
 
 bool DevService::setTunnel(const QString& nodeId, bool up) {
     return control("/_dev/tunnel/" + QUrl::toPercentEncoding(nodeId), QJsonObject{{"up", up}});
 }
 
-bool DevService::pay(const QString& tradeNo) { return control("/_dev/pay/" + QUrl::toPercentEncoding(tradeNo), {}); }
+bool DevService::pay(const QString& tradeNo) {
+    return control("/_dev/pay/" + QUrl::toPercentEncoding(tradeNo), {});
+}
 
 QJsonArray DevService::requests(const QString& path) const {
     QByteArray target = "/_dev/requests";
@@ -171,7 +190,8 @@ QJsonArray DevService::requests(const QString& path) const {
 QByteArray DevService::slice(const QByteArray& target, qint64 first, qint64 count) const {
     if (count <= 0)
         return {};
-    const QByteArray range = "bytes=" + QByteArray::number(first) + "-" + QByteArray::number(first + count - 1);
+    const QByteArray range =
+        "bytes=" + QByteArray::number(first) + "-" + QByteArray::number(first + count - 1);
     const Reply r = call("GET", target, {}, {{"Range", range}}, 60000);
     return r.status == 206 ? r.body : QByteArray();
 }

@@ -19,13 +19,13 @@
 namespace kes::test {
 
 struct DevServiceOptions {
-    QString downloadsDir;       // served under /downloads/ (default: the build's folder)
+    QString downloadsDir; // served under /downloads/ (default: the build's folder)
     QStringList extraArguments;
     bool setEnvironment = true; // export the origin, CA and echo URLs to this process
 };
 
 class DevService {
-public:
+  public:
     using Options = DevServiceOptions;
 
     struct Reply {
@@ -78,7 +78,7 @@ public:
     Reply call(const QByteArray& method, const QByteArray& target, const QByteArray& body = {},
                const QList<QPair<QByteArray, QByteArray>>& headers = {}, int timeoutMs = 15000) const;
 
-private:
+  private:
     bool control(const QByteArray& target, const QJsonObject& body);
 
     std::unique_ptr<QProcess> m_process;

@@ -46,9 +46,11 @@ class KesctlTest : public QObject {
         return r;
     }
 
-    static bool mentions(const Run& r, const QByteArray& secret) { return r.out.contains(secret) || r.err.contains(secret); }
+    static bool mentions(const Run& r, const QByteArray& secret) {
+        return r.out.contains(secret) || r.err.contains(secret);
+    }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(home_.isValid());
         qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
@@ -95,7 +97,8 @@ private slots:
     }
 
     void passwordFromStdin() {
-        Run login = kesctl({"login", QString::fromLatin1(DevService::demoEmail)}, QByteArray(DevService::demoPassword) + "\n");
+        Run login = kesctl({"login", QString::fromLatin1(DevService::demoEmail)},
+                           QByteArray(DevService::demoPassword) + "\n");
         QCOMPARE(login.exitCode, 0);
         QCOMPARE(login.lines.value(0).value("ok"), QJsonValue(true));
         Run wrong = kesctl({"login", QString::fromLatin1(DevService::demoEmail)}, "not-the-password\n");

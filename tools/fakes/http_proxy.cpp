@@ -34,7 +34,9 @@ bool sendAll(int fd, const char* data, std::size_t n) {
     }
     return true;
 }
-bool sendAll(int fd, const std::string& s) { return sendAll(fd, s.data(), s.size()); }
+bool sendAll(int fd, const std::string& s) {
+    return sendAll(fd, s.data(), s.size());
+}
 
 void answer(int fd, const std::string& status) {
     sendAll(fd, "HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
@@ -106,13 +108,15 @@ void relay(int a, int b) {
     }
 }
 
-bool splitHostPort(const std::string& authority, const std::string& defaultPort, std::string& host, std::string& port) {
+bool splitHostPort(const std::string& authority, const std::string& defaultPort, std::string& host,
+                   std::string& port) {
     if (!authority.empty() && authority[0] == '[') {
         auto close = authority.find(']');
         if (close == std::string::npos)
             return false;
         host = authority.substr(1, close - 1);
-        port = close + 1 < authority.size() && authority[close + 1] == ':' ? authority.substr(close + 2) : defaultPort;
+        port = close + 1 < authority.size() && authority[close + 1] == ':' ? authority.substr(close + 2)
+                                                                           : defaultPort;
     } else {
         auto colon = authority.rfind(':');
         host = authority.substr(0, colon);
@@ -122,11 +126,14 @@ bool splitHostPort(const std::string& authority, const std::string& defaultPort,
 }
 
 std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
-void dialFailed(int client, Dial d) { answer(client, d == Dial::NotLoopback ? "403 Forbidden" : "502 Bad Gateway"); }
+void dialFailed(int client, Dial d) {
+    answer(client, d == Dial::NotLoopback ? "403 Forbidden" : "502 Bad Gateway");
+}
 
 void untimed(int fd) {
     timeval none{};
@@ -166,7 +173,8 @@ void serveHttp(int client, const ProxyConfig& cfg, std::string buffered) {
         if (d != Dial::Ok)
             return dialFailed(client, d);
         untimed(client);
-        if (sendAll(client, "HTTP/1.1 200 Connection established\r\n\r\n") && (rest.empty() || sendAll(upstream, rest)))
+        if (sendAll(client, "HTTP/1.1 200 Connection established\r\n\r\n") &&
+            (rest.empty() || sendAll(upstream, rest)))
             relay(client, upstream);
         ::close(upstream);
         return;
@@ -189,7 +197,8 @@ void serveHttp(int client, const ProxyConfig& cfg, std::string buffered) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         std::string name = lower(line.substr(0, line.find(':')));
-        if (name == "proxy-connection" || name == "proxy-authorization" || name == "connection" || name == "keep-alive")
+        if (name == "proxy-connection" || name == "proxy-authorization" || name == "connection" ||
+            name == "keep-alive")
             continue;
         out += line + "\r\n";
     }
@@ -227,7 +236,9 @@ void serveSocks(int client, const ProxyConfig& cfg, std::string buffered) {
     sendAll(client, std::string("\x05\x00", 2));
     if (!need(5))
         return;
-    auto reply = [&](char code) { sendAll(client, std::string("\x05", 1) + code + std::string("\x00\x01\x00\x00\x00\x00\x00\x00", 8)); };
+    auto reply = [&](char code) {
+        sendAll(client, std::string("\x05", 1) + code + std::string("\x00\x01\x00\x00\x00\x00\x00\x00", 8));
+    };
     if (buffered[0] != 5 || buffered[1] != 1)
         return reply(7);
     std::string host;
@@ -256,7 +267,8 @@ void serveSocks(int client, const ProxyConfig& cfg, std::string buffered) {
     } else {
         return reply(8);
     }
-    std::string port = std::to_string((static_cast<unsigned char>(buffered[at]) << 8) | static_cast<unsigned char>(buffered[at + 1]));
+    std::string port = std::to_string((static_cast<unsigned char>(buffered[at]) << 8) |
+                                      static_cast<unsigned char>(buffered[at + 1]));
     buffered.erase(0, at + 2);
     int upstream = -1;
     Dial d = dial(cfg, host, port, upstream);
@@ -312,7 +324,8 @@ int listenOn(const ProxyConfig& cfg) {
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 128) != 0) {
-        std::cerr << "sing-box: listen " << cfg.listen << ":" << cfg.listenPort << ": " << std::strerror(errno) << "\n";
+        std::cerr << "sing-box: listen " << cfg.listen << ":" << cfg.listenPort << ": "
+                  << std::strerror(errno) << "\n";
         if (fd >= 0)
             ::close(fd);
         return -1;

@@ -70,7 +70,8 @@ int dial(const Url& u, std::chrono::milliseconds limit, std::string& error) {
         fd = socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             continue;
-        timeval tv{static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>((limit.count() % 1000) * 1000)};
+        timeval tv{static_cast<time_t>(limit.count() / 1000),
+                   static_cast<suseconds_t>((limit.count() % 1000) * 1000)};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
         if (connect(fd, a->ai_addr, a->ai_addrlen) == 0)
@@ -128,9 +129,10 @@ PostResult httpsPost(const std::string& url, const std::string& json, std::chron
     if (SSL_connect(ssl.get()) != 1) {
         result.error = "TLS handshake failed: " + sslError();
     } else {
-        std::string request = "POST " + u.target + " HTTP/1.1\r\nHost: " + u.host + ":" + u.port +
-                              "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(json.size()) +
-                              "\r\nConnection: close\r\n\r\n" + json;
+        std::string request =
+            "POST " + u.target + " HTTP/1.1\r\nHost: " + u.host + ":" + u.port +
+            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(json.size()) +
+            "\r\nConnection: close\r\n\r\n" + json;
         if (SSL_write(ssl.get(), request.data(), static_cast<int>(request.size())) <= 0) {
             result.error = "cannot send the report";
         } else {

@@ -9,7 +9,9 @@
 namespace kes::fakes {
 
 namespace {
-ConfigRead fail(const QString& why) { return {std::nullopt, why.toStdString()}; }
+ConfigRead fail(const QString& why) {
+    return {std::nullopt, why.toStdString()};
+}
 
 bool ipLiteral(const QString& s) {
     unsigned char buf[16];
@@ -41,7 +43,8 @@ ConfigRead readSingboxConfig(const std::string& jsonText) {
         QJsonValue port = in.value("listen_port");
         if (!ipLiteral(listen))
             return fail("inbound " + type + ": listen must be an IP address");
-        if (!port.isDouble() || port.toDouble() != static_cast<int>(port.toDouble()) || port.toInt() < 1 || port.toInt() > 65535)
+        if (!port.isDouble() || port.toDouble() != static_cast<int>(port.toDouble()) || port.toInt() < 1 ||
+            port.toInt() > 65535)
             return fail("inbound " + type + ": invalid listen_port");
         cfg = ProxyConfig{listen.toStdString(), port.toInt(), type == "mixed", {}, {}};
     }

@@ -7,7 +7,7 @@
 namespace kes::fakes {
 
 struct ProxyConfig {
-    std::string listen;   // an IPv4 or IPv6 literal
+    std::string listen; // an IPv4 or IPv6 literal
     int listenPort = 0;
     bool socks = false;       // a "mixed" inbound also speaks SOCKS5
     std::string outboundType; // "direct" or "block"

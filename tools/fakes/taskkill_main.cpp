@@ -16,12 +16,14 @@ namespace standin = kes::host::standin;
 
 namespace {
 std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
 std::string upperFlag(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (!s.empty() && s[0] == '-')
         s[0] = '/';
     return s;
@@ -73,7 +75,8 @@ int main(int argc, char** argv) {
     for (const std::string& p : pids) {
         char* end = nullptr;
         long id = std::strtol(p.c_str(), &end, 10);
-        if (!end || *end || id <= 0 || !standin::processExists(static_cast<pid_t>(id)) || kill(static_cast<pid_t>(id), sig) != 0) {
+        if (!end || *end || id <= 0 || !standin::processExists(static_cast<pid_t>(id)) ||
+            kill(static_cast<pid_t>(id), sig) != 0) {
             std::cerr << "ERROR: The process \"" << p << "\" not found.\n";
             rc = 128;
             continue;
@@ -88,7 +91,8 @@ int main(int argc, char** argv) {
         }
         for (pid_t id : found)
             if (kill(id, sig) == 0)
-                std::cout << "SUCCESS: The process \"" << image << "\" with PID " << id << " has been terminated.\n";
+                std::cout << "SUCCESS: The process \"" << image << "\" with PID " << id
+                          << " has been terminated.\n";
     }
     return rc;
 }

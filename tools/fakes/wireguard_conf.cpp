@@ -20,7 +20,8 @@ std::string trim(const std::string& s) {
 }
 
 std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -76,7 +77,8 @@ bool validCidr(const std::string& v) {
 bool validHost(const std::string& h) {
     if (h.empty() || h.size() > 253)
         return false;
-    return std::all_of(h.begin(), h.end(), [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-'; });
+    return std::all_of(h.begin(), h.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-'; });
 }
 
 bool validEndpoint(const std::string& v) {
@@ -121,8 +123,9 @@ void readKesComment(const std::string& line, TunnelConf& conf) {
 bool validTunnelName(const std::string& name) {
     if (name.empty() || name.size() > 32)
         return false;
-    return std::all_of(name.begin(), name.end(),
-                       [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '=' || c == '+' || c == '.' || c == '-'; });
+    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '=' || c == '+' || c == '.' || c == '-';
+    });
 }
 
 ConfCheck checkWireGuardConf(const std::string& text) {
@@ -170,8 +173,9 @@ ConfCheck checkWireGuardConf(const std::string& text) {
         std::string value = trim(line.substr(eq + 1));
         if (value.empty())
             return fail("empty value for " + key);
-        static const std::set<std::string> ifaceKeys = {"privatekey", "address", "dns", "listenport", "mtu", "table",
-                                                        "preup", "postup", "predown", "postdown"};
+        static const std::set<std::string> ifaceKeys = {"privatekey", "address", "dns",   "listenport",
+                                                        "mtu",        "table",   "preup", "postup",
+                                                        "predown",    "postdown"};
         static const std::set<std::string> peerKeys = {"publickey", "presharedkey", "allowedips", "endpoint",
                                                        "persistentkeepalive"};
         static const std::set<std::string> lists = {"address", "dns", "allowedips"};

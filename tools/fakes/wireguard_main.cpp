@@ -29,8 +29,12 @@ namespace {
 const char* kServiceSwitch = "/kes-tunnel-service";
 constexpr std::size_t kMaxConf = 1 << 20;
 
-std::string serviceName(const std::string& tunnel) { return "WireGuardTunnel$" + tunnel; }
-std::string storedConf(const std::string& tunnel) { return standin::serviceFile(serviceName(tunnel)) + ".conf"; }
+std::string serviceName(const std::string& tunnel) {
+    return "WireGuardTunnel$" + tunnel;
+}
+std::string storedConf(const std::string& tunnel) {
+    return standin::serviceFile(serviceName(tunnel)) + ".conf";
+}
 
 std::optional<std::string> readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -98,7 +102,8 @@ int install(const std::string& confPath) {
     // A service that is on its way out is waited for; any other is in the way.
     if (auto old = standin::readServiceRecord(service)) {
         bool leaving = old->state == "stop_pending" && daemonAlive(*old);
-        if (!leaving || !waitFor(timing::kDaemonStopLimit, [&] { return !standin::readServiceRecord(service); })) {
+        if (!leaving ||
+            !waitFor(timing::kDaemonStopLimit, [&] { return !standin::readServiceRecord(service); })) {
             std::cerr << "wireguard: tunnel service " << service << " already installed\n";
             return 1;
         }
@@ -140,7 +145,8 @@ int uninstall(const std::string& tunnel) {
     }
     if (daemonAlive(*r)) {
         ::kill(r->pid, SIGTERM);
-        waitFor(timing::kDaemonStopLimit, [&] { return !standin::readServiceRecord(service) || !daemonAlive(*r); });
+        waitFor(timing::kDaemonStopLimit,
+                [&] { return !standin::readServiceRecord(service) || !daemonAlive(*r); });
     }
     // A daemon that died without cleaning up leaves its record: the uninstall removes it.
     standin::removeServiceRecord(service);
@@ -165,7 +171,8 @@ bool stopSignalled(const sigset_t& stops, std::chrono::milliseconds limit) {
                 return true;
             continue;
         }
-        timespec ts{static_cast<time_t>(limit.count() / 1000), static_cast<long>((limit.count() % 1000) * 1000000)};
+        timespec ts{static_cast<time_t>(limit.count() / 1000),
+                    static_cast<long>((limit.count() % 1000) * 1000000)};
         sig = sigtimedwait(&stops, nullptr, &ts);
         if (sig > 0)
             return true;

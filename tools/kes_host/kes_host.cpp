@@ -22,11 +22,21 @@ std::string jsonText(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -43,11 +53,16 @@ std::string jsonText(const std::string& s) {
 std::string json(const kes::Value& v) {
     using T = kes::Value::Type;
     switch (v.type()) {
-    case T::Absent: return "null";
-    case T::Bool: return *v.asBool() ? "true" : "false";
-    case T::Int32: return std::to_string(*v.asInt32());
-    case T::Int64: return std::to_string(*v.asInt64());
-    case T::Text: return jsonText(*v.asText());
+    case T::Absent:
+        return "null";
+    case T::Bool:
+        return *v.asBool() ? "true" : "false";
+    case T::Int32:
+        return std::to_string(*v.asInt32());
+    case T::Int64:
+        return std::to_string(*v.asInt64());
+    case T::Text:
+        return jsonText(*v.asText());
     case T::List: {
         std::string out = "[";
         for (const auto& e : *v.asList())
@@ -57,7 +72,8 @@ std::string json(const kes::Value& v) {
     case T::Map: {
         std::string out = "{";
         for (const auto& [k, e] : *v.asMap())
-            out += (out.size() > 1 ? "," : "") + (k.asText() ? jsonText(*k.asText()) : jsonText(json(k))) + ":" + json(e);
+            out += (out.size() > 1 ? "," : "") + (k.asText() ? jsonText(*k.asText()) : jsonText(json(k))) +
+                   ":" + json(e);
         return out + "}";
     }
     }
@@ -74,9 +90,10 @@ std::optional<std::string> readFile(const std::string& path) {
 }
 
 int usage() {
-    std::cerr << "usage: kes-host status|disconnect|kernelDir|kernelReady|singboxReady|proxyRunning|clearProxy\n"
-                 "       kes-host connect|connectProxy|connectSingbox <file>\n"
-                 "       kes-host setProxy [port]\n";
+    std::cerr
+        << "usage: kes-host status|disconnect|kernelDir|kernelReady|singboxReady|proxyRunning|clearProxy\n"
+           "       kes-host connect|connectProxy|connectSingbox <file>\n"
+           "       kes-host setProxy [port]\n";
     return 2;
 }
 

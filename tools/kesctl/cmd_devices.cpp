@@ -15,6 +15,8 @@ QCoro::Task<int> run(Context&) {
 }
 } // namespace
 
-Command cmd_devices() { return {"devices", "", "the account's signed-in devices", &run}; }
+Command cmd_devices() {
+    return {"devices", "", "the account's signed-in devices", &run};
+}
 
 } // namespace kesctl

@@ -16,7 +16,8 @@ QCoro::Task<int> run(Context& c) {
     }
     std::optional<QString> password;
     if (c.args.size() == 2) {
-        note(QStringLiteral("kesctl: a password on the command line is visible to other programs; prefer KES_PASSWORD or stdin"));
+        note(QStringLiteral("kesctl: a password on the command line is visible to other programs; prefer "
+                            "KES_PASSWORD or stdin"));
         password = c.args[1];
     } else {
         password = readPassword(c.interactive);
@@ -31,6 +32,8 @@ QCoro::Task<int> run(Context& c) {
 }
 } // namespace
 
-Command cmd_login() { return {"login", "<email> [password]", "sign in; the password comes from KES_PASSWORD or stdin", &run}; }
+Command cmd_login() {
+    return {"login", "<email> [password]", "sign in; the password comes from KES_PASSWORD or stdin", &run};
+}
 
 } // namespace kesctl

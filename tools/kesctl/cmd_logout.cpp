@@ -16,6 +16,8 @@ QCoro::Task<int> run(Context&) {
 }
 } // namespace
 
-Command cmd_logout() { return {"logout", "", "sign out at the service and forget the token", &run}; }
+Command cmd_logout() {
+    return {"logout", "", "sign out at the service and forget the token", &run};
+}
 
 } // namespace kesctl

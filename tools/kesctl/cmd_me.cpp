@@ -18,6 +18,8 @@ QCoro::Task<int> run(Context&) {
 }
 } // namespace
 
-Command cmd_me() { return {"me", "", "the signed-in user's record", &run}; }
+Command cmd_me() {
+    return {"me", "", "the signed-in user's record", &run};
+}
 
 } // namespace kesctl

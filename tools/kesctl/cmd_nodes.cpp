@@ -18,6 +18,8 @@ QCoro::Task<int> run(Context&) {
 }
 } // namespace
 
-Command cmd_nodes() { return {"nodes", "", "the service's lines", &run}; }
+Command cmd_nodes() {
+    return {"nodes", "", "the service's lines", &run};
+}
 
 } // namespace kesctl

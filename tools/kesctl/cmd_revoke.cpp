@@ -20,6 +20,8 @@ QCoro::Task<int> run(Context& c) {
 }
 } // namespace
 
-Command cmd_revoke() { return {"revoke", "<device id>", "sign another device out", &run}; }
+Command cmd_revoke() {
+    return {"revoke", "<device id>", "sign another device out", &run};
+}
 
 } // namespace kesctl

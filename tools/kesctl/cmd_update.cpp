@@ -8,10 +8,10 @@
 #include "tools/kesctl/output.h"
 
 #include "app/build_settings.h"
+#include "app/screens/update_dialog_controller.h"
 #include "app/services/updates/dry_run_install_system.h"
 #include "app/services/updates/update_error.h"
 #include "app/services/updates/updater.h"
-#include "app/screens/update_dialog_controller.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -37,7 +37,7 @@ QJsonObject describe(const kes::UpdateInfo& info) {
 
 // A one-line bar on stderr, redrawn at most ten times a second and once at the end.
 class ProgressBar {
-public:
+  public:
     ProgressBar() { clock_.start(); }
     void show(qint64 received, qint64 total) {
         received_ = received;
@@ -53,14 +53,15 @@ public:
         std::fputs("\n", stderr);
     }
 
-private:
+  private:
     void draw() {
         drawn_.start();
         const double fraction = qBound(0.0, double(received_) / double(total_ > 0 ? total_ : 1), 1.0);
         constexpr int width = 30;
         const int filled = static_cast<int>(fraction * width);
-        QString line = QStringLiteral("\r[") + QString(filled, QChar('#')) + QString(width - filled, QChar(' ')) +
-                       QStringLiteral("] ") + QString::number(fraction * 100.0, 'f', 0) + QStringLiteral("% · ") +
+        QString line = QStringLiteral("\r[") + QString(filled, QChar('#')) +
+                       QString(width - filled, QChar(' ')) + QStringLiteral("] ") +
+                       QString::number(fraction * 100.0, 'f', 0) + QStringLiteral("% · ") +
                        kes::UpdateDialogController::mb(received_) + QStringLiteral(" / ") +
                        kes::UpdateDialogController::mb(total_);
         const qint64 ms = clock_.elapsed();
@@ -142,7 +143,8 @@ QCoro::Task<int> run(Context& context) {
         co_return kOk;
     }
     if (action != QLatin1String("download") && action != QLatin1String("install")) {
-        printFailure(kCmd, QStringLiteral("usage: update check|download|install [--dry-run] [--app-dir DIR] [PACKAGE]"));
+        printFailure(kCmd, QStringLiteral(
+                               "usage: update check|download|install [--dry-run] [--app-dir DIR] [PACKAGE]"));
         co_return kUsage;
     }
 
@@ -157,11 +159,13 @@ QCoro::Task<int> run(Context& context) {
     if (action == QLatin1String("download"))
         co_return kOk;
 
-    kes::update::DryRunInstallSystem dry([](const QJsonObject& step) {
-        QJsonObject line = step;
-        line.insert(QStringLiteral("action"), QStringLiteral("install"));
-        printLine(kCmd, line);
-    }, appDir);
+    kes::update::DryRunInstallSystem dry(
+        [](const QJsonObject& step) {
+            QJsonObject line = step;
+            line.insert(QStringLiteral("action"), QStringLiteral("install"));
+            printLine(kCmd, line);
+        },
+        appDir);
     if (dryRun)
         kes::Updater::setInstallSystem(&dry);
     QString failure;

@@ -11,9 +11,9 @@ class BinaryMessenger;
 namespace kesctl {
 
 struct Context {
-    QStringList args;                      // the command's own arguments
+    QStringList args;                          // the command's own arguments
     kes::BinaryMessenger* messenger = nullptr; // the channel the library talks to the host through
-    bool interactive = true;               // false in a session, where stdin carries the commands
+    bool interactive = true;                   // false in a session, where stdin carries the commands
 };
 
 enum Exit { kOk = 0, kFailed = 1, kUsage = 2 };

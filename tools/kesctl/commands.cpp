@@ -1,18 +1,18 @@
 #include "tools/kesctl/command.h"
 
 // One line per command: X(name) refers to `kesctl::Command cmd_name()` in cmd_name.cpp.
-#define KESCTL_COMMANDS(X) \
-    X(login)               \
-    X(me)                  \
-    X(nodes)               \
-    X(ping)                \
-    X(logout)              \
-    X(devices)             \
-    X(revoke)              \
-    X(connect)             \
-    X(status)              \
-    X(disconnect)          \
-    X(watch)               \
+#define KESCTL_COMMANDS(X)                                                                                   \
+    X(login)                                                                                                 \
+    X(me)                                                                                                    \
+    X(nodes)                                                                                                 \
+    X(ping)                                                                                                  \
+    X(logout)                                                                                                \
+    X(devices)                                                                                               \
+    X(revoke)                                                                                                \
+    X(connect)                                                                                               \
+    X(status)                                                                                                \
+    X(disconnect)                                                                                            \
+    X(watch)                                                                                                 \
     X(update)
 
 namespace kesctl {

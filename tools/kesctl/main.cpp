@@ -21,7 +21,8 @@ namespace {
 void usage() {
     QString text = QStringLiteral("usage: kesctl <command> [args...] | kesctl session\ncommands:\n");
     for (const auto& c : kesctl::commands())
-        text += QStringLiteral("  %1 %2\n      %3\n").arg(QLatin1String(c.name), QLatin1String(c.usage), QLatin1String(c.help));
+        text += QStringLiteral("  %1 %2\n      %3\n")
+                    .arg(QLatin1String(c.name), QLatin1String(c.usage), QLatin1String(c.help));
     kesctl::note(text.trimmed());
 }
 
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     kesctl::Context context;
     context.messenger = &messenger;
     const int rc = words[0] == QLatin1String("session") ? QCoro::waitFor(runSession(context))
-                                                         : QCoro::waitFor(runOne(words, context));
+                                                        : QCoro::waitFor(runOne(words, context));
     kes::bindVpnChannel(nullptr); // the channel must not outlive the messenger
     return rc;
 }

@@ -4,14 +4,14 @@
 namespace kesctl {
 
 class TerminalEchoOff {
-public:
+  public:
     TerminalEchoOff();
     ~TerminalEchoOff();
     TerminalEchoOff(const TerminalEchoOff&) = delete;
     TerminalEchoOff& operator=(const TerminalEchoOff&) = delete;
     bool isTerminal() const { return terminal_; }
 
-private:
+  private:
     bool terminal_ = false;
 };
 

@@ -3,6 +3,8 @@
 namespace kes::platform {
 
 // Linux has no Authenticode; the stand-in says so instead of pretending a verdict.
-SignatureCheck verifyAuthenticode(const std::string&) { return SignatureCheck::Unavailable; }
+SignatureCheck verifyAuthenticode(const std::string&) {
+    return SignatureCheck::Unavailable;
+}
 
 } // namespace kes::platform

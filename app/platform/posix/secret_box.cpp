@@ -21,7 +21,9 @@ constexpr int kTagSize = 16;
 const QByteArray kMagic = QByteArrayLiteral("k1");
 const QByteArray kAad = QByteArrayLiteral("kes-secret-v1");
 
-QString keyPath(const QString& dir) { return QDir(dir).filePath(QStringLiteral("kes_secret.key")); }
+QString keyPath(const QString& dir) {
+    return QDir(dir).filePath(QStringLiteral("kes_secret.key"));
+}
 
 std::optional<QByteArray> readKey(const QString& dir) {
     const QByteArray path = QFile::encodeName(keyPath(dir));
@@ -62,8 +64,12 @@ std::optional<QByteArray> makeKey(const QString& dir) {
 }
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-auto uc(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
-auto uc(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
+auto uc(QByteArray& b) {
+    return reinterpret_cast<unsigned char*>(b.data());
+}
+auto uc(const QByteArray& b) {
+    return reinterpret_cast<const unsigned char*>(b.constData());
+}
 } // namespace
 
 std::optional<QByteArray> seal(const QByteArray& plain, const QString& keyDir) {
@@ -96,7 +102,8 @@ std::optional<QByteArray> open(const QByteArray& sealed, const QString& keyDir) 
     if (!key)
         return std::nullopt;
     const QByteArray nonce = sealed.mid(kMagic.size(), kNonceSize);
-    const QByteArray cipher = sealed.mid(kMagic.size() + kNonceSize, sealed.size() - kMagic.size() - kNonceSize - kTagSize);
+    const QByteArray cipher =
+        sealed.mid(kMagic.size() + kNonceSize, sealed.size() - kMagic.size() - kNonceSize - kTagSize);
     QByteArray tag = sealed.right(kTagSize);
     CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     QByteArray plain(cipher.size(), '\0');

@@ -1,7 +1,7 @@
 #include "app/platform/authenticode.h"
 
-#include <windows.h>
 #include <softpub.h>
+#include <windows.h>
 #include <wintrust.h>
 
 namespace kes::platform {
@@ -10,11 +10,13 @@ namespace {
 std::wstring widen(const std::string& utf8) {
     if (utf8.empty())
         return {};
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                      static_cast<int>(utf8.size()), nullptr, 0);
     if (n <= 0)
         return {};
     std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), out.data(),
+                        n);
     return out;
 }
 } // namespace

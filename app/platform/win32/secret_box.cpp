@@ -1,7 +1,7 @@
 #include "app/platform/secret_box.h"
 
-#include <windows.h>
 #include <dpapi.h>
+#include <windows.h>
 
 namespace kes::secret {
 
@@ -9,7 +9,8 @@ namespace {
 const char kEntropy[] = "kes-secret-v1";
 
 DATA_BLOB blobOf(const QByteArray& bytes) {
-    return DATA_BLOB{static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()))};
+    return DATA_BLOB{static_cast<DWORD>(bytes.size()),
+                     reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()))};
 }
 
 QByteArray take(DATA_BLOB& out) {

@@ -16,8 +16,8 @@ namespace {
 // Errors that only mean "the HTTP status was not 2xx": the body still is the answer.
 bool isStatusOnly(QNetworkReply::NetworkError e) {
     const int code = static_cast<int>(e);
-    return e == QNetworkReply::NoError || (code >= 201 && code <= 299) || e == QNetworkReply::ProtocolInvalidOperationError ||
-           (code >= 401 && code <= 499);
+    return e == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
+           e == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
 }
 
 void capBody(QNetworkReply* reply) {
@@ -44,7 +44,8 @@ void abandon(QNetworkReply* reply) {
 }
 
 JsonExchange decode(QNetworkReply* reply) {
-    if (!isStatusOnly(reply->error()) || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    if (!isStatusOnly(reply->error()) ||
+        !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         return {};
     const QByteArray body = reply->readAll();
     if (body.size() > kMaxJsonBody)
@@ -57,14 +58,16 @@ JsonExchange decode(QNetworkReply* reply) {
 }
 } // namespace
 
-QCoro::Task<JsonExchange> exchangeJson(QNetworkAccessManager& client, QNetworkRequest request, QByteArray verb,
-                                       QByteArray body, std::optional<std::chrono::milliseconds> limit,
+QCoro::Task<JsonExchange> exchangeJson(QNetworkAccessManager& client, QNetworkRequest request,
+                                       QByteArray verb, QByteArray body,
+                                       std::optional<std::chrono::milliseconds> limit,
                                        OnTimeLimit onTimeLimit) {
     QNetworkReply* reply = verb == "POST" ? client.post(request, body) : client.get(request);
     QPointer<QNetworkReply> guard(reply);
     capBody(reply);
 
-    const bool finished = co_await qCoro(reply).waitForFinished(limit.value_or(std::chrono::milliseconds(-1)));
+    const bool finished =
+        co_await qCoro(reply).waitForFinished(limit.value_or(std::chrono::milliseconds(-1)));
     if (!guard) // the client went away under us
         co_return JsonExchange{};
     if (!finished) {

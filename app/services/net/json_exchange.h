@@ -27,8 +27,9 @@ enum class OnTimeLimit {
 };
 
 // `body` empty with verb "GET"; `limit` already scaled (nullopt: no limit).
-QCoro::Task<JsonExchange> exchangeJson(QNetworkAccessManager& client, QNetworkRequest request, QByteArray verb,
-                                       QByteArray body, std::optional<std::chrono::milliseconds> limit,
+QCoro::Task<JsonExchange> exchangeJson(QNetworkAccessManager& client, QNetworkRequest request,
+                                       QByteArray verb, QByteArray body,
+                                       std::optional<std::chrono::milliseconds> limit,
                                        OnTimeLimit onTimeLimit);
 
 } // namespace kes::net

@@ -31,7 +31,9 @@ QNetworkAccessManager& sharedClient() {
     return *client;
 }
 
-void secure(QNetworkRequest& request) { request.setSslConfiguration(tlsConfiguration()); }
+void secure(QNetworkRequest& request) {
+    request.setSslConfiguration(tlsConfiguration());
+}
 
 QNetworkRequest request(const QUrl& url) {
     QNetworkRequest r(url);

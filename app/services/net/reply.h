@@ -10,7 +10,9 @@ namespace kes::reply {
 inline const QString kTimeoutText = QStringLiteral("网络超时，请检查网络后重试");
 inline const QString kNetworkText = QStringLiteral("网络异常，请稍后重试");
 
-inline bool isOk(const QJsonObject& reply) { return reply.value(QLatin1String("ok")) == QJsonValue(true); }
+inline bool isOk(const QJsonObject& reply) {
+    return reply.value(QLatin1String("ok")) == QJsonValue(true);
+}
 
 inline QJsonObject failure(const QString& error) {
     return QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};

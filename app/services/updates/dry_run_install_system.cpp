@@ -21,12 +21,19 @@ DryRunInstallSystem::DryRunInstallSystem(Report report, QString applicationDir)
     : report_(std::move(report)), applicationDir_(std::move(applicationDir)) {}
 
 QString DryRunInstallSystem::applicationDir() {
-    return applicationDir_.isEmpty() ? realInstallSystem().applicationDir() : QDir::toNativeSeparators(applicationDir_);
+    return applicationDir_.isEmpty() ? realInstallSystem().applicationDir()
+                                     : QDir::toNativeSeparators(applicationDir_);
 }
-QString DryRunInstallSystem::tempDir() { return realInstallSystem().tempDir(); }
-QString DryRunInstallSystem::separator() { return realInstallSystem().separator(); }
+QString DryRunInstallSystem::tempDir() {
+    return realInstallSystem().tempDir();
+}
+QString DryRunInstallSystem::separator() {
+    return realInstallSystem().separator();
+}
 
-void DryRunInstallSystem::startDetached(const Launch& launch) { report_(describe(QStringLiteral("would_start"), launch)); }
+void DryRunInstallSystem::startDetached(const Launch& launch) {
+    report_(describe(QStringLiteral("would_start"), launch));
+}
 
 QCoro::Task<int> DryRunInstallSystem::expandArchive(QString zip, QString dir) {
     report_(describe(QStringLiteral("would_run"), expandLaunch(zip, dir)));
@@ -40,7 +47,8 @@ QCoro::Task<int> DryRunInstallSystem::expandArchive(QString zip, QString dir) {
     int code = -1;
     if (started) {
         // The same limit as the real expansion; an expander that overruns it counts as failed.
-        const bool finished = co_await qCoro(p).waitForFinished(kes::time::scaled(timing::kUpdateExpandLimit));
+        const bool finished =
+            co_await qCoro(p).waitForFinished(kes::time::scaled(timing::kUpdateExpandLimit));
         if (finished) {
             code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         } else {

@@ -10,7 +10,7 @@
 namespace kes::update {
 
 class DryRunInstallSystem final : public InstallSystem {
-public:
+  public:
     using Report = std::function<void(const QJsonObject&)>;
     explicit DryRunInstallSystem(Report report, QString applicationDir = {});
 
@@ -22,7 +22,7 @@ public:
     platform::SignatureCheck checkSignature(const QString& file) override;
     void endApplication(int code) override;
 
-private:
+  private:
     Report report_;
     QString applicationDir_;
 };

@@ -11,7 +11,7 @@
 namespace kes::update {
 
 class InstallSystem {
-public:
+  public:
     virtual ~InstallSystem() = default;
 
     // Directory of the running host executable, in native form.

@@ -22,13 +22,16 @@ QString resolve(const QString& program) {
     const QString root = qEnvironmentVariable("SystemRoot");
     if (root.isEmpty())
         return program;
-    const QString full = QDir(root).filePath(QStringLiteral("System32/WindowsPowerShell/v1.0/powershell.exe"));
+    const QString full =
+        QDir(root).filePath(QStringLiteral("System32/WindowsPowerShell/v1.0/powershell.exe"));
     return QFileInfo(full).isFile() ? QDir::toNativeSeparators(full) : program;
 }
 
 class RealInstallSystem final : public InstallSystem {
-public:
-    QString applicationDir() override { return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()); }
+  public:
+    QString applicationDir() override {
+        return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    }
     QString tempDir() override { return QDir::toNativeSeparators(QDir::tempPath()); }
     QString separator() override { return QString(QDir::separator()); }
 
@@ -54,7 +57,8 @@ public:
         const bool started = co_await qCoro(p).start();
         if (!started)
             throw std::runtime_error(p.errorString().toStdString());
-        const bool finished = co_await qCoro(p).waitForFinished(kes::time::scaled(timing::kUpdateExpandLimit));
+        const bool finished =
+            co_await qCoro(p).waitForFinished(kes::time::scaled(timing::kUpdateExpandLimit));
         if (!finished) {
             p.kill();
             co_await qCoro(p).waitForFinished(std::chrono::milliseconds(2000));

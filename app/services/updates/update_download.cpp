@@ -34,7 +34,8 @@ const QString kNotWritable = QStringLiteral("下载失败：本地文件不可�
 const QString kDigestMismatch = QStringLiteral("安装包校验失败，已丢弃，请重新下载");
 
 QString httpFailure(int status) {
-    return QStringLiteral("下载地址不可用（HTTP ") + QString::number(status) + QStringLiteral("），请稍后重试");
+    return QStringLiteral("下载地址不可用（HTTP ") + QString::number(status) +
+           QStringLiteral("），请稍后重试");
 }
 
 // The reasons of a failed attempt, as they appear inside the interruption message.
@@ -64,7 +65,7 @@ QString attemptFailure(QNetworkReply::NetworkError e) {
 
 // Wakes the attempt when the reply has news: its head, a piece, its end.
 class ReplyWaker : public Wakeup {
-public:
+  public:
     explicit ReplyWaker(QNetworkReply* reply) {
         connect(reply, &QNetworkReply::metaDataChanged, this, &Wakeup::notify);
         connect(reply, &QNetworkReply::readyRead, this, &Wakeup::notify);
@@ -134,11 +135,13 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
     if (status == 200 && s.received > 0)
         s.received = 0; // the whole file comes again
     const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (length > 0 && length <= std::numeric_limits<qint64>::max() - s.received) // an absurd length must not wrap
+    if (length > 0 &&
+        length <= std::numeric_limits<qint64>::max() - s.received) // an absurd length must not wrap
         s.total = length + s.received;
 
     QFile file(s.partial);
-    const QIODevice::OpenMode mode = status == 206 ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate);
+    const QIODevice::OpenMode mode =
+        status == 206 ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate);
     if (!file.open(mode | QIODevice::Unbuffered))
         throw UpdateError(kNotWritable);
 
@@ -185,14 +188,15 @@ QString packagePath(const QString& dir, const UpdateInfo& info) {
 }
 
 void clearOldPackages(const QString& dir, const QString& keepA, const QString& keepB) {
-    static const QStringList endings = {QStringLiteral(".apk"), QStringLiteral(".exe"), QStringLiteral(".zip"),
-                                        QStringLiteral(".part")};
+    static const QStringList endings = {QStringLiteral(".apk"), QStringLiteral(".exe"),
+                                        QStringLiteral(".zip"), QStringLiteral(".part")};
     QDir d(dir);
     if (!d.exists())
         return;
     const QString a = QDir::cleanPath(keepA);
     const QString b = QDir::cleanPath(keepB);
-    const QFileInfoList entries = d.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    const QFileInfoList entries =
+        d.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QFileInfo& fi : entries) {
         const QString path = QDir::cleanPath(fi.absoluteFilePath());
         if (path == a || path == b)
@@ -211,7 +215,9 @@ void clearOldPackages(const QString& dir, const QString& keepA, const QString& k
     }
 }
 
-QString mbText(qint64 bytes) { return QString::number(static_cast<double>(bytes) / kMiB, 'f', 1); }
+QString mbText(qint64 bytes) {
+    return QString::number(static_cast<double>(bytes) / kMiB, 'f', 1);
+}
 
 QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgress) {
     // The check offers only file-name safe versions; anything else never becomes a path.
@@ -256,7 +262,8 @@ QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgres
     }
 
     if (s.total > 0 && s.received < s.total) {
-        const QString reason = lastError ? QStringLiteral("（") + *lastError + QStringLiteral("）") : QString();
+        const QString reason =
+            lastError ? QStringLiteral("（") + *lastError + QStringLiteral("）") : QString();
         throw UpdateError(QStringLiteral("下载中断：已收到 ") + mbText(s.received) + u'/' + mbText(s.total) +
                           QStringLiteral(" MB") + reason + QStringLiteral("，请重试"));
     }
@@ -279,4 +286,3 @@ QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgres
 }
 
 } // namespace kes::update
-

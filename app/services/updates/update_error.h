@@ -5,7 +5,7 @@
 namespace kes {
 
 class UpdateError : public UserError {
-public:
+  public:
     using UserError::UserError;
 };
 

@@ -25,7 +25,9 @@ void requireSignature(InstallSystem& system, const QString& program) {
         throw UpdateError(kBadSignature);
 }
 
-QString millis() { return QString::number(QDateTime::currentMSecsSinceEpoch()); }
+QString millis() {
+    return QString::number(QDateTime::currentMSecsSinceEpoch());
+}
 } // namespace
 
 QCoro::Task<void> install(QString file, InstallSystem& system) {
@@ -57,7 +59,8 @@ QCoro::Task<void> installPortable(QString zip, InstallSystem& system) {
         throw UpdateError(kBadContent);
     requireSignature(system, newExe);
 
-    const QString scriptPath = system.tempDir() + sep + QStringLiteral("kes-update-") + millis() + QStringLiteral(".ps1");
+    const QString scriptPath =
+        system.tempDir() + sep + QStringLiteral("kes-update-") + millis() + QStringLiteral(".ps1");
     const QByteArray script = portableScript(expansionDir, appDir, sep);
     QFile f(scriptPath);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(script) != script.size() || !f.flush())

@@ -35,14 +35,18 @@ QString installerCommand(const QString& installer) {
                           " -Verb RunAs");
 }
 
-Launch installerLaunch(const QString& installer) { return {kPowershell, commandArguments(installerCommand(installer))}; }
-
-QString expandCommand(const QString& zip, const QString& dir) {
-    return QStringLiteral("Expand-Archive -LiteralPath ") + psQuote(zip) + QStringLiteral(" -DestinationPath ") +
-           psQuote(dir) + QStringLiteral(" -Force");
+Launch installerLaunch(const QString& installer) {
+    return {kPowershell, commandArguments(installerCommand(installer))};
 }
 
-Launch expandLaunch(const QString& zip, const QString& dir) { return {kPowershell, commandArguments(expandCommand(zip, dir))}; }
+QString expandCommand(const QString& zip, const QString& dir) {
+    return QStringLiteral("Expand-Archive -LiteralPath ") + psQuote(zip) +
+           QStringLiteral(" -DestinationPath ") + psQuote(dir) + QStringLiteral(" -Force");
+}
+
+Launch expandLaunch(const QString& zip, const QString& dir) {
+    return {kPowershell, commandArguments(expandCommand(zip, dir))};
+}
 
 QByteArray portableScript(const QString& expansionDir, const QString& appDir, const QString& separator) {
     const QString n = psQuote(expansionDir);

@@ -27,7 +27,9 @@ QCoro::Task<std::optional<UpdateInfo>> Updater::check() {
     co_return update::offeredUpdate(*answer, isInstalled(), settings::appVersion());
 }
 
-bool Updater::isNewer(const QString& version) { return update::isNewer(version, settings::appVersion()); }
+bool Updater::isNewer(const QString& version) {
+    return update::isNewer(version, settings::appVersion());
+}
 
 bool Updater::isInstalled() {
     if (!QCoreApplication::instance())
@@ -35,25 +37,35 @@ bool Updater::isInstalled() {
     return update::isInstalledIn(QCoreApplication::applicationDirPath());
 }
 
-QString Updater::targetDir() { return QDir::tempPath(); }
+QString Updater::targetDir() {
+    return QDir::tempPath();
+}
 
 QCoro::Task<QString> Updater::download(UpdateInfo info, update::ProgressFn onProgress) {
     co_return co_await update::download(std::move(info), targetDir(), std::move(onProgress));
 }
 
-QCoro::Task<void> Updater::install(QString file) { co_await update::install(std::move(file), installSystem()); }
+QCoro::Task<void> Updater::install(QString file) {
+    co_await update::install(std::move(file), installSystem());
+}
 
 QCoro::Task<void> Updater::installPortable(QString file) {
     co_await update::installPortable(std::move(file), installSystem());
 }
 
-void Updater::setInstallSystem(update::InstallSystem* system) { chosenSystem = system; }
+void Updater::setInstallSystem(update::InstallSystem* system) {
+    chosenSystem = system;
+}
 
-update::InstallSystem& Updater::installSystem() { return chosenSystem ? *chosenSystem : update::realInstallSystem(); }
+update::InstallSystem& Updater::installSystem() {
+    return chosenSystem ? *chosenSystem : update::realInstallSystem();
+}
 
 update::Operations Updater::operations() {
     return {[] { return Updater::check(); },
-            [](UpdateInfo info, update::ProgressFn onProgress) { return Updater::download(std::move(info), std::move(onProgress)); },
+            [](UpdateInfo info, update::ProgressFn onProgress) {
+                return Updater::download(std::move(info), std::move(onProgress));
+            },
             [](QString file) { return Updater::install(std::move(file)); }};
 }
 

@@ -13,7 +13,7 @@
 namespace kes {
 
 class Updater {
-public:
+  public:
     // The package this copy is offered, or nothing (no update, or the check failed). Never throws.
     static QCoro::Task<std::optional<UpdateInfo>> check();
     // True when `version` is newer than the client's own version.

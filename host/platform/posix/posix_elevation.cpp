@@ -29,6 +29,8 @@ ElevatedStart PosixElevation::runElevated(const std::string& program, const std:
     return {ElevatedStart::Status::Started, std::make_unique<ChildProcess>(static_cast<ProcessId>(*pid))};
 }
 
-bool PosixElevation::processElevated() { return ::geteuid() == 0; }
+bool PosixElevation::processElevated() {
+    return ::geteuid() == 0;
+}
 
 } // namespace kes::host::standin

@@ -6,7 +6,7 @@ namespace kes::host::standin {
 // There is no elevation prompt here: the program is spawned directly. Test builds can play a
 // declined prompt with KES_FAKE_UAC=decline.
 class PosixElevation final : public Elevation {
-public:
+  public:
     ElevatedStart runElevated(const std::string& program, const std::vector<std::string>& args) override;
     bool processElevated() override;
 };

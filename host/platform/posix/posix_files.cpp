@@ -34,7 +34,9 @@ bool PosixFiles::isFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-MakeDir PosixFiles::createDirectory(const std::string& path) { return makeDir(path, 0700); }
+MakeDir PosixFiles::createDirectory(const std::string& path) {
+    return makeDir(path, 0700);
+}
 
 MakeDir PosixFiles::createPrivateDirectory(const std::string& path) {
     MakeDir made = makeDir(path, 0700);
@@ -89,7 +91,9 @@ std::optional<std::string> PosixFiles::readFile(const std::string& path, std::si
     return out;
 }
 
-bool PosixFiles::removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool PosixFiles::removeFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 std::optional<std::vector<DirEntry>> PosixFiles::list(const std::string& directory) {
     DIR* d = ::opendir(directory.c_str());

@@ -35,7 +35,9 @@ std::optional<std::string> PosixPaths::userDataBase() {
     return base;
 }
 
-std::string PosixPaths::sharedDataDirectory() { return stateDirectory() + "/ProgramData"; }
+std::string PosixPaths::sharedDataDirectory() {
+    return stateDirectory() + "/ProgramData";
+}
 
 std::string PosixPaths::systemDirectory() {
 #ifdef KES_TEST_HOOKS

@@ -13,7 +13,7 @@ namespace kes::host {
 
 namespace {
 class ScaledClock final : public Clock {
-public:
+  public:
     void sleep(milliseconds d) override { std::this_thread::sleep_for(kes::time::scaled(d)); }
 };
 } // namespace

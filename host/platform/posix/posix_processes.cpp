@@ -12,7 +12,9 @@
 namespace kes::host::standin {
 
 namespace {
-pid_t toPid(ProcessId id) { return id > static_cast<ProcessId>(INT_MAX) ? 0 : static_cast<pid_t>(id); }
+pid_t toPid(ProcessId id) {
+    return id > static_cast<ProcessId>(INT_MAX) ? 0 : static_cast<pid_t>(id);
+}
 
 // Polls `done` until it holds or the (scaled) limit passes.
 template <typename F> bool pollUntil(milliseconds limit, F done) {
@@ -29,16 +31,21 @@ template <typename F> bool pollUntil(milliseconds limit, F done) {
 }
 } // namespace
 
-std::optional<ProcessId> PosixProcesses::startHidden(const std::string& program, const std::vector<std::string>& args) {
+std::optional<ProcessId> PosixProcesses::startHidden(const std::string& program,
+                                                     const std::vector<std::string>& args) {
     auto pid = spawnDetached(program, args);
     if (!pid)
         return std::nullopt;
     return static_cast<ProcessId>(*pid);
 }
 
-bool PosixProcesses::alive(ProcessId id) { return processExists(toPid(id)); }
+bool PosixProcesses::alive(ProcessId id) {
+    return processExists(toPid(id));
+}
 
-std::optional<std::string> PosixProcesses::imageName(ProcessId id) { return processImageName(toPid(id)); }
+std::optional<std::string> PosixProcesses::imageName(ProcessId id) {
+    return processImageName(toPid(id));
+}
 
 bool PosixProcesses::terminate(ProcessId id, std::uint32_t, milliseconds limit) {
     pid_t pid = toPid(id);

@@ -4,8 +4,9 @@
 namespace kes::host::standin {
 
 class PosixProcesses final : public Processes {
-public:
-    std::optional<ProcessId> startHidden(const std::string& program, const std::vector<std::string>& args) override;
+  public:
+    std::optional<ProcessId> startHidden(const std::string& program,
+                                         const std::vector<std::string>& args) override;
     bool alive(ProcessId id) override;
     std::optional<std::string> imageName(ProcessId id) override;
     bool terminate(ProcessId id, std::uint32_t exitCode, milliseconds limit) override;
@@ -13,12 +14,12 @@ public:
 
 // A child we started and may wait for.
 class ChildProcess final : public ProcessHandle {
-public:
+  public:
     explicit ChildProcess(ProcessId id) : id_(id) {}
     ProcessId id() const override { return id_; }
     std::optional<std::uint32_t> waitForExit(milliseconds limit) override;
 
-private:
+  private:
     ProcessId id_;
 };
 

@@ -14,11 +14,20 @@ std::string escape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out.push_back(c);
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out.push_back(c);
         }
     }
     return out;
@@ -79,7 +88,7 @@ std::string format(const std::string& name, const RegValue& v) {
 }
 
 class FileKey final : public RegistryKey {
-public:
+  public:
     explicit FileKey(std::string file) : file_(std::move(file)) {
         std::ifstream in(file_);
         std::string line;
@@ -116,7 +125,7 @@ public:
         return false;
     }
 
-private:
+  private:
     bool save() {
         std::string text;
         for (auto& [n, v] : values_)

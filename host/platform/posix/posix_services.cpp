@@ -9,7 +9,8 @@ ServiceState PosixServices::query(const std::string& serviceName) {
     std::optional<ServiceRecord> r = readServiceRecord(serviceName);
     if (!r)
         return ServiceState::NotInstalled;
-    return (r->state == "running" && processExists(r->pid)) ? ServiceState::Running : ServiceState::NotRunning;
+    return (r->state == "running" && processExists(r->pid)) ? ServiceState::Running
+                                                            : ServiceState::NotRunning;
 }
 
 } // namespace kes::host::standin

@@ -6,7 +6,7 @@ namespace kes::host::standin {
 // Services are the records that the fake wireguard's service daemon keeps; a record whose
 // daemon has gone counts as installed but not running, as a crashed service would.
 class PosixServices final : public ServiceManager {
-public:
+  public:
     ServiceState query(const std::string& serviceName) override;
 };
 

@@ -46,7 +46,8 @@ std::optional<std::string> processImageName(pid_t pid) {
         return std::nullopt;
     std::string path(buf, static_cast<std::size_t>(n));
     const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+    if (path.size() > deleted.size() &&
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
         path.resize(path.size() - deleted.size());
     return path.substr(path.find_last_of('/') + 1);
 }

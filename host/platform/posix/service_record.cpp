@@ -32,6 +32,8 @@ bool writeServiceRecord(const std::string& serviceName, const ServiceRecord& rec
     return writeAtomically(file, out.str(), 0600);
 }
 
-bool removeServiceRecord(const std::string& serviceName) { return ::unlink(serviceFile(serviceName).c_str()) == 0; }
+bool removeServiceRecord(const std::string& serviceName) {
+    return ::unlink(serviceFile(serviceName).c_str()) == 0;
+}
 
 } // namespace kes::host::standin

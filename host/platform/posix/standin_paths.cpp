@@ -71,7 +71,8 @@ std::string registryFile(const std::string& subkey) {
 
 bool writeAtomically(const std::string& path, const std::string& data, unsigned mode) {
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mode));
+    int fd =
+        ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mode));
     if (fd < 0)
         return false;
     bool ok = true;

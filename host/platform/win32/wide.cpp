@@ -7,26 +7,32 @@ namespace kes::host::win32 {
 std::wstring toWide(const std::string& utf8) {
     if (utf8.empty())
         return {};
-    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                                nullptr, 0);
     if (n <= 0)
         return {};
     std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), out.data(),
+                        n);
     return out;
 }
 
 std::string toUtf8(const wchar_t* utf16, std::size_t length) {
     if (length == 0)
         return {};
-    int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, static_cast<int>(length), nullptr, 0,
+                                nullptr, nullptr);
     if (n <= 0)
         return {};
     std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, static_cast<int>(length), out.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, static_cast<int>(length), out.data(), n,
+                        nullptr, nullptr);
     return out;
 }
 
-std::string toUtf8(const std::wstring& utf16) { return toUtf8(utf16.data(), utf16.size()); }
+std::string toUtf8(const std::wstring& utf16) {
+    return toUtf8(utf16.data(), utf16.size());
+}
 
 std::wstring quoteArgument(const std::wstring& arg) {
     if (!arg.empty() && arg.find_first_of(L" \t\n\v\"\\") == std::wstring::npos)

@@ -5,7 +5,7 @@ namespace kes::host::win32 {
 
 // ShellExecuteEx with "runas", hidden: Windows asks the user unless we already run elevated.
 class Win32Elevation final : public Elevation {
-public:
+  public:
     ElevatedStart runElevated(const std::string& program, const std::vector<std::string>& args) override;
     bool processElevated() override;
 };

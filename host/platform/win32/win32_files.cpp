@@ -73,9 +73,11 @@ bool Win32Files::writeFile(const std::string& path, const std::string& data, Fil
         if (!sa.get())
             return false;
         DeleteFileW(wpath.c_str());
-        h = CreateFileW(wpath.c_str(), GENERIC_WRITE, 0, sa.get(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        h = CreateFileW(wpath.c_str(), GENERIC_WRITE, 0, sa.get(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
     } else {
-        h = CreateFileW(wpath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        h = CreateFileW(wpath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     if (h == INVALID_HANDLE_VALUE)
         return false;
@@ -84,8 +86,9 @@ bool Win32Files::writeFile(const std::string& path, const std::string& data, Fil
 }
 
 std::optional<std::string> Win32Files::readFile(const std::string& path, std::size_t maxBytes) {
-    HANDLE h = CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(toWide(path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return std::nullopt;
     std::string out;
@@ -101,7 +104,9 @@ std::optional<std::string> Win32Files::readFile(const std::string& path, std::si
     return out;
 }
 
-bool Win32Files::removeFile(const std::string& path) { return DeleteFileW(toWide(path).c_str()); }
+bool Win32Files::removeFile(const std::string& path) {
+    return DeleteFileW(toWide(path).c_str());
+}
 
 std::optional<std::vector<DirEntry>> Win32Files::list(const std::string& directory) {
     WIN32_FIND_DATAW fd{};
@@ -121,6 +126,8 @@ std::optional<std::vector<DirEntry>> Win32Files::list(const std::string& directo
     return out;
 }
 
-void Win32Files::removeDownloadMark(const std::string& path) { DeleteFileW((toWide(path) + kZoneStream).c_str()); }
+void Win32Files::removeDownloadMark(const std::string& path) {
+    DeleteFileW((toWide(path) + kZoneStream).c_str());
+}
 
 } // namespace kes::host::win32

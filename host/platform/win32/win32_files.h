@@ -4,7 +4,7 @@
 namespace kes::host::win32 {
 
 class Win32Files final : public FileSystem {
-public:
+  public:
     bool isFile(const std::string& path) override;
     MakeDir createDirectory(const std::string& path) override;
     MakeDir createPrivateDirectory(const std::string& path) override;

@@ -35,7 +35,9 @@ std::optional<std::string> Win32Paths::userDataBase() {
     return value;
 }
 
-std::string Win32Paths::sharedDataDirectory() { return "C:\\ProgramData\\Kestrel"; }
+std::string Win32Paths::sharedDataDirectory() {
+    return "C:\\ProgramData\\Kestrel";
+}
 
 std::string Win32Paths::systemDirectory() {
     wchar_t buf[MAX_PATH];

@@ -14,7 +14,7 @@ namespace kes::host {
 
 namespace {
 class ScaledClock final : public Clock {
-public:
+  public:
     void sleep(milliseconds d) override { Sleep(static_cast<DWORD>(kes::time::scaledMs(d))); }
 };
 } // namespace
@@ -32,7 +32,11 @@ Platform& systemPlatform() {
 }
 
 // ShellExecuteEx needs a single-threaded apartment on the thread that calls it.
-void enterPlatformThread() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE); }
-void leavePlatformThread() { CoUninitialize(); }
+void enterPlatformThread() {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+}
+void leavePlatformThread() {
+    CoUninitialize();
+}
 
 } // namespace kes::host

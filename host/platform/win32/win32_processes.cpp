@@ -5,7 +5,8 @@
 
 namespace kes::host::win32 {
 
-std::optional<ProcessId> Win32Processes::startHidden(const std::string& program, const std::vector<std::string>& args) {
+std::optional<ProcessId> Win32Processes::startHidden(const std::string& program,
+                                                     const std::vector<std::string>& args) {
     std::wstring line = quoteArgument(toWide(program));
     if (!args.empty())
         line += L" " + joinArguments(args);
@@ -14,7 +15,8 @@ std::optional<ProcessId> Win32Processes::startHidden(const std::string& program,
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &si, &pi))
         return std::nullopt;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
@@ -63,7 +65,9 @@ Win32ProcessHandle::~Win32ProcessHandle() {
         CloseHandle(process_);
 }
 
-ProcessId Win32ProcessHandle::id() const { return static_cast<ProcessId>(GetProcessId(process_)); }
+ProcessId Win32ProcessHandle::id() const {
+    return static_cast<ProcessId>(GetProcessId(process_));
+}
 
 std::optional<std::uint32_t> Win32ProcessHandle::waitForExit(milliseconds limit) {
     WaitForSingleObject(process_, static_cast<DWORD>(kes::time::scaledMs(limit)));

@@ -6,8 +6,9 @@
 namespace kes::host::win32 {
 
 class Win32Processes final : public Processes {
-public:
-    std::optional<ProcessId> startHidden(const std::string& program, const std::vector<std::string>& args) override;
+  public:
+    std::optional<ProcessId> startHidden(const std::string& program,
+                                         const std::vector<std::string>& args) override;
     bool alive(ProcessId id) override;
     std::optional<std::string> imageName(ProcessId id) override;
     bool terminate(ProcessId id, std::uint32_t exitCode, milliseconds limit) override;
@@ -15,7 +16,7 @@ public:
 
 // Owns a process handle (closed on destruction).
 class Win32ProcessHandle final : public ProcessHandle {
-public:
+  public:
     explicit Win32ProcessHandle(HANDLE process) : process_(process) {}
     ~Win32ProcessHandle() override;
     Win32ProcessHandle(const Win32ProcessHandle&) = delete;
@@ -23,7 +24,7 @@ public:
     ProcessId id() const override;
     std::optional<std::uint32_t> waitForExit(milliseconds limit) override;
 
-private:
+  private:
     HANDLE process_;
 };
 

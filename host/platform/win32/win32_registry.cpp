@@ -13,7 +13,7 @@ namespace {
 constexpr DWORD kMaxValueBytes = 64 * 1024;
 
 class Win32Key final : public RegistryKey {
-public:
+  public:
     explicit Win32Key(HKEY key) : key_(key) {}
     ~Win32Key() override { RegCloseKey(key_); }
     Win32Key(const Win32Key&) = delete;
@@ -23,7 +23,8 @@ public:
         std::wstring wname = toWide(name);
         DWORD type = 0;
         DWORD size = 0;
-        if (RegQueryValueExW(key_, wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS || size > kMaxValueBytes)
+        if (RegQueryValueExW(key_, wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+            size > kMaxValueBytes)
             return std::nullopt;
         std::vector<std::uint8_t> data(size);
         if (RegQueryValueExW(key_, wname.c_str(), nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
@@ -50,21 +51,26 @@ public:
         LSTATUS rc;
         if (const RegDword* d = std::get_if<RegDword>(&value)) {
             DWORD v = d->value;
-            rc = RegSetValueExW(key_, wname.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+            rc = RegSetValueExW(key_, wname.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v),
+                                sizeof v);
         } else if (const RegText* t = std::get_if<RegText>(&value)) {
             std::wstring text = toWide(t->value);
             DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-            rc = RegSetValueExW(key_, wname.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes);
+            rc = RegSetValueExW(key_, wname.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                bytes);
         } else {
             const RegOther& o = std::get<RegOther>(value);
-            rc = RegSetValueExW(key_, wname.c_str(), 0, o.type, o.data.data(), static_cast<DWORD>(o.data.size()));
+            rc = RegSetValueExW(key_, wname.c_str(), 0, o.type, o.data.data(),
+                                static_cast<DWORD>(o.data.size()));
         }
         return rc == ERROR_SUCCESS;
     }
 
-    bool remove(const std::string& name) override { return RegDeleteValueW(key_, toWide(name).c_str()) == ERROR_SUCCESS; }
+    bool remove(const std::string& name) override {
+        return RegDeleteValueW(key_, toWide(name).c_str()) == ERROR_SUCCESS;
+    }
 
-private:
+  private:
     HKEY key_;
 };
 } // namespace
@@ -78,7 +84,8 @@ std::unique_ptr<RegistryKey> Win32Registry::open(const std::string& subkey, KeyA
                              KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, nullptr);
     else
         rc = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0,
-                           access == KeyAccess::Query ? KEY_QUERY_VALUE : KEY_SET_VALUE | KEY_QUERY_VALUE, &key);
+                           access == KeyAccess::Query ? KEY_QUERY_VALUE : KEY_SET_VALUE | KEY_QUERY_VALUE,
+                           &key);
     if (rc != ERROR_SUCCESS)
         return nullptr;
     return std::make_unique<Win32Key>(key);
@@ -87,8 +94,8 @@ std::unique_ptr<RegistryKey> Win32Registry::open(const std::string& subkey, KeyA
 void Win32Registry::announceSettingsChange(const std::string& area, milliseconds limit) {
     std::wstring text = toWide(area);
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
-                        static_cast<UINT>(kes::time::scaledMs(limit)), &result);
+    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                        SMTO_ABORTIFHUNG, static_cast<UINT>(kes::time::scaledMs(limit)), &result);
 }
 
 } // namespace kes::host::win32

@@ -14,7 +14,7 @@ inline constexpr const wchar_t* kPrivateFolderSddl = L"D:P(A;OICI;FA;;;SY)(A;OIC
 inline constexpr const wchar_t* kPrivateFileSddl = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;OW)";
 
 class SecurityAttributes {
-public:
+  public:
     explicit SecurityAttributes(const wchar_t* sddl);
     ~SecurityAttributes();
     SecurityAttributes(const SecurityAttributes&) = delete;
@@ -23,7 +23,7 @@ public:
     SECURITY_ATTRIBUTES* get() { return descriptor_ ? &attributes_ : nullptr; }
     PSECURITY_DESCRIPTOR descriptor() const { return descriptor_; }
 
-private:
+  private:
     PSECURITY_DESCRIPTOR descriptor_ = nullptr;
     SECURITY_ATTRIBUTES attributes_{};
 };

@@ -9,11 +9,11 @@ namespace kes::host::win32 {
 // The state is asked afresh on every query; only the connection to the service manager is
 // kept, as opening it costs more than the query itself.
 class Win32Services final : public ServiceManager {
-public:
+  public:
     ~Win32Services() override;
     ServiceState query(const std::string& serviceName) override;
 
-private:
+  private:
     SC_HANDLE manager(bool reopen);
     std::mutex mu_;
     SC_HANDLE manager_ = nullptr;

@@ -15,7 +15,8 @@ std::string utf8(const std::filesystem::path& p) {
 }
 
 std::string writeFile(const std::string& name, const std::string& bytes) {
-    const std::filesystem::path p = std::filesystem::temp_directory_path() / std::u8string(name.begin(), name.end());
+    const std::filesystem::path p =
+        std::filesystem::temp_directory_path() / std::u8string(name.begin(), name.end());
     std::ofstream(p, std::ios::binary) << bytes;
     return utf8(p);
 }
