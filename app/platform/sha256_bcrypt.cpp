@@ -1,7 +1,9 @@
 #include "app/platform/sha256.h"
 
-#include <bcrypt.h>
+// windows.h first: the other Windows headers need its types.
 #include <windows.h>
+
+#include <bcrypt.h>
 
 #include <limits>
 #include <stdexcept>

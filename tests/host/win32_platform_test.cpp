@@ -10,6 +10,9 @@
 #include "host/platform/win32/wide.h"
 #include "host/platform/win32/win32_files.h"
 
+// windows.h first: the other Windows headers need its types.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
@@ -17,7 +20,6 @@
 #include <fstream>
 #include <sddl.h>
 #include <sstream>
-#include <windows.h>
 
 using namespace kes;
 using namespace kes::host;

@@ -1,7 +1,9 @@
 #include "app/platform/authenticode.h"
 
-#include <softpub.h>
+// windows.h first: the other Windows headers need its types.
 #include <windows.h>
+
+#include <softpub.h>
 #include <wintrust.h>
 
 namespace kes::platform {

@@ -1,7 +1,9 @@
 #include "app/platform/secret_box.h"
 
-#include <dpapi.h>
+// windows.h first: the other Windows headers need its types.
 #include <windows.h>
+
+#include <dpapi.h>
 
 namespace kes::secret {
 

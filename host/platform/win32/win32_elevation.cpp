@@ -3,8 +3,10 @@
 #include "host/platform/win32/wide.h"
 #include "host/platform/win32/win32_processes.h"
 
-#include <shellapi.h>
+// windows.h first: the other Windows headers need its types.
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace kes::host::win32 {
 

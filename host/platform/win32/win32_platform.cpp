@@ -7,8 +7,10 @@
 #include "host/platform/win32/win32_registry.h"
 #include "host/platform/win32/win32_services.h"
 
-#include <objbase.h>
+// windows.h first: the other Windows headers need its types.
 #include <windows.h>
+
+#include <objbase.h>
 
 namespace kes::host {
 
