@@ -1,6 +1,7 @@
-// Bringing the client onto a line: the service hands out the tunnel configuration, the host
-// brings the tunnel up, the exit check confirms traffic really leaves through it, and the TCP
-// fallback takes over when it does not.
+// Bringing the client onto a line, in phases: the old line is released while the new one is
+// requested, the exit address is measured before anything of this attempt runs, the host brings
+// the tunnel (or the proxy alone) up, the exit check confirms traffic really leaves through it
+// with the TCP fallback taking over when it does not, and the outcome is recorded.
 #include "app/shell/shell_flows.h"
 
 #include "app/services/api.h"
@@ -26,10 +27,200 @@ bool present(const QJsonValue& v) {
     return !v.isUndefined() && !v.isNull();
 }
 
+// Where the attempt starts from. Fixed when it begins, apart from the one fact the failure
+// handler needs: whether the host may be running something this attempt started.
+struct Attempt {
+    QString nodeId;
+    std::optional<QString> previous; // currentId before the attempt
+    bool wasConnected = false;
+    // The connection that runs now belongs to a line released at the service: when this attempt
+    // fails, it is not left running under a state that says "disconnected".
+    bool leavingOtherLine = false;
+    bool hostTouched = false;
+
+    bool releases() const { return previous && *previous != nodeId; }
+};
+
+// What the service offers for the line.
+struct Offer {
+    QString conf;
+    QJsonValue fallback;
+    bool proxyOnly = false;
+    bool hasFallback() const { return present(fallback); }
+};
+
+Offer offerFrom(const QJsonObject& reply) {
+    Offer offer;
+    offer.conf = reply::textOf(reply.value(QLatin1String("conf")));
+    offer.fallback = reply.value(QLatin1String("fallback"));
+    offer.proxyOnly =
+        reply::textOf(reply.value(QLatin1String("mode"))) == QLatin1String("singbox") && offer.hasFallback();
+    return offer;
+}
+
+// How a bring-up ended. The start message is the host's reason for the latest start call.
+struct Outcome {
+    bool up = false;
+    bool throughFallback = false;
+    std::optional<QString> startMessage;
+};
+
 // Stops whatever the host runs for us; its own failure changes nothing for the caller.
 QCoro::Task<> restoreLocalNetwork(const Core& s) {
     co_await Vpn::disconnect();
     s->viaProxy = false;
+}
+
+Attempt begin(const Core& s, const QString& nodeId) {
+    Attempt a;
+    a.nodeId = nodeId;
+    a.previous = s->currentId;
+    a.wasConnected = s->vpnState == VpnState::connected;
+    a.leavingOtherLine = a.wasConnected && a.releases();
+    s->busy = true;
+    s->vpnState = VpnState::connecting;
+    s->currentId = nodeId;
+    ++s->generation;
+    s->redraw();
+    s->event(QStringLiteral("connect"), {{QStringLiteral("node"), nodeId}});
+    return a;
+}
+
+// Release the old line and ask for the new one at the same time; a release that fails does not
+// stop the connect.
+QCoro::Task<QJsonObject> releaseAndRequest(Core s, const Attempt& a) {
+    std::optional<QCoro::Task<void>> release;
+    if (a.releases())
+        release.emplace(Api::disconnectNode(*a.previous));
+    QCoro::Task<QJsonObject> request = Api::connectNode(a.nodeId);
+    if (release) {
+        try {
+            co_await *release;
+        } catch (...) {
+        }
+    }
+    QJsonObject reply = co_await request;
+    s->step("service");
+    co_return reply;
+}
+
+// The service said no: nothing of this attempt was started.
+QCoro::Task<> endRefused(Core s, const Attempt& a, const QJsonObject& reply) {
+    if (!s->shown())
+        co_return;
+    if (a.leavingOtherLine)
+        co_await restoreLocalNetwork(s);
+    s->keepConnected = false;
+    s->vpnState = VpnState::disconnected;
+    s->redraw();
+    const QString error = reply::textOf(reply.value(QLatin1String("error")));
+    s->toast(error.isEmpty() ? kRefused : error);
+}
+
+// The exit address to compare the new path with.
+QCoro::Task<Address> measureBaseline(Core s) {
+    const QString echoUrl = serviceEchoUrl();
+    Address baseline = co_await probeExitIp(echoUrl);
+    s->step("baseline");
+    co_return baseline;
+}
+
+// A proxy-only line: the fallback is the whole bring-up, and it checks its own exit.
+QCoro::Task<Outcome> bringUpProxyOnly(Core s, const Attempt& a, const Offer& offer, Address baseline) {
+    if (a.wasConnected) {
+        // Leaving a connection that may run a tunnel (beside a fallback, or adopted without
+        // knowing which): the proxy does not replace it, and it would otherwise keep carrying
+        // everything but the browser's traffic through the line just released.
+        co_await restoreLocalNetwork(s);
+    }
+    Outcome out;
+    // the fallback switch cleans up after itself whatever happens once its proxy started
+    out.up = co_await useFallback(s, offer.fallback, baseline);
+    out.startMessage = Vpn::lastError();
+    out.throughFallback = out.up;
+    s->step("fallback");
+    if (!out.up) {
+        co_await restoreLocalNetwork(s);
+        s->toast(kFallbackNotStarted);
+    }
+    co_return out;
+}
+
+// The WireGuard tunnel: its component first, then the host starts it.
+QCoro::Task<Outcome> bringUpTunnel(Core s, Attempt& a, const Offer& offer) {
+    co_await s->hooks.ensureComponent(false);
+    s->step("component");
+    if (s->viaProxy || (a.wasConnected && !s->modeKnown)) {
+        // Leaving a fallback connection (or one that may be): its proxy and the system proxy
+        // would otherwise keep carrying the browser's traffic past the new tunnel.
+        co_await restoreLocalNetwork(s);
+    }
+    a.hostTouched = true;
+    Outcome out;
+    out.up = co_await Vpn::connect(offer.conf);
+    out.startMessage = Vpn::lastError();
+    if (!out.up) // a tunnel that came up late, or despite the reported failure, still counts
+        out.up = co_await Vpn::status() == QLatin1String("connected");
+    s->step("tunnel");
+    co_return out;
+}
+
+// Does traffic leave through the tunnel? If not, the fallback gets its chance; if that fails
+// too, nothing of ours is left running.
+QCoro::Task<Outcome> verifyOrFallback(Core s, const Offer& offer, Address baseline, Outcome out) {
+    bool works = out.up && co_await tunnelWorks(s, baseline);
+    s->step("exit_check");
+    if (!works && offer.hasFallback()) {
+        s->toast(kSwitchingToFallback);
+        works = co_await useFallback(s, offer.fallback, baseline);
+        out.startMessage = Vpn::lastError();
+        out.up = works;
+        out.throughFallback = works;
+        s->step("fallback");
+    }
+    if (!works) {
+        co_await restoreLocalNetwork(s);
+        out.up = false;
+        out.throughFallback = false;
+        s->toast(kNotVerified);
+    }
+    co_return out;
+}
+
+// Record how the attempt ended: the controller's members, the stored line, the state shown.
+void commit(const Core& s, const Attempt& a, const Address& baseline, const Outcome& out) {
+    if (out.up && out.throughFallback)
+        s->toast(kFallbackUp);
+    s->baselineIp = out.up ? baseline : std::nullopt;
+    s->modeKnown = true; // what runs now is this attempt's, or nothing
+    s->checkFailures = 0;
+    s->keepConnected = out.up;
+    if (out.up)
+        s->healAttempts = 0;
+    Store::setNode(out.up ? std::optional<QString>(a.nodeId) : std::nullopt);
+    s->step("stored");
+    if (!s->shown())
+        return;
+    s->vpnState = out.up ? VpnState::connected : VpnState::disconnected;
+    s->redraw();
+    if (!out.up)
+        s->toast(out.startMessage.value_or(kStartFailed));
+    s->event(QStringLiteral("connected"), {{QStringLiteral("node"), a.nodeId},
+                                           {QStringLiteral("up"), out.up},
+                                           {QStringLiteral("viaProxy"), s->viaProxy}});
+}
+
+// An error on the way: whatever of this attempt (or of the line it released) may run on the
+// host must not outlive it.
+QCoro::Task<> endFailed(Core s, const Attempt& a, QString toast) {
+    s->keepConnected = false;
+    if (a.hostTouched || a.leavingOtherLine)
+        co_await restoreLocalNetwork(s);
+    if (!s->shown())
+        co_return;
+    s->vpnState = VpnState::disconnected;
+    s->redraw();
+    s->toast(toast);
 }
 
 } // namespace
@@ -43,150 +234,31 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
         s->redraw();
         co_return;
     }
-    const std::optional<QString> previous = s->currentId;
-    const bool wasConnected = s->vpnState == VpnState::connected;
-    s->busy = true;
-    s->vpnState = VpnState::connecting;
-    s->currentId = nodeId;
-    ++s->generation;
-    s->redraw();
-    s->event(QStringLiteral("connect"), {{QStringLiteral("node"), nodeId}});
-
-    bool hostTouched = false; // the host may run something of this attempt
-    // The connection that runs now belongs to a line released at the service below: when this
-    // attempt fails, it is not left running under a state that says "disconnected".
-    const bool leavingOtherLine = wasConnected && previous && *previous != nodeId;
+    Attempt a = begin(s, nodeId);
     std::optional<QString> errorToast;
     try {
-        // Release the old line and ask for the new one at the same time.
-        std::optional<QCoro::Task<void>> release;
-        if (previous && *previous != nodeId)
-            release.emplace(Api::disconnectNode(*previous));
-        QCoro::Task<QJsonObject> request = Api::connectNode(nodeId);
-        if (release) {
-            try {
-                co_await *release;
-            } catch (...) {
-                // a release that fails does not stop the connect
+        const QJsonObject reply = co_await releaseAndRequest(s, a);
+        if (reply::isOk(reply)) {
+            const Offer offer = offerFrom(reply);
+            const Address baseline = co_await measureBaseline(s);
+            Outcome out;
+            if (offer.proxyOnly) {
+                out = co_await bringUpProxyOnly(s, a, offer, baseline);
+            } else {
+                out = co_await bringUpTunnel(s, a, offer);
+                out = co_await verifyOrFallback(s, offer, baseline, std::move(out));
             }
-        }
-        const QJsonObject reply = co_await request;
-        s->step("service");
-
-        if (!reply::isOk(reply)) {
-            if (!s->shown())
-                co_return;
-            if (leavingOtherLine)
-                co_await restoreLocalNetwork(s);
-            s->keepConnected = false;
-            s->vpnState = VpnState::disconnected;
-            s->redraw();
-            const QString error = reply::textOf(reply.value(QLatin1String("error")));
-            s->toast(error.isEmpty() ? kRefused : error);
-            s->busy = false;
-            s->redraw();
-            co_return;
-        }
-
-        const QJsonValue fallback = reply.value(QLatin1String("fallback"));
-        const bool proxyOnly =
-            reply::textOf(reply.value(QLatin1String("mode"))) == QLatin1String("singbox") &&
-            present(fallback);
-
-        const QString echoUrl = serviceEchoUrl();
-        const Address baseline = co_await probeExitIp(echoUrl);
-        s->step("baseline");
-
-        bool up = false;
-        bool throughFallback = false;
-        std::optional<QString> startMessage;
-
-        if (proxyOnly) {
-            if (wasConnected) {
-                // Leaving a connection that may run a tunnel (beside a fallback, or adopted
-                // without knowing which): the proxy does not replace it, and it would otherwise
-                // keep carrying everything but the browser's traffic through the line just released.
-                co_await restoreLocalNetwork(s);
-            }
-            // the fallback switch cleans up after itself whatever happens once its proxy started
-            up = co_await useFallback(s, fallback, baseline);
-            startMessage = Vpn::lastError();
-            throughFallback = up;
-            s->step("fallback");
-            if (!up) {
-                co_await restoreLocalNetwork(s);
-                s->toast(kFallbackNotStarted);
-            }
+            commit(s, a, baseline, out);
         } else {
-            co_await s->hooks.ensureComponent(false);
-            s->step("component");
-            if (s->viaProxy || (wasConnected && !s->modeKnown)) {
-                // Leaving a fallback connection (or one that may be): its proxy and the system
-                // proxy would otherwise keep carrying the browser's traffic past the new tunnel.
-                co_await restoreLocalNetwork(s);
-            }
-            hostTouched = true;
-            const QString conf = reply::textOf(reply.value(QLatin1String("conf")));
-            up = co_await Vpn::connect(conf);
-            startMessage = Vpn::lastError();
-            if (!up) // a tunnel that came up late, or despite the reported failure, still counts
-                up = co_await Vpn::status() == QLatin1String("connected");
-            s->step("tunnel");
-            bool works = up && co_await tunnelWorks(s, baseline);
-            s->step("exit_check");
-            if (!works && present(fallback)) {
-                s->toast(kSwitchingToFallback);
-                works = co_await useFallback(s, fallback, baseline);
-                startMessage = Vpn::lastError();
-                up = works;
-                throughFallback = works;
-                s->step("fallback");
-            }
-            if (!works) {
-                co_await restoreLocalNetwork(s);
-                up = false;
-                throughFallback = false;
-                s->toast(kNotVerified);
-            }
+            co_await endRefused(s, a, reply);
         }
-
-        if (up && throughFallback)
-            s->toast(kFallbackUp);
-
-        s->baselineIp = up ? baseline : std::nullopt;
-        s->modeKnown = true; // what runs now is this attempt's, or nothing
-        s->checkFailures = 0;
-        s->keepConnected = up;
-        if (up)
-            s->healAttempts = 0;
-        Store::setNode(up ? std::optional<QString>(nodeId) : std::nullopt);
-        s->step("stored");
-        if (!s->shown())
-            co_return;
-        s->vpnState = up ? VpnState::connected : VpnState::disconnected;
-        s->redraw();
-        if (!up)
-            s->toast(startMessage.value_or(kStartFailed));
-        s->event(QStringLiteral("connected"), {{QStringLiteral("node"), nodeId},
-                                               {QStringLiteral("up"), up},
-                                               {QStringLiteral("viaProxy"), s->viaProxy}});
     } catch (const KernelError& e) {
         errorToast = e.message();
     } catch (...) {
         errorToast = kUnexpected;
     }
-
-    if (errorToast) {
-        s->keepConnected = false;
-        // Something of this attempt may be running on the host; it must not outlive the failure.
-        if (hostTouched || leavingOtherLine)
-            co_await restoreLocalNetwork(s);
-        if (s->shown()) {
-            s->vpnState = VpnState::disconnected;
-            s->redraw();
-            s->toast(*errorToast);
-        }
-    }
+    if (errorToast)
+        co_await endFailed(s, a, *errorToast);
     if (s->shown()) {
         s->busy = false;
         s->redraw();
