@@ -1,0 +1,52 @@
+#pragma once
+// Everything QML sees of the C++ side is declared to the module "Kestrel" here, in one scheme:
+// - controllers and view models that hold logic live in kes_app_core (Qt Core + Network, tested
+//   without an engine) and are declared below as foreign types;
+// - a C++ type that exists only for the views lives with the module and declares itself with
+//   QML_ELEMENT in its own header, listed in the module's sources (app/CMakeLists.txt).
+// Types that a controller owns and hands out are uncreatable from QML.
+#include "app/screens/update_dialog_controller.h"
+#include "app/services/vpn_state.h"
+#include "app/shell/kernel_progress.h"
+#include "app/shell/shell_state.h"
+#include "app/shell/toast_queue.h"
+
+#include <QtQml/qqml.h>
+
+namespace kes::qml {
+
+struct ShellStateForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::ShellState)
+    QML_NAMED_ELEMENT(ShellState)
+};
+
+// Its keys are lower case, which QML cannot name: views read the connection through the
+// display state of ShellState.
+namespace VpnStateForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(kes::vpn_state_meta)
+QML_NAMED_ELEMENT(VpnState)
+} // namespace VpnStateForeign
+
+struct ToastQueueForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::ToastQueue)
+    QML_NAMED_ELEMENT(ToastQueue)
+    QML_UNCREATABLE("owned by ShellState")
+};
+
+struct KernelProgressForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::KernelProgress)
+    QML_NAMED_ELEMENT(KernelProgress)
+    QML_UNCREATABLE("owned by ShellState")
+};
+
+struct UpdateDialogControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::UpdateDialogController)
+    QML_NAMED_ELEMENT(UpdateDialogController)
+};
+
+} // namespace kes::qml

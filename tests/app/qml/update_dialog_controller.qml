@@ -1,0 +1,6 @@
+import QtQml
+import Kestrel
+
+UpdateDialogController {
+    property bool ok: phase === UpdateDialogController.Checking && appVersion !== ""
+}
