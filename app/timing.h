@@ -31,6 +31,10 @@ inline constexpr int kExitCheckEveryTicks = 5;
 inline constexpr int kExitCheckFailuresToAct = 2;
 inline constexpr milliseconds kToast = 4s;
 
+// Login screen: after a code is sent, a new one may be asked for once this countdown ends
+inline constexpr milliseconds kSendCodeTick = 1s;
+inline constexpr int kSendCodeCountdown = 60; // ticks
+
 // Disconnect: two tries, the second this long after the first
 inline constexpr int kDisconnectTries = 2;
 inline constexpr milliseconds kDisconnectRetryPause = 400ms;
