@@ -27,16 +27,16 @@ bool present(const QJsonValue& v) {
     return !v.isUndefined() && !v.isNull();
 }
 
-// Where the attempt starts from. Fixed when it begins, apart from the one fact the failure
-// handler needs: whether the host may be running something this attempt started.
+// Where the attempt starts from, and what of ours runs on the host as it goes.
 struct Attempt {
     QString nodeId;
     std::optional<QString> previous; // currentId before the attempt
-    bool wasConnected = false;
+    // The connection shown when the attempt began is still up: cleared once it is taken down.
+    bool oldRunning = false;
     // The connection that runs now belongs to a line released at the service: when this attempt
     // fails, it is not left running under a state that says "disconnected".
     bool leavingOtherLine = false;
-    bool hostTouched = false;
+    bool hostTouched = false; // the host may run something this attempt started
 
     bool releases() const { return previous && *previous != nodeId; }
 };
@@ -75,8 +75,8 @@ Attempt begin(const Core& s, const QString& nodeId) {
     Attempt a;
     a.nodeId = nodeId;
     a.previous = s->currentId;
-    a.wasConnected = s->vpnState == VpnState::connected;
-    a.leavingOtherLine = a.wasConnected && a.releases();
+    a.oldRunning = s->vpnState == VpnState::connected;
+    a.leavingOtherLine = a.oldRunning && a.releases();
     s->busy = true;
     s->vpnState = VpnState::connecting;
     s->currentId = nodeId;
@@ -117,8 +117,19 @@ QCoro::Task<> endRefused(Core s, const Attempt& a, const QJsonObject& reply) {
     s->toast(error.isEmpty() ? kRefused : error);
 }
 
-// The exit address to compare the new path with.
-QCoro::Task<Address> measureBaseline(Core s) {
+// The exit address to compare the new path with: the one seen without any tunnel or proxy of
+// ours. Measured through a connection of ours, the old line's exit would be the baseline: a
+// switch to a line that carries nothing would pass, and the same line again would fail.
+QCoro::Task<Address> measureBaseline(Core s, Attempt& a) {
+    if (a.oldRunning) {
+        if (s->baselineIp && !s->baselineIp->isEmpty()) { // kept from before that connection
+            s->step("baseline");
+            co_return s->baselineIp;
+        }
+        // Adopted from an earlier run, or measured nothing then: nobody saw the exit without it.
+        co_await restoreLocalNetwork(s);
+        a.oldRunning = false;
+    }
     const QString echoUrl = serviceEchoUrl();
     Address baseline = co_await probeExitIp(echoUrl);
     s->step("baseline");
@@ -127,7 +138,7 @@ QCoro::Task<Address> measureBaseline(Core s) {
 
 // A proxy-only line: the fallback is the whole bring-up, and it checks its own exit.
 QCoro::Task<Outcome> bringUpProxyOnly(Core s, const Attempt& a, const Offer& offer, Address baseline) {
-    if (a.wasConnected) {
+    if (a.oldRunning) {
         // Leaving a connection that may run a tunnel (beside a fallback, or adopted without
         // knowing which): the proxy does not replace it, and it would otherwise keep carrying
         // everything but the browser's traffic through the line just released.
@@ -150,7 +161,7 @@ QCoro::Task<Outcome> bringUpProxyOnly(Core s, const Attempt& a, const Offer& off
 QCoro::Task<Outcome> bringUpTunnel(Core s, Attempt& a, const Offer& offer) {
     co_await s->hooks.ensureComponent(false);
     s->step("component");
-    if (s->viaProxy || (a.wasConnected && !s->modeKnown)) {
+    if (s->viaProxy || (a.oldRunning && !s->modeKnown)) {
         // Leaving a fallback connection (or one that may be): its proxy and the system proxy
         // would otherwise keep carrying the browser's traffic past the new tunnel.
         co_await restoreLocalNetwork(s);
@@ -240,7 +251,7 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
         const QJsonObject reply = co_await releaseAndRequest(s, a);
         if (reply::isOk(reply)) {
             const Offer offer = offerFrom(reply);
-            const Address baseline = co_await measureBaseline(s);
+            const Address baseline = co_await measureBaseline(s, a);
             Outcome out;
             if (offer.proxyOnly) {
                 out = co_await bringUpProxyOnly(s, a, offer, baseline);

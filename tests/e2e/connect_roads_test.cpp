@@ -218,6 +218,52 @@ class ConnectRoadsTest : public QObject {
         QVERIFY(!QFile::exists(rig.componentDir() + "/kestrel.conf"));
     }
 
+    // The exit check compares with the address seen without any tunnel or proxy of ours, however
+    // the attempt starts: from a working line, the same line again, or a connection adopted
+    // from an earlier run of the client.
+    void exitCheckComparesWithTheUsersOwnAddress() {
+        struct Case {
+            const char* name;
+            std::function<void(RoadRig&)> before;
+            const char* node;
+            QStringList toasts;
+            bool viaProxy;
+        };
+        const auto connectHk = [](RoadRig& r) { QCoro::waitFor(shell::connect(r.core(), "hk-1")); };
+        const std::vector<Case> cases = {
+            // its tunnel carries nothing: the exit goes back to the user's own address
+            {"to a line that carries nothing", connectHk, "same-1", {kSwitching, kFallbackUp}, true},
+            {"the line already up", connectHk, "hk-1", {}, false},
+            {"adopted after a restart",
+             [&](RoadRig& r) {
+                 connectHk(r);
+                 r.restartFrame();
+                 r.shell->start();
+                 QTRY_VERIFY_WITH_TIMEOUT(
+                     r.core()->vpnState == VpnState::connected && r.core()->keepConnected, 10000);
+                 QCOMPARE(r.core()->baselineIp, std::nullopt);
+             },
+             "hk-1",
+             {},
+             false},
+        };
+        for (const Case& c : cases) {
+            RoadRig rig(this);
+            ROAD_READY(rig);
+            const QString own = rig.exitSeenDirectly();
+            c.before(rig);
+            rig.toasts.clear();
+            QCoro::waitFor(shell::connect(rig.core(), c.node));
+            auto s = rig.core();
+            QVERIFY2(rig.toasts == c.toasts,
+                     qPrintable(QLatin1String(c.name) + ": " + rig.toasts.join(" | ")));
+            QVERIFY2(s->vpnState == VpnState::connected && s->keepConnected, c.name);
+            QVERIFY2(s->viaProxy == c.viaProxy && rig.proxyProcessAlive() == c.viaProxy, c.name);
+            QVERIFY2(s->baselineIp == own, c.name);
+            QCOMPARE(Store::currentNode(), QString::fromLatin1(c.node));
+        }
+    }
+
     // From one line to another: the old line is released at the service, the new exit is seen.
     void switchingLines() {
         RoadRig rig(this);
@@ -227,7 +273,7 @@ class ConnectRoadsTest : public QObject {
         QCoro::waitFor(shell::connect(rig.core(), "us-1"));
         QCOMPARE(rig.core()->vpnState, VpnState::connected);
         QCOMPARE(rig.exitSeenDirectly(), QStringLiteral("203.0.113.21"));
-        QCOMPARE(rig.core()->baselineIp, QStringLiteral("203.0.113.11")); // measured through the old line
+        QCOMPARE(rig.core()->baselineIp, QStringLiteral("127.0.0.1")); // the user's own, kept
         QCOMPARE(rig.dev.requests("/api/nodes/hk-1/disconnect").size(), 1);
         // from a tunnel to a proxy-only line: the tunnel does not stay behind
         QCoro::waitFor(shell::connect(rig.core(), "tcp-1"));
