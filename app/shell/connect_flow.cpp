@@ -58,10 +58,12 @@ Offer offerFrom(const QJsonObject& reply) {
     return offer;
 }
 
-// How a bring-up ended. The start message is the host's reason for the latest start call.
+// How a bring-up ended, and how the latest start call of the host ended: whether it failed
+// (nothing came up), with its reason.
 struct Outcome {
     bool up = false;
     bool throughFallback = false;
+    bool startFailed = false;
     std::optional<QString> startMessage;
 };
 
@@ -146,7 +148,9 @@ QCoro::Task<Outcome> bringUpProxyOnly(Core s, const Attempt& a, const Offer& off
     }
     Outcome out;
     // the fallback switch cleans up after itself whatever happens once its proxy started
-    out.up = co_await useFallback(s, offer.fallback, baseline);
+    const FallbackResult fallback = co_await useFallback(s, offer.fallback, baseline);
+    out.up = fallback.works;
+    out.startFailed = !fallback.started;
     out.startMessage = Vpn::lastError();
     out.throughFallback = out.up;
     s->step("fallback");
@@ -172,6 +176,7 @@ QCoro::Task<Outcome> bringUpTunnel(Core s, Attempt& a, const Offer& offer) {
     out.startMessage = Vpn::lastError();
     if (!out.up) // a tunnel that came up late, or despite the reported failure, still counts
         out.up = co_await Vpn::status() == QLatin1String("connected");
+    out.startFailed = !out.up;
     s->step("tunnel");
     co_return out;
 }
@@ -183,7 +188,9 @@ QCoro::Task<Outcome> verifyOrFallback(Core s, const Offer& offer, Address baseli
     s->step("exit_check");
     if (!works && offer.hasFallback()) {
         s->toast(kSwitchingToFallback);
-        works = co_await useFallback(s, offer.fallback, baseline);
+        const FallbackResult fallback = co_await useFallback(s, offer.fallback, baseline);
+        works = fallback.works;
+        out.startFailed = !fallback.started;
         out.startMessage = Vpn::lastError();
         out.up = works;
         out.throughFallback = works;
@@ -214,7 +221,9 @@ void commit(const Core& s, const Attempt& a, const Address& baseline, const Outc
         return;
     s->vpnState = out.up ? VpnState::connected : VpnState::disconnected;
     s->redraw();
-    if (!out.up)
+    // The start's own reason, when the start itself failed; a line that came up but did not pass
+    // its check has been told already.
+    if (!out.up && out.startFailed)
         s->toast(out.startMessage.value_or(kStartFailed));
     s->event(QStringLiteral("connected"), {{QStringLiteral("node"), a.nodeId},
                                            {QStringLiteral("up"), out.up},

@@ -17,17 +17,17 @@
 
 namespace kes::shell {
 
-QCoro::Task<bool> useFallback(Core s, QJsonValue description, Address baseline) {
+QCoro::Task<FallbackResult> useFallback(Core s, QJsonValue description, Address baseline) {
     co_return co_await useProxyFallback(std::move(s), std::move(description), std::move(baseline));
 }
 
-QCoro::Task<bool> useProxyFallback(Core s, QJsonValue description, Address baseline) {
+QCoro::Task<FallbackResult> useProxyFallback(Core s, QJsonValue description, Address baseline) {
     co_await s->hooks.ensureComponent(true);
     s->step("fallback_component");
     const QByteArray config = proxyConfigFromFallback(description); // throws before anything starts
     const QString configText = QString::fromUtf8(config);
     if (!co_await Vpn::connectProxy(configText))
-        co_return false; // nothing was started; Vpn::lastError() says why
+        co_return FallbackResult{}; // nothing was started; Vpn::lastError() says why
     s->step("proxy_started");
 
     bool works = false;
@@ -48,13 +48,13 @@ QCoro::Task<bool> useProxyFallback(Core s, QJsonValue description, Address basel
     }
     if (works) {
         s->viaProxy = true;
-        co_return true;
+        co_return FallbackResult{true, true};
     }
     co_await Vpn::disconnect();
     s->viaProxy = false;
     if (failure)
         std::rethrow_exception(failure);
-    co_return false;
+    co_return FallbackResult{false, true};
 }
 
 QCoro::Task<bool> tunnelWorksViaProxy(Core s, Address baseline) {

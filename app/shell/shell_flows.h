@@ -21,8 +21,14 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller = Caller::user);
 // disconnect_flow.cpp
 QCoro::Task<> disconnect(Core s, Caller caller = Caller::user);
 // fallback_flow.cpp
-QCoro::Task<bool> useFallback(Core s, QJsonValue description, Address baseline);
-QCoro::Task<bool> useProxyFallback(Core s, QJsonValue description, Address baseline);
+// How a fallback switch ended: whether it works, and whether the host started the proxy at all
+// (when it did not, Vpn::lastError() holds the host's reason).
+struct FallbackResult {
+    bool works = false;
+    bool started = false;
+};
+QCoro::Task<FallbackResult> useFallback(Core s, QJsonValue description, Address baseline);
+QCoro::Task<FallbackResult> useProxyFallback(Core s, QJsonValue description, Address baseline);
 QCoro::Task<bool> tunnelWorksViaProxy(Core s, Address baseline);
 // guard_flow.cpp
 QCoro::Task<bool> tunnelWorks(Core s, Address baseline);

@@ -16,7 +16,6 @@ using kes::test::ShellRig;
 using kes::test::TinyResponse;
 using kes::test::toast::kFallbackUp;
 using kes::test::toast::kNotVerified;
-using kes::test::toast::kStartFailed;
 using kes::test::toast::kSwitching;
 namespace shell = kes::shell;
 
@@ -100,7 +99,12 @@ class ShellConnectTest : public QObject {
         const std::vector<Case> cases = {
             {"exit unchanged, no fallback",
              [](ShellRig& r) { r.tunnelCarries = false; },
-             {kNotVerified, kStartFailed},
+             {kNotVerified},
+             {"connect", "disconnect"}},
+            // the start's own reason follows only when the start itself failed
+            {"tunnel does not start, no fallback",
+             [](ShellRig& r) { r.connectBringsUp = false; },
+             {kNotVerified, QStringLiteral("隧道服务未能启动")},
              {"connect", "disconnect"}},
             {"elevation declined, no fallback",
              [](ShellRig& r) {
@@ -123,7 +127,7 @@ class ShellConnectTest : public QObject {
                  r.connectReply("hk1", withFallback);
                  qputenv("KES_LOCAL_PROXY_PORT", "1"); // nothing listens there
              },
-             {kSwitching, kNotVerified, kStartFailed},
+             {kSwitching, kNotVerified},
              {"connect", "connectProxy", "disconnect", "disconnect"}},
             {"fallback exit unchanged",
              [&](ShellRig& r) {
@@ -131,7 +135,7 @@ class ShellConnectTest : public QObject {
                  r.proxyCarries = false;
                  r.connectReply("hk1", withFallback);
              },
-             {kSwitching, kNotVerified, kStartFailed},
+             {kSwitching, kNotVerified},
              {"connect", "connectProxy", "setProxy", "disconnect", "disconnect"}},
             {"fallback refused by the host",
              [&](ShellRig& r) {
@@ -149,7 +153,7 @@ class ShellConnectTest : public QObject {
                  r.proxyCarries = false;
                  r.connectReply("hk1", proxyOnly);
              },
-             {QStringLiteral("备用通道未启动，已恢复本地网络，请切换线路重试"), kStartFailed},
+             {QStringLiteral("备用通道未启动，已恢复本地网络，请切换线路重试")},
              {"connectProxy", "setProxy", "disconnect", "disconnect"}},
         };
         for (const Case& c : cases) {

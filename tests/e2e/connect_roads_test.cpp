@@ -18,7 +18,6 @@ using kes::VpnState;
 using kes::test::RoadRig;
 using kes::test::toast::kFallbackUp;
 using kes::test::toast::kNotVerified;
-using kes::test::toast::kStartFailed;
 using kes::test::toast::kSwitching;
 namespace shell = kes::shell;
 
@@ -167,10 +166,10 @@ class ConnectRoadsTest : public QObject {
             QStringList toasts;
         };
         const std::vector<Case> cases = {
-            {"no fallback offered", "flat-1", [](RoadRig&) {}, {kNotVerified, kStartFailed}},
+            {"no fallback offered", "flat-1", [](RoadRig&) {}, {kNotVerified}},
             // the proxy forwards, but its exit equals the baseline for the whole check: the
             // proxy and the system proxy it was given are taken down again
-            {"fallback exit unchanged", "still-1", [](RoadRig&) {}, {kSwitching, kNotVerified, kStartFailed}},
+            {"fallback exit unchanged", "still-1", [](RoadRig&) {}, {kSwitching, kNotVerified}},
             {"elevation declined",
              "flat-1",
              [](RoadRig&) { qputenv("KES_FAKE_UAC", "decline"); },
