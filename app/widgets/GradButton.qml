@@ -1,0 +1,73 @@
+import QtQuick
+import Kestrel
+
+// The primary button: brand gradient, white semi-bold label, optional icon; while loading a
+// spinner takes the icon's place, it fades to 0.55 and ignores taps.
+Item {
+    id: button
+    property string label
+    property string icon
+    property bool loading: false
+    property int fontSize: 14
+    signal clicked()
+
+    implicitHeight: 46
+    implicitWidth: row.implicitWidth + 32
+    opacity: loading ? 0.55 : 1
+    Behavior on opacity { NumberAnimation { duration: Theme.quick } }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: if (!button.loading) button.clicked()
+
+    SoftShadow {
+        anchors.fill: parent
+        level: 1
+        radius: 12
+        color: Theme.primary
+    }
+    GradientBox {
+        anchors.fill: parent
+        radius: 12
+        startColor: Theme.brandStart
+        endColor: Theme.brandEnd
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: "black"
+        opacity: area.pressed ? 0.08 : 0
+    }
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 7
+        Spinner {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: button.loading
+            color: "white"
+            size: 16
+        }
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !button.loading && button.icon !== ""
+            glyph: button.icon
+            size: 17
+            color: "white"
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.label
+            color: "white"
+            font.pixelSize: button.fontSize
+            font.weight: Font.DemiBold
+        }
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        enabled: !button.loading
+        cursorShape: button.loading ? Qt.ArrowCursor : Qt.PointingHandCursor
+        onClicked: button.clicked()
+    }
+}

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrel
+
+// A pressable row with a divider below: icon in a tinted box, title (and subtitle), and at
+// the right the trailing control or a chevron.
+Item {
+    id: tile
+    property string icon
+    property string title
+    property string subtitle
+    property Component trailing: null
+    property bool divider: true
+    signal tapped()
+
+    implicitHeight: subtitle ? 62 : 54
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.onPressAction: tile.tapped()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.primary
+        opacity: area.pressed ? 0.05 : 0
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: tile.tapped()
+    }
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
+        spacing: 12
+        Rectangle {
+            implicitWidth: 34
+            implicitHeight: 34
+            radius: 10
+            color: Theme.tint
+            Icon { anchors.centerIn: parent; glyph: tile.icon; size: 18; color: Theme.primary }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                Layout.fillWidth: true
+                text: tile.title
+                elide: Text.ElideRight
+                color: Theme.ink
+                font.pixelSize: 14
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: tile.subtitle !== ""
+                text: tile.subtitle
+                elide: Text.ElideRight
+                color: Theme.secondaryText
+                font.pixelSize: 12
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+        Loader {
+            sourceComponent: tile.trailing
+            visible: tile.trailing !== null
+        }
+        Icon {
+            visible: tile.trailing === null
+            glyph: "chevron-right"
+            size: 14
+            color: Theme.faintText
+        }
+    }
+    Rectangle {
+        visible: tile.divider
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 1
+        color: Theme.divider
+    }
+}

@@ -1,0 +1,23 @@
+import QtQuick
+import Kestrel
+
+// A small round selection mark: an empty grey ring, or filled blue with a white dot.
+Rectangle {
+    property bool selected: false
+    width: 18
+    height: 18
+    radius: 9
+    color: selected ? Theme.primary : "transparent"
+    border.width: selected ? 0 : 1.5
+    border.color: "#C9D2E1"
+    Behavior on color { ColorAnimation { duration: Theme.quick } }
+    Rectangle {
+        anchors.centerIn: parent
+        width: 7
+        height: 7
+        radius: 3.5
+        color: "white"
+        scale: parent.selected ? 1 : 0
+        Behavior on scale { NumberAnimation { duration: Theme.quick } }
+    }
+}

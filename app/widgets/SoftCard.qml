@@ -1,0 +1,68 @@
+import QtQuick
+import Kestrel
+
+// A white rounded card (or one filled with a gradient) with a thin border and a soft shadow.
+// Pressable when `pressable`; the content goes inside the inset.
+Item {
+    id: card
+    default property alias content: inner.data
+    property real inset: 16
+    property real radius: Theme.cardRadius
+    property bool gradient: false
+    property color gradientStart: Theme.brandStart
+    property color gradientEnd: Theme.brandEnd
+    property color fill: Theme.surface
+    property color borderColor: Theme.cardBorder
+    property int shadowLevel: 1
+    property color shadowColor: Theme.shadow
+    property bool pressable: false
+    property string accessibleName
+    signal tapped()
+
+    implicitWidth: inner.childrenRect.width + 2 * inset
+    implicitHeight: inner.childrenRect.height + 2 * inset
+
+    Accessible.role: pressable ? Accessible.Button : Accessible.Pane
+    Accessible.name: accessibleName
+    Accessible.onPressAction: if (pressable) card.tapped()
+
+    SoftShadow {
+        anchors.fill: parent
+        level: card.shadowLevel
+        radius: card.radius
+        color: card.shadowColor
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: card.radius
+        color: card.fill
+        visible: !card.gradient
+        border.color: card.borderColor
+        border.width: 1
+    }
+    GradientBox {
+        anchors.fill: parent
+        visible: card.gradient
+        radius: card.radius
+        startColor: card.gradientStart
+        endColor: card.gradientEnd
+    }
+    Rectangle { // press feedback
+        anchors.fill: parent
+        radius: card.radius
+        color: Theme.primary
+        opacity: area.pressed ? 0.06 : 0
+    }
+    Item {
+        id: inner
+        anchors.fill: parent
+        anchors.margins: card.inset
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        enabled: card.pressable
+        cursorShape: Qt.PointingHandCursor
+        onClicked: card.tapped()
+    }
+}
