@@ -1,7 +1,8 @@
 #include "devservice/http_connection.h"
 
+#include "devservice/http_request_parser.h"
+
 #include <QSslSocket>
-#include <QUrl>
 
 namespace kes::dev {
 
@@ -56,57 +57,22 @@ void HttpConnection::sendError(int status, const QByteArray& text) {
 }
 
 bool HttpConnection::parseOne() {
-    const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (m_buffer.size() > maxHeaderBytes)
-            sendError(431, "request header too large\n");
+    RequestParse parse = parseRequest(m_buffer, maxHeaderBytes, maxBodyBytes);
+    switch (parse.kind) {
+    case RequestParse::Kind::Incomplete:
         return false;
-    }
-    const QList<QByteArray> lines = m_buffer.left(end).split('\n');
-    const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
-    if (start.size() != 3 || !start[2].startsWith("HTTP/1.") || !start[1].startsWith('/')) {
-        sendError(400, "bad request line\n");
+    case RequestParse::Kind::Refused:
+        sendError(parse.status, parse.text);
         return false;
+    case RequestParse::Kind::Request:
+        break;
     }
-    HttpRequest r;
-    r.method = start[0];
-    r.target = start[1];
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) {
-            sendError(400, "bad header line\n");
-            return false;
-        }
-        r.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
-    }
-    if (r.hasHeader("transfer-encoding")) {
-        sendError(411, "send a Content-Length\n");
-        return false;
-    }
-    bool ok = true;
-    const QByteArray lengthText = r.header("content-length");
-    const qint64 length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&ok);
-    if (!ok || length < 0 || length > maxBodyBytes) {
-        sendError(413, "body too large\n");
-        return false;
-    }
-    if (m_buffer.size() < end + 4 + length)
-        return false;
-    r.body = m_buffer.mid(end + 4, length);
-    m_buffer.remove(0, end + 4 + length);
-
-    const qsizetype q = r.target.indexOf('?');
-    r.rawPath = q < 0 ? r.target : r.target.left(q);
-    r.path = QUrl::fromPercentEncoding(r.rawPath);
-    if (q >= 0)
-        r.query = QUrlQuery(QString::fromUtf8(r.target.mid(q + 1)));
-    r.peer = peer();
-    const QByteArray connection = r.header("connection").toLower();
-    m_keepAlive = start[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
+    m_buffer.remove(0, parse.consumed);
+    parse.request.peer = peer();
+    m_keepAlive = parse.keepAlive;
     m_clientClose = !m_keepAlive;
     m_busy = true;
-    m_handler(r, this);
+    m_handler(parse.request, this);
     return true;
 }
 

@@ -223,16 +223,7 @@ QCoro::Task<std::optional<QJsonArray>> Api::plans() {
     const auto reply = co_await publicGet(path, time::scaled(timing::kApiPlans));
     if (!reply)
         co_return std::nullopt;
-    const QJsonValue plans = reply->value(QStringLiteral("plans"));
-    if (!plans.isArray())
-        co_return std::nullopt;
-    QJsonArray copies;
-    for (const QJsonValue& plan : plans.toArray()) {
-        if (!plan.isObject())
-            co_return std::nullopt;
-        copies.append(plan.toObject());
-    }
-    co_return copies;
+    co_return reply::plansOf(*reply);
 }
 
 QCoro::Task<std::optional<QJsonObject>> Api::latestVersion(std::optional<std::chrono::milliseconds> limit) {

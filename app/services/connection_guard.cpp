@@ -3,16 +3,14 @@
 #include "app/build_settings.h"
 #include "app/services/local_proxy.h"
 #include "app/services/net/network.h"
+#include "app/services/net/reply.h"
 #include "app/timing.h"
 
 #include <QCoroSignal>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTimer>
 #include <memory>
 
@@ -90,20 +88,6 @@ QCoro::Task<std::optional<HttpResult>> getOnce(QUrl url, timing::ProbeLimits lim
     co_return result;
 }
 
-std::optional<QString> strictUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
-std::optional<QString> nonEmpty(QString text) {
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 } // namespace
 
 QString serviceEchoUrl() {
@@ -115,21 +99,7 @@ QCoro::Task<std::optional<QString>> probeExitIp(QString url, bool jsonIp) {
     auto result = co_await getOnce(target, timing::kDirectProbe, false);
     if (!result || result->status != 200)
         co_return std::nullopt;
-    auto text = strictUtf8(result->body);
-    if (!text)
-        co_return std::nullopt;
-    if (!jsonIp)
-        co_return nonEmpty(text->trimmed());
-    QJsonParseError error{};
-    QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        co_return std::nullopt;
-    QJsonValue ip = doc.object().value(QStringLiteral("ip"));
-    if (ip.isUndefined() || ip.isNull())
-        co_return std::nullopt;
-    // "taken in its text form": numbers and truth values are written as text
-    QString ipText = ip.isString() ? ip.toString() : ip.toVariant().toString();
-    co_return nonEmpty(ipText);
+    co_return reply::echoedAddress(result->body, jsonIp);
 }
 
 QCoro::Task<bool> probeReach(QString url) {
@@ -143,10 +113,7 @@ QCoro::Task<std::optional<QString>> probeExitIpViaProxy() {
     auto result = co_await getOnce(target, timing::kProxyProbe, true);
     if (!result || result->status != 200)
         co_return std::nullopt;
-    auto text = strictUtf8(result->body);
-    if (!text)
-        co_return std::nullopt;
-    co_return nonEmpty(text->trimmed());
+    co_return reply::echoedAddress(result->body, false);
 }
 
 } // namespace kes

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace kes {
 
 namespace {
@@ -38,6 +40,11 @@ bool isLocalhostName(QStringView name) {
            name.endsWith(u".localhost", Qt::CaseInsensitive);
 }
 
+bool isIpv6Char(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || c == u':' ||
+           c == u'.';
+}
+
 bool isAscii(const QString& s) {
     for (QChar c : s)
         if (c.unicode() > 0x7f)
@@ -50,9 +57,10 @@ std::optional<QString> pingTarget(const QString& endpoint) {
     if (endpoint.isEmpty() || endpoint.size() > kMaxName + 1)
         return std::nullopt;
     if (endpoint.contains(u':')) { // only an IPv6 address has colons
+        // QHostAddress stops reading at a NUL, so the text is checked as a whole first.
         QHostAddress address;
-        if (address.setAddress(endpoint) && address.protocol() == QAbstractSocket::IPv6Protocol &&
-            address.scopeId().isEmpty())
+        if (std::all_of(endpoint.begin(), endpoint.end(), isIpv6Char) && address.setAddress(endpoint) &&
+            address.protocol() == QAbstractSocket::IPv6Protocol && address.scopeId().isEmpty())
             return endpoint;
         return std::nullopt;
     }

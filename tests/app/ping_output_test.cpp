@@ -191,6 +191,9 @@ class PingOutputTest : public QObject {
         refused("bracketed ipv6", QStringLiteral("[::1]"));
         refused("nul", QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
         refused("full-width blank", QStringLiteral("hk1\u3000example"));
+        // QHostAddress reads an address up to a NUL and ignores the rest (found by fuzzing)
+        refused("ipv6 with a tail after a nul", QStringLiteral("::f") + QChar(0) + QStringLiteral("1::^"));
+        refused("ipv6 with a blank", QStringLiteral("::1 -t"));
     }
     void pingTargets() {
         QFETCH(QString, endpoint);

@@ -1,10 +1,9 @@
 #include "app/services/net/json_exchange.h"
 
+#include "app/services/net/reply.h"
 #include "app/timing.h"
 
 #include <QCoroNetworkReply>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -50,11 +49,10 @@ JsonExchange decode(QNetworkReply* reply) {
     const QByteArray body = reply->readAll();
     if (body.size() > kMaxJsonBody)
         return {};
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    auto object = reply::objectOf(body);
+    if (!object)
         return {};
-    return {JsonExchange::Outcome::Object, doc.object()};
+    return {JsonExchange::Outcome::Object, std::move(*object)};
 }
 } // namespace
 

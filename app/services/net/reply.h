@@ -1,9 +1,12 @@
 #pragma once
 // Service replies are JSON objects read leniently: a missing key is absent, text is taken in its
 // text form, and success is only the JSON value true under "ok".
+#include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <optional>
 
 namespace kes::reply {
 
@@ -21,5 +24,15 @@ inline QJsonObject failure(const QString& error) {
 // The text form of any JSON value: texts as they are, integral numbers without a fraction,
 // truth values as "true"/"false"; absent, null, lists and objects as empty text.
 QString textOf(const QJsonValue& v);
+
+// A reply body as the object it must be; nothing when it is not JSON or JSON of another kind.
+std::optional<QJsonObject> objectOf(const QByteArray& body);
+
+// The plan list of a "/plans" reply: its "plans" when that is a list of objects only.
+std::optional<QJsonArray> plansOf(const QJsonObject& reply);
+
+// The address an exit echo's body names: strict UTF-8, trimmed plain text, or with jsonIp the
+// "ip" member of a JSON object in its text form; nothing when empty or unreadable.
+std::optional<QString> echoedAddress(const QByteArray& body, bool jsonIp);
 
 } // namespace kes::reply
