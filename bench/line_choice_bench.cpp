@@ -50,48 +50,66 @@ Case build(const char* name, int count, int regions, bool probed, bool crowdedPr
     return c;
 }
 
-// cold: the node list changed before every call (a fresh copy), so nothing is reused;
-// measured: the same lines with fresh measurement maps, as after every measurement round;
-// redraw: the same containers every time, as the frame asks between two measurements.
-enum class Mode { cold, measured, redraw };
+// parse: a node list arrives and is read into typed records (once per list);
+// fresh: the same lines with fresh measurement maps, as after every measurement round, so
+//   nothing of an earlier call is reused;
+// repeat: the same containers every time, as the frame asks between two measurements.
+enum class Mode { parse, fresh, repeat };
 const char* nameOf(Mode m) {
-    return m == Mode::cold ? "cold" : m == Mode::measured ? "measured" : "redraw";
+    return m == Mode::parse ? "parse" : m == Mode::fresh ? "fresh" : "repeat";
 }
 
-void run(const Case& c, Mode mode) {
+struct Figure {
+    double median = 0, p95 = 0, max = 0;
+};
+
+Figure time(const Case& c, const kes::NodeList& list, Mode mode, std::optional<QString>& chosen) {
     constexpr int kRounds = 200;
     std::vector<double> us;
     us.reserve(kRounds);
-    std::optional<QString> chosen;
+    // Each round's maps live to the end, as the controller holds them until the next round: the
+    // choice's cache lets go of the previous ones, and freeing them is not the choice's work.
+    std::vector<std::pair<kes::PingMap, kes::ProbeMap>> rounds(kRounds);
     for (int i = 0; i < kRounds; ++i) {
-        QList<QJsonObject> nodes = c.nodes;
-        kes::PingMap pings = c.pings;
-        kes::ProbeMap probes = c.probes;
-        if (mode == Mode::cold)
-            nodes.detach();
-        if (mode != Mode::redraw) {
+        kes::PingMap& pings = rounds[static_cast<size_t>(i)].first = c.pings;
+        kes::ProbeMap& probes = rounds[static_cast<size_t>(i)].second = c.probes;
+        if (mode == Mode::fresh) {
             pings.detach();
             probes.detach();
         }
         QElapsedTimer t;
         t.start();
-        chosen = kes::fastestNode(nodes, pings, probes, c.exclude);
+        if (mode == Mode::parse) {
+            const kes::NodeList parsed(c.nodes);
+            us.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
+            if (parsed.size() != list.size())
+                std::abort();
+            continue;
+        }
+        chosen = kes::fastestNode(list, pings, probes, c.exclude);
         us.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
     }
     std::sort(us.begin(), us.end());
-    std::printf("%-40s %-8s nodes=%-5lld median=%8.1f us  p95=%8.1f us  max=%8.1f us  chosen=%s\n", c.name,
-                nameOf(mode), static_cast<long long>(c.nodes.size()), us[us.size() / 2],
-                us[us.size() * 95 / 100], us.back(), chosen ? qPrintable(*chosen) : "-");
+    return {us[us.size() / 2], us[us.size() * 95 / 100], us.back()};
 }
 
 void run(const Case& c) {
-    for (const Mode mode : {Mode::cold, Mode::measured, Mode::redraw})
-        run(c, mode);
+    const kes::NodeList list(c.nodes);
+    std::optional<QString> chosen;
+    const Figure fresh = time(c, list, Mode::fresh, chosen);
+    const Figure repeat = time(c, list, Mode::repeat, chosen);
+    const Figure parse = time(c, list, Mode::parse, chosen);
+    std::printf("%-38s nodes=%-5lld %s median=%7.1f us p95=%7.1f us | %s median=%6.1f us | %s median=%7.1f us"
+                "  chosen=%s\n",
+                c.name, static_cast<long long>(c.nodes.size()), nameOf(Mode::fresh), fresh.median, fresh.p95,
+                nameOf(Mode::repeat), repeat.median, nameOf(Mode::parse), parse.median,
+                chosen ? qPrintable(*chosen) : "-");
 }
 } // namespace
 
 void lineChoiceFigures() {
-    std::printf("fastestNode, 200 calls each (goal: under 1000 us per call)\n");
+    std::printf("fastestNode, 200 calls each (goal: fresh under 1000 us per call); parse: reading the list "
+                "into typed records, once when it arrives\n");
     run(build("probed, 20 regions, hk free", 10000, 20, true, false));
     run(build("probed, 20 regions, hk/us crowded", 10000, 20, true, true));
     run(build("ping only, 20 regions, hk/us crowded", 10000, 20, false, true));

@@ -3,6 +3,7 @@
 // leading letters), Hong Kong and then the United States while not crowded, else the least
 // loaded region, the better score breaking near-ties. Pure; runs at every redraw.
 #include "app/services/probe_stat.h"
+#include "app/shell/node_list.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -12,6 +13,9 @@
 namespace kes {
 
 // The chosen node's "id" as text; nothing for an empty list or a chosen node without an id.
+std::optional<QString> fastestNode(const NodeList& nodes, const PingMap& pings, const ProbeMap& probes,
+                                   const std::optional<QString>& exclude = std::nullopt);
+// The same over service objects, read for this one call.
 std::optional<QString> fastestNode(const QList<QJsonObject>& nodes, const PingMap& pings,
                                    const ProbeMap& probes,
                                    const std::optional<QString>& exclude = std::nullopt);
@@ -20,6 +24,7 @@ std::optional<QString> fastestNode(const QList<QJsonObject>& nodes, const PingMa
 double loadOf(const QJsonObject& node);
 
 // Score 0..1 from the probe, else 0.15..0.6 from the ping, else nothing (not a candidate).
+std::optional<double> scoreOf(const NodeRecord& node, const PingMap& pings, const ProbeMap& probes);
 std::optional<double> scoreOf(const QJsonObject& node, const PingMap& pings, const ProbeMap& probes);
 
 // "hk" for "HK3.example.net" or "hk-2", "us" for "us-west", "other" for an address.

@@ -10,7 +10,7 @@ QCoro::Task<> pingAll(Core s) {
     s->redraw();
     std::pair<PingMap, ProbeMap> result;
     try {
-        result = co_await s->hooks.measure(s->nodes);
+        result = co_await s->hooks.measure(s->nodes.json());
     } catch (...) {
         // measurements yield nothing on failure; the guard flag must still come down
     }

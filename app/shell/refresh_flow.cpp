@@ -10,14 +10,8 @@
 namespace kes::shell {
 
 namespace {
-QList<QJsonObject> nodeList(const std::optional<QJsonObject>& reply) {
-    QList<QJsonObject> out;
-    if (!reply)
-        return out;
-    for (const QJsonValue& v : reply->value(QLatin1String("nodes")).toArray())
-        if (v.isObject())
-            out << v.toObject();
-    return out;
+NodeList nodeList(const std::optional<QJsonObject>& reply) {
+    return reply ? NodeList::fromReply(*reply) : NodeList();
 }
 } // namespace
 
@@ -59,7 +53,7 @@ QCoro::Task<> refresh(Core s) {
 
 QCoro::Task<> refreshNodes(Core s) {
     const auto reply = co_await Api::nodes();
-    const QList<QJsonObject> nodes = nodeList(reply);
+    const NodeList nodes = nodeList(reply);
     if (nodes.isEmpty() || !s->shown())
         co_return;
     s->nodes = nodes;

@@ -4,6 +4,7 @@
 // still shown, and every step that would redraw or show a toast checks it first.
 #include "app/services/probe_stat.h"
 #include "app/services/vpn_state.h"
+#include "app/shell/node_list.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -25,7 +26,7 @@ struct ShellHooks {
     // dialog; throws KernelError.
     std::function<QCoro::Task<void>(bool fallbackProxy)> ensureComponent;
     std::function<QCoro::Task<std::pair<PingMap, ProbeMap>>(QList<QJsonObject> nodes)> measure;
-    std::function<std::optional<QString>(const QList<QJsonObject>&, const PingMap&, const ProbeMap&,
+    std::function<std::optional<QString>(const NodeList&, const PingMap&, const ProbeMap&,
                                          const std::optional<QString>& exclude)>
         choose;
 };
@@ -37,7 +38,7 @@ struct ShellCore {
     // members of the controller
     int tab = 0;
     std::optional<QJsonObject> me;
-    QList<QJsonObject> nodes;
+    NodeList nodes;
     PingMap pings;
     ProbeMap probes;
     std::optional<QString> currentId;

@@ -134,7 +134,7 @@ QVariantMap ShellState::me() const {
 
 QVariantList ShellState::nodes() const {
     QVariantList out;
-    for (const QJsonObject& n : core_->nodes)
+    for (const QJsonObject& n : core_->nodes.json())
         out << n.toVariantMap();
     return out;
 }

@@ -22,7 +22,7 @@ ShellHooks defaultShellHooks(ShellState& owner) {
         LineMeasurement m = co_await measureLines(nodes);
         co_return std::pair<PingMap, ProbeMap>{std::move(m.pings), std::move(m.probes)};
     };
-    h.choose = [](const QList<QJsonObject>& nodes, const PingMap& pings, const ProbeMap& probes,
+    h.choose = [](const NodeList& nodes, const PingMap& pings, const ProbeMap& probes,
                   const std::optional<QString>& exclude) {
         return fastestNode(nodes, pings, probes, exclude);
     };

@@ -122,15 +122,14 @@ class ShellRig {
             probes.insert(QStringLiteral("https://probe.example/x"), ProbeStat{10.0, 50});
             co_return std::pair<PingMap, ProbeMap>{{}, probes};
         };
-        hooks.choose = [this](const QList<QJsonObject>& nodes, const PingMap&, const ProbeMap&,
+        hooks.choose = [this](const NodeList& nodes, const PingMap&, const ProbeMap&,
                               const std::optional<QString>& exclude) -> std::optional<QString> {
             if (choose)
                 return choose(exclude);
-            for (const QJsonObject& n : nodes)
-                if (!exclude || n.value("id").toString() != *exclude)
-                    return n.value("id").toString();
-            return nodes.isEmpty() ? std::nullopt
-                                   : std::optional<QString>(nodes.first().value("id").toString());
+            for (const NodeRecord& n : nodes)
+                if (!exclude || n.id != *exclude)
+                    return n.id;
+            return nodes.isEmpty() ? std::nullopt : std::optional<QString>(nodes.first().id);
         };
         shell = std::make_unique<ShellState>(std::move(hooks), nullptr);
         QObject::connect(shell->toasts(), &ToastQueue::queued, [this](const QString& t) { toasts << t; });

@@ -1,0 +1,99 @@
+#include "app/shell/node_list.h"
+
+#include "app/services/net/reply.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <algorithm>
+
+namespace kes {
+
+namespace {
+const QLatin1String kOther("other");
+
+QString textAt(const QJsonObject& node, QLatin1String key) {
+    return reply::textOf(node.value(key));
+}
+} // namespace
+
+// The region as plain ASCII letters, written into `out` (whose buffer the caller reuses). An
+// ASCII label is read in place; a label with anything else at its start goes through full
+// Unicode lowering, since a few non-ASCII letters lower to ASCII ones (the Kelvin sign to "k").
+void choiceRegionInto(QStringView endpoint, std::string& out) {
+    out.clear();
+    for (const QChar c : endpoint) {
+        const char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z')
+            out.push_back(static_cast<char>(u));
+        else if (u >= u'A' && u <= u'Z')
+            out.push_back(static_cast<char>(u - u'A' + u'a'));
+        else if (u < 0x80)
+            break; // the dot, a digit, a dash...: the letters end here
+        else {
+            out.clear();
+            const qsizetype dot = endpoint.indexOf(u'.');
+            const QString label = (dot < 0 ? endpoint : endpoint.left(dot)).toString().toLower();
+            for (const QChar l : label) {
+                if (l < u'a' || l > u'z')
+                    break;
+                out.push_back(static_cast<char>(l.unicode()));
+            }
+            break;
+        }
+    }
+    if (out.empty())
+        out = std::string(kOther.data(), static_cast<size_t>(kOther.size()));
+}
+
+NodeRecord nodeRecordOf(const QJsonObject& node) {
+    NodeRecord r;
+    r.id = textAt(node, QLatin1String("id"));
+    r.name = textAt(node, QLatin1String("name"));
+    r.endpoint = textAt(node, QLatin1String("endpoint"));
+    r.probe = textAt(node, QLatin1String("probe"));
+    r.region = textAt(node, QLatin1String("region"));
+    r.desc = textAt(node, QLatin1String("desc"));
+    const QJsonValue load = node.value(QLatin1String("load"));
+    r.load = load.isDouble() ? std::clamp(load.toDouble(), 0.0, 1.0) : 0.0;
+    r.visible = node.value(QLatin1String("visible")) != QJsonValue(false);
+    return r;
+}
+
+NodeList::NodeList(const QList<QJsonObject>& nodes) {
+    json_.reserve(nodes.size());
+    records_.reserve(nodes.size());
+    for (const QJsonObject& node : nodes)
+        append(node);
+}
+
+NodeList NodeList::fromReply(const QJsonObject& reply) {
+    NodeList out;
+    for (const QJsonValue& v : reply.value(QLatin1String("nodes")).toArray())
+        if (v.isObject())
+            out.append(v.toObject());
+    return out;
+}
+
+void NodeList::append(const QJsonObject& node) {
+    NodeRecord r = nodeRecordOf(node);
+    std::string region;
+    choiceRegionInto(r.endpoint, region);
+    const QByteArray key(region.data(), static_cast<qsizetype>(region.size()));
+    const auto it = regionIndex_.constFind(key);
+    if (it != regionIndex_.cend()) {
+        r.choiceRegion = *it;
+    } else {
+        r.choiceRegion = static_cast<int>(regions_.size());
+        regionIndex_.insert(key, r.choiceRegion);
+        regions_.append(key);
+    }
+    json_.append(node);
+    records_.append(std::move(r));
+}
+
+int NodeList::regionIndex(std::string_view region) const {
+    return regionIndex_.value(QByteArray::fromRawData(region.data(), static_cast<qsizetype>(region.size())),
+                              -1);
+}
+
+} // namespace kes
