@@ -1,23 +1,25 @@
 #pragma once
-// The entry point of the `app` shared library, looked up by the host after loading it:
+// The entry point of the `app` shared library, looked up by name by the host after loading it:
 //
-//   extern "C" const char* kes_app_main(kes::BinaryMessenger* messenger, int argc, const char* const* argv);
+//   extern "C" QQuickWindow* kes_app_main(kes::BinaryMessenger* messenger, int argc,
+//                                         const char* const* argv, const char** failure);
 //
-// Called once, on the UI thread, after the host has created its Qt application object and
-// before it runs the event loop. `messenger` is the host's (it outlives the library's use of it);
-// the library binds its "kestrel/vpn" channel to it. `argv` holds `argc` UTF-8 texts: the host's
-// entry arguments (none are defined yet), each valid only during the call.
-// It reads the stored token, chooses the first route and starts the user interface there; it
-// returns that route ("/login" or "/home") as static text. It never blocks and starts no
-// network request.
+// Called once, on the UI thread, after the host has made its QGuiApplication and before it runs
+// the event loop. `messenger` is the host's and outlives the library's use of it; the library
+// binds its "kestrel/vpn" channel to it. `argv` holds `argc` UTF-8 texts (the host's arguments
+// without its own switch), each valid only during the call.
+// It reads the stored token, chooses the first route, makes the QML engine and loads the root
+// "qrc:/Kestrel/Main.qml" on that route. It answers the root window, not yet shown (the host
+// gives it title, place and size and shows it), or nullptr with `*failure` pointing at the
+// reason (UTF-8, valid until the next call). The engine lives until the application quits. It
+// never blocks and starts no network request.
 #include <QtGlobal>
+
+class QQuickWindow;
 
 namespace kes {
 class BinaryMessenger;
 }
 
-extern "C" Q_DECL_EXPORT const char* kes_app_main(kes::BinaryMessenger* messenger, int argc,
-                                                  const char* const* argv);
-
-// The name the host resolves.
-inline constexpr const char* kAppEntrySymbol = "kes_app_main";
+extern "C" Q_DECL_EXPORT QQuickWindow* kes_app_main(kes::BinaryMessenger* messenger, int argc,
+                                                    const char* const* argv, const char** failure);

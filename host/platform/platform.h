@@ -77,6 +77,10 @@ class Elevation {
     virtual ~Elevation() = default;
     // Starts `program` with administrator rights, hidden; the user may be asked and decline.
     virtual ElevatedStart runElevated(const std::string& program, const std::vector<std::string>& args) = 0;
+    // Starts `program` again with administrator rights, shown normally, and returns once the
+    // start is complete; no handle is kept. The user may be asked and decline.
+    virtual ElevatedStart::Status relaunchElevated(const std::string& program,
+                                                   const std::vector<std::string>& args) = 0;
     virtual bool processElevated() = 0;
 };
 

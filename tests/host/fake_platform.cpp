@@ -121,6 +121,13 @@ class FakePlatform::Elev final : public Elevation {
             f_.processes[id].diesAt = f_.now + *f_.startedLiveFor;
         return {ElevatedStart::Status::Started, std::make_unique<FakeHandle>(id, code, hangs, f_.now)};
     }
+    ElevatedStart::Status relaunchElevated(const std::string& program,
+                                           const std::vector<std::string>& args) override {
+        ElevatedStart::Status st = f_.prompt ? f_.prompt(program, args) : ElevatedStart::Status::Started;
+        if (st == ElevatedStart::Status::Started)
+            f_.relaunches.push_back(Run{program, args});
+        return st;
+    }
     bool processElevated() override { return f_.elevated; }
 
   private:

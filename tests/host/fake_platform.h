@@ -82,6 +82,7 @@ class FakePlatform {
         std::string image() const;
     };
     std::vector<Run> runs;
+    std::vector<Run> relaunches; // relaunchElevated starts that went through
     std::vector<std::string> runImages() const;
 
     // ---- the service manager and the fake wireguard.exe

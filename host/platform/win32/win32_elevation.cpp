@@ -29,6 +29,23 @@ ElevatedStart Win32Elevation::runElevated(const std::string& program, const std:
     return {ElevatedStart::Status::Started, std::make_unique<Win32ProcessHandle>(info.hProcess)};
 }
 
+ElevatedStart::Status Win32Elevation::relaunchElevated(const std::string& program,
+                                                      const std::vector<std::string>& args) {
+    std::wstring file = toWide(program);
+    std::wstring params = joinArguments(args);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    // The call returns only once the start is complete: this process ends right after it.
+    info.fMask = SEE_MASK_NOASYNC;
+    info.lpVerb = L"runas";
+    info.lpFile = file.c_str();
+    info.lpParameters = params.empty() ? nullptr : params.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExW(&info))
+        return ElevatedStart::Status::Started;
+    return GetLastError() == ERROR_CANCELLED ? ElevatedStart::Status::Cancelled : ElevatedStart::Status::Failed;
+}
+
 bool Win32Elevation::processElevated() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))

@@ -7,6 +7,8 @@ namespace kes::host::win32 {
 class Win32Elevation final : public Elevation {
   public:
     ElevatedStart runElevated(const std::string& program, const std::vector<std::string>& args) override;
+    ElevatedStart::Status relaunchElevated(const std::string& program,
+                                           const std::vector<std::string>& args) override;
     bool processElevated() override;
 };
 

@@ -1,0 +1,54 @@
+#include "host/main/host_window.h"
+
+#include "host/main/title_bar_theme.h"
+#include "host/platform/desktop.h"
+
+#include <QGuiApplication>
+
+namespace kes::host {
+
+HostWindow::HostWindow(QQuickWindow* window, UserRegistry& registry) : window_(window), registry_(registry) {
+    window_->setTitle(QStringLiteral("红隼加速器"));
+    // The native window exists from here on (hidden), so its frame is known: place and size are
+    // those of the whole window, in logical pixels; Qt scales them for the monitor.
+    window_->create();
+    const QMargins frame = window_->frameMargins();
+    window_->setFramePosition(QPoint(kWindowX, kWindowY));
+    window_->resize(kWindowWidth - frame.left() - frame.right(), kWindowHeight - frame.top() - frame.bottom());
+    applyTheme();
+    qApp->installNativeEventFilter(this);
+}
+
+HostWindow::~HostWindow() {
+    qApp->removeNativeEventFilter(this);
+}
+
+void HostWindow::show(std::function<void()> onFirstFrame) {
+    const NativeWindow native = static_cast<NativeWindow>(window_->winId());
+    setCloaked(native, true);
+    auto once = std::make_shared<QMetaObject::Connection>();
+    // frameSwapped comes from the render thread; the rest runs here.
+    *once = connect(
+        window_, &QQuickWindow::frameSwapped, this,
+        [this, once, native, onFirstFrame = std::move(onFirstFrame)] {
+            disconnect(*once);
+            setCloaked(native, false);
+            if (onFirstFrame)
+                onFirstFrame();
+        },
+        Qt::QueuedConnection);
+    window_->show();
+}
+
+bool HostWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (window_ && isColourChange(std::string_view(eventType.constData(), eventType.size()), message))
+        applyTheme();
+    return false;
+}
+
+void HostWindow::applyTheme() {
+    if (auto dark = darkTitleBarWanted(registry_))
+        setDarkTitleBar(static_cast<NativeWindow>(window_->winId()), *dark);
+}
+
+} // namespace kes::host

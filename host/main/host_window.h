@@ -1,0 +1,36 @@
+#pragma once
+// The main window around the library's root: title, place and size, the title bar's theme, and
+// visibility from the first drawn frame on.
+#include "host/platform/platform.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <functional>
+
+namespace kes::host {
+
+inline constexpr int kWindowX = 10;
+inline constexpr int kWindowY = 10;
+inline constexpr int kWindowWidth = 1280;
+inline constexpr int kWindowHeight = 720;
+
+class HostWindow final : public QObject, public QAbstractNativeEventFilter {
+  public:
+    HostWindow(QQuickWindow* window, UserRegistry& registry);
+    ~HostWindow() override;
+
+    // Shows the window; it is seen only once its first frame is drawn, when `onFirstFrame` runs.
+    void show(std::function<void()> onFirstFrame = {});
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+  private:
+    void applyTheme();
+
+    QPointer<QQuickWindow> window_;
+    UserRegistry& registry_;
+};
+
+} // namespace kes::host

@@ -1,0 +1,79 @@
+// kestrel: the program the user starts. It takes administrator rights (relaunching itself
+// elevated when it has none), loads the application library from "data", binds "kestrel/vpn"
+// to the host core and shows the library's window until it is closed. Closing it leaves a
+// tunnel, the proxy and the system proxy as they are; the next start finds them.
+#include "host/core/vpn_channel.h"
+#include "host/core/zone_marks.h"
+#include "host/main/app_library.h"
+#include "host/main/host_window.h"
+#include "host/main/startup.h"
+#include "host/platform/desktop.h"
+
+#include "channel/in_process_messenger.h"
+
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <cstdio>
+
+namespace {
+
+kes::PosterFn posterTo(QObject* context) {
+    return [context](std::function<void()> work) {
+        QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+    };
+}
+
+// Test builds can be told to say when the first frame is drawn ("report"), and to end there
+// ("quit"): the start-up tests and figures watch for this line.
+std::function<void()> firstFrameHook(QQuickWindow* window) {
+#ifdef KES_TEST_HOOKS
+    const QByteArray mode = qgetenv("KES_FIRST_FRAME");
+    if (mode.isEmpty())
+        return {};
+    return [window, quit = mode == "quit"] {
+        const QRect frame = window->frameGeometry();
+        std::printf("{\"firstFrame\":true,\"title\":\"%s\",\"x\":%d,\"y\":%d,\"width\":%d,\"height\":%d}\n",
+                    window->title().toUtf8().constData(), frame.x(), frame.y(), frame.width(), frame.height());
+        std::fflush(stdout);
+        if (quit)
+            QCoreApplication::quit();
+    };
+#else
+    (void)window;
+    return {};
+#endif
+}
+
+int runWindow(int argc, char** argv, const std::vector<std::string>& appArguments) {
+    kes::host::Platform& platform = kes::host::systemPlatform();
+    QGuiApplication app(argc, argv);
+    // Channel calls run on the messenger's platform thread, one at a time; replies come back here.
+    kes::InProcessMessenger messenger(posterTo(&app), {kes::host::enterPlatformThread, kes::host::leavePlatformThread});
+    kes::BindVpnChannel(messenger, platform);
+
+    kes::host::AppLibrary library(kes::host::AppLibrary::defaultPath());
+    QQuickWindow* window = library.start(messenger, appArguments);
+    if (!window) {
+        std::fprintf(stderr, "Failed to create view controller.\n%s\n", library.failure().toUtf8().constData());
+        return 1;
+    }
+    kes::host::HostWindow host(window, platform.registry);
+    host.show(firstFrameHook(window));
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    kes::host::Platform& platform = kes::host::systemPlatform();
+    kes::host::stripZoneMarks(platform);
+    const std::vector<std::string> args = kes::host::processArguments(argc, argv);
+    const kes::host::Startup startup = kes::host::decideStartup(args, platform.elevation, platform.paths);
+    if (startup.relaunched)
+        return 0;
+    kes::host::attachConsole();
+    kes::host::enterUiThread();
+    const int rc = runWindow(argc, argv, startup.appArguments);
+    kes::host::leaveUiThread();
+    return rc;
+}
