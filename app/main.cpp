@@ -6,7 +6,9 @@
 #include "app/services/vpn_channel.h"
 
 #include <QCoreApplication>
-#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 namespace {
@@ -32,22 +34,28 @@ extern "C" QQuickWindow* kes_app_main(kes::BinaryMessenger* messenger, int argc,
     (void)argc;
     (void)argv;
     kes::bindVpnChannel(messenger);
-    auto* engine = new QQmlApplicationEngine;
+
+    auto* engine = new QQmlEngine;
     kes::setUpQmlEngine(*engine);
     QList<QQmlError> errors;
     QObject::connect(engine, &QQmlEngine::warnings, engine,
                      [&errors](const QList<QQmlError>& more) { errors << more; });
-    engine->setInitialProperties({{QStringLiteral("initialRoute"), kes::initialRoute(kes::Store::token())}});
-    engine->load(kRootUrl);
+    QQmlComponent component(engine, kRootUrl, QQmlComponent::PreferSynchronous);
+    QObject* root = component.beginCreate(engine->rootContext());
+    if (root) {
+        // The route is fixed before the root's bindings run, for a root that takes one.
+        if (root->metaObject()->indexOfProperty("initialRoute") >= 0)
+            component.setInitialProperties(root, {{QStringLiteral("initialRoute"), kes::initialRoute(kes::Store::token())}});
+        component.completeCreate();
+    }
+    errors << component.errors();
     QObject::disconnect(engine, &QQmlEngine::warnings, engine, nullptr);
 
-    QQuickWindow* window = nullptr;
-    if (!engine->rootObjects().isEmpty())
-        window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
-    if (!window) {
-        const QString why = engine->rootObjects().isEmpty()
-                                ? QStringLiteral("%1 did not load: %2").arg(kRootUrl.toString(), describe(errors))
-                                : QStringLiteral("%1 is not a window").arg(kRootUrl.toString());
+    auto* window = qobject_cast<QQuickWindow*>(root);
+    if (!window || component.isError()) {
+        const QString why = root ? QStringLiteral("%1 is not a window").arg(kRootUrl.toString())
+                                 : QStringLiteral("%1 did not load: %2").arg(kRootUrl.toString(), describe(errors));
+        delete root;
         delete engine;
         lastFailure() = why.toUtf8();
         if (failure)
@@ -55,6 +63,9 @@ extern "C" QQuickWindow* kes_app_main(kes::BinaryMessenger* messenger, int argc,
         return nullptr;
     }
     // The views go before the application object does, while the event loop still runs.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [engine] { delete engine; });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [window, engine] {
+        delete window;
+        delete engine;
+    });
     return window;
 }

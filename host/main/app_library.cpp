@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 namespace kes::host {
 
@@ -12,6 +13,10 @@ QString AppLibrary::defaultPath() {
 AppLibrary::AppLibrary(const QString& path) : library_(path) {}
 
 QQuickWindow* AppLibrary::start(kes::BinaryMessenger& messenger, const std::vector<std::string>& args) {
+    if (!QFile::exists(library_.fileName())) {
+        failure_ = QStringLiteral("%1: no such file").arg(library_.fileName());
+        return nullptr;
+    }
     if (!library_.load()) {
         failure_ = library_.errorString();
         return nullptr;

@@ -23,20 +23,20 @@ kes::PosterFn posterTo(QObject* context) {
     };
 }
 
-// Test builds can be told to say when the first frame is drawn ("report"), and to end there
-// ("quit"): the start-up tests and figures watch for this line.
+// Test builds can be told to say when the first frame is drawn ("report"), and then to close
+// the window as a user would ("close"): the start-up tests and figures watch for this line.
 std::function<void()> firstFrameHook(QQuickWindow* window) {
 #ifdef KES_TEST_HOOKS
     const QByteArray mode = qgetenv("KES_FIRST_FRAME");
     if (mode.isEmpty())
         return {};
-    return [window, quit = mode == "quit"] {
+    return [window, close = mode == "close"] {
         const QRect frame = window->frameGeometry();
         std::printf("{\"firstFrame\":true,\"title\":\"%s\",\"x\":%d,\"y\":%d,\"width\":%d,\"height\":%d}\n",
                     window->title().toUtf8().constData(), frame.x(), frame.y(), frame.width(), frame.height());
         std::fflush(stdout);
-        if (quit)
-            QCoreApplication::quit();
+        if (close)
+            window->close();
     };
 #else
     (void)window;
