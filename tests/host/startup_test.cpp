@@ -23,6 +23,10 @@ struct StartCase {
     Args appArguments;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StartupTest : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartupTest, RelaunchAndArguments) {
@@ -70,6 +74,10 @@ struct ThemeCase {
     std::optional<RegValue> value;
     std::optional<bool> dark;
 };
+
+void PrintTo(const ThemeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TitleBarThemeTest : public ::testing::TestWithParam<ThemeCase> {};
 

@@ -8,6 +8,7 @@
 #include "host/core/system_proxy.h"
 #include "host/core/zone_marks.h"
 #include "host/platform/win32/wide.h"
+#include "host/platform/win32/win32_command_line.h"
 #include "host/platform/win32/win32_files.h"
 
 // windows.h first: the other Windows headers need its types.
@@ -410,6 +411,39 @@ TEST(Win32Processes, ArgumentsSurviveTheCommandLine) {
             expected += a + "\n";
         EXPECT_EQ(slurp(out), expected);
     }
+}
+
+// The relaunch of the program itself: shown, returning once started, only what it is given.
+TEST(Win32Processes, RelaunchElevatedStartsTheProgram) {
+    TempDir dir;
+    std::string out = dir / "relaunch.txt";
+    ASSERT_EQ(sys().elevation.relaunchElevated(childExe(), {"args", out, "--kes-elevated"}),
+              ElevatedStart::Status::Started);
+    ASSERT_TRUE(eventually([&] { return exists(out) && !slurp(out).empty(); }));
+    EXPECT_EQ(slurp(out), "--kes-elevated\n");
+    EXPECT_EQ(sys().elevation.relaunchElevated(dir / "missing.exe", {"--kes-elevated"}),
+              ElevatedStart::Status::Failed);
+}
+
+// The program's own arguments, split by the system's rules and made UTF-8.
+TEST(Win32CommandLine, SplitAndConverted) {
+    struct {
+        const wchar_t* line;
+        std::vector<std::string> args;
+    } cases[] = {
+        {L"kestrel.exe a \"b c\" --kes-elevated", {"kestrel.exe", "a", "b c", "--kes-elevated"}},
+        {L"\"C:\\Program Files\\Kestrel\\kestrel.exe\" \u7ea2\u96bc \"\"",
+         {"C:\\Program Files\\Kestrel\\kestrel.exe", "红隼", ""}},
+        {L"k.exe a\\\\\"b", {"k.exe", "a\\b"}},
+        // A lone surrogate is no text: that argument becomes empty, the others stay.
+        {L"k.exe x\xD800y z", {"k.exe", "", "z"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win32::splitCommandLine(c.line), c.args) << toUtf8(c.line);
+    std::wstring huge = L"k.exe " + std::wstring(40000, L'a');
+    auto args = win32::splitCommandLine(huge.c_str());
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[1].size(), 32767u);
 }
 
 TEST(Win32Processes, DeclinedElevationPrompt) {
