@@ -5,6 +5,7 @@
 // - a C++ type that exists only for the views lives with the module and declares itself with
 //   QML_ELEMENT in its own header, listed in the module's sources (app/CMakeLists.txt).
 // Types that a controller owns and hands out are uncreatable from QML.
+#include "app/screens/login_controller.h"
 #include "app/screens/update_dialog_controller.h"
 #include "app/services/vpn_state.h"
 #include "app/shell/kernel_progress.h"
@@ -47,6 +48,12 @@ struct UpdateDialogControllerForeign {
     Q_GADGET
     QML_FOREIGN(kes::UpdateDialogController)
     QML_NAMED_ELEMENT(UpdateDialogController)
+};
+
+struct LoginControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::LoginController)
+    QML_NAMED_ELEMENT(LoginController)
 };
 
 } // namespace kes::qml

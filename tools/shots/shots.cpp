@@ -1,57 +1,140 @@
-// Renders the client's screens offscreen to PNG files, wide (1280x720) and narrow (700x720).
-//   kes_shots [--out DIR] [SCENE...]
-#include "app/qml_module.h"
+// Renders every screen of the client offscreen to PNG files, wide (1280x720) and narrow
+// (700x720), with the Noto CJK fonts: the real root and controllers against the devservice and
+// the real host core on the Linux stand-in, driven as a user would.
+//   kes_shots [--out DIR] [--list] [SCENE...]
+#include "app/shell/shell_state.h"
+#include "tests/support/view_rig.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFont>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
+#include <QJsonArray>
 #include <QTest>
 #include <cstdio>
-#include <memory>
+#include <functional>
+#include <vector>
+
+using kes::test::ViewRig;
 
 namespace {
 
-bool render(QQmlEngine& engine, const QUrl& source, QSize size, const QString& file) {
-    QQmlComponent component(&engine, source);
-    std::unique_ptr<QObject> object(component.create());
-    auto* item = qobject_cast<QQuickItem*>(object.get());
-    if (!item) {
-        std::fprintf(stderr, "kes_shots: %s\n", qPrintable(component.errorString()));
-        return false;
-    }
-    QQuickWindow window;
-    window.resize(size);
-    item->setParentItem(window.contentItem());
-    item->setSize(size);
-    window.show();
-    QTest::qWait(300);
-    const QImage image = window.grabWindow();
-    item->setParentItem(nullptr);
-    if (!image.save(file)) {
-        std::fprintf(stderr, "kes_shots: cannot write %s\n", qPrintable(file));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(file));
-    return true;
+const QSize kWide{1280, 720};
+const QSize kNarrow{700, 720};
+
+QString gOut;
+int gFailures = 0;
+
+void fail(const QString& scene, const QString& why) {
+    std::fprintf(stderr, "kes_shots: %s: %s\n", qPrintable(scene), qPrintable(why));
+    ++gFailures;
 }
+
+// Both widths of what is on screen now.
+void shoot(ViewRig& rig, const QString& name) {
+    for (const auto& [size, suffix] : {std::pair{kWide, "wide"}, std::pair{kNarrow, "narrow"}}) {
+        rig.resize(size);
+        const QString file = gOut + "/" + name + "-" + suffix + ".png";
+        if (rig.grab(file))
+            std::printf("%s\n", qPrintable(file));
+        else
+            fail(name, "cannot write " + file);
+    }
+    rig.resize(kWide);
+}
+
+template <typename F> bool waitFor(F done, int ms = 15000) {
+    return QTest::qWaitFor(done, ms);
+}
+
+// The lines of the pictures: fast, slow, very slow, unreachable, never measured (no endpoint),
+// and one hidden; throughput probes served by the devservice at set rates.
+QJsonObject shotState() {
+    auto node = [](const char* id, const char* name, const char* endpoint, const char* region, const char* desc,
+                   const char* probe, const char* exitIp) {
+        QJsonObject n{{"id", id}, {"name", name}, {"region", region}, {"desc", desc}, {"exit_ip", exitIp}};
+        if (*endpoint)
+            n["endpoint"] = endpoint;
+        if (*probe)
+            n["probe"] = probe;
+        return n;
+    };
+    QJsonObject hidden = node("sg-1", "新加坡 01", "127.0.0.51", "新加坡", "维护中", "", "203.0.113.51");
+    hidden["visible"] = false;
+    return QJsonObject{
+        {"nodes", QJsonArray{
+                      node("hk-1", "香港 01", "127.0.0.11", "香港", "香港 CN2 直连，晚高峰稳定",
+                           "/probe/262144?rate=6000000", "203.0.113.11"),
+                      node("hk-2", "香港 02", "127.0.0.12", "", "香港 BGP 多线", "/probe/262144?rate=900000",
+                           "203.0.113.12"),
+                      node("us-1", "美国 洛杉矶", "127.0.0.21", "美国", "美西 GIA 线路", "", "203.0.113.21"),
+                      node("jp-1", "日本 东京", "127.0.0.41", "日本", "东京 IIJ 线路", "", "203.0.113.41"),
+                      node("de-1", "德国 法兰克福", "", "", "欧洲中转", "", "203.0.113.61"),
+                      hidden,
+                  }}};
+}
+const char* kShotPings = "127.0.0.11=38.4,127.0.0.12=126.7,127.0.0.21=188.2,127.0.0.41=-";
+
+struct Scene {
+    const char* name;
+    std::function<void(ViewRig&, const QString&)> run;
+};
+
+void loginScenes(ViewRig& rig, const QString& name) {
+    if (!rig.load(QStringLiteral("/login"))) {
+        fail(name, "no login screen");
+        return;
+    }
+    shoot(rig, "login-empty");
+    rig.type("emailField", "demo@kestrel.test");
+    rig.type("passwordField", "12345");
+    rig.click("submitButton");
+    shoot(rig, "login-error");
+    rig.click("modeSwitch");
+    rig.type("codeField", "123456");
+    rig.click("sendCodeButton");
+    if (!waitFor([&] { return rig.text("sendCodeButton").isEmpty() && rig.shown("codeField") &&
+                              rig.find("loginController")->property("countdown").toInt() > 0; }))
+        fail(name, "no countdown");
+    shoot(rig, "login-register-countdown");
+}
+
+const std::vector<Scene> kScenes{
+    {"login", loginScenes},
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
     QCommandLineParser args;
-    args.addOption({"out", "where the pictures go", "dir", "shots"});
-    args.addPositionalArgument("scene", "widgets");
+    args.addOption({"out", "where the pictures go (default: shots)", "dir", "shots"});
+    args.addOption({"list", "the scenes, one a line"});
+    args.addPositionalArgument("scene", "scenes to render (default: all)");
     args.process(app);
-    QDir().mkpath(args.value("out"));
-    QQmlEngine engine;
-    kes::setUpQmlEngine(engine);
-    const QUrl widgets = QUrl::fromLocalFile(QStringLiteral(KES_SHOTS_SCENES "/widgets.qml"));
-    bool ok = render(engine, widgets, {1280, 720}, args.value("out") + "/widgets-wide.png");
-    return ok ? 0 : 1;
+    if (args.isSet("list")) {
+        for (const Scene& s : kScenes)
+            std::printf("%s\n", s.name);
+        return 0;
+    }
+    gOut = args.value("out");
+    QDir().mkpath(gOut);
+    const QStringList wanted = args.positionalArguments();
+    qputenv("KES_SHOTS_PINGS", kShotPings);
+    for (const Scene& s : kScenes) {
+        if (!wanted.isEmpty() && !wanted.contains(QLatin1String(s.name)))
+            continue;
+        kes::test::ViewRigOptions options;
+        options.state = shotState();
+        options.fakePingDir = QStringLiteral(KES_SHOTS_DIR);
+        ViewRig rig(options);
+        if (!rig.ready()) {
+            fail(s.name, "no devservice");
+            continue;
+        }
+        s.run(rig, s.name);
+    }
+    return gFailures ? 1 : 0;
 }

@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrel
+
+// The signed-in frame: side bar (780 wide and more) or bottom bar, the header and the six
+// pages, all alive side by side with only the page of `tab` shown; toasts at the bottom and
+// the component dialog over everything. The frame's controller lives exactly as long as it.
+Rectangle {
+    id: frame
+    objectName: "shell"
+    signal loginRequired()
+    readonly property bool wide: width >= Theme.wideFrom
+    readonly property var pages: [
+        { title: "首页", icon: "house", bottom: "首页" },
+        { title: "切换线路", icon: "server", bottom: "线路" },
+        { title: "购买会员", icon: "bag", bottom: "会员" },
+        { title: "推荐有奖", icon: "gift-card", bottom: "邀请" },
+        { title: "公告", icon: "megaphone", bottom: "" },
+        { title: "设置", icon: "gear", bottom: "我的" }
+    ]
+    readonly property var bottomEntries: [0, 1, 2, 3, 5].map(p => ({ page: p, icon: pages[p].icon, label: pages[p].bottom }))
+    color: Theme.pageBackground
+
+    ShellState {
+        id: shell
+        onLoginRequired: frame.loginRequired()
+    }
+    Component.onCompleted: shell.start()
+    Component.onDestruction: shell.stop()
+
+    SideBar {
+        id: side
+        visible: frame.wide
+        width: Theme.sideBarWidth
+        height: parent.height
+        shell: shell
+        pages: frame.pages
+    }
+
+    ColumnLayout {
+        x: frame.wide ? Theme.sideBarWidth : 0
+        width: parent.width - x
+        height: parent.height
+        spacing: 0
+
+        PageHeader {
+            objectName: "pageHeader"
+            Layout.fillWidth: true
+            title: frame.pages[shell.tab].title
+            canGoBack: shell.tab !== 0
+            onBack: shell.tab = 0
+            trailing: frame.wide && shell.tab === 1 ? remeasure : null
+        }
+        Item {
+            id: pageArea
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            HomePage { anchors.fill: parent; shell: shell; visible: shell.tab === 0 }
+            LinesPage { anchors.fill: parent; shell: shell; visible: shell.tab === 1 }
+            BuyPage { anchors.fill: parent; shell: shell; visible: shell.tab === 2 }
+            InvitePage { anchors.fill: parent; shell: shell; visible: shell.tab === 3 }
+            NoticePage { anchors.fill: parent; shell: shell; visible: shell.tab === 4 }
+            SettingsPage { anchors.fill: parent; shell: shell; visible: shell.tab === 5 }
+        }
+        BottomBar {
+            objectName: "bottomBar"
+            Layout.fillWidth: true
+            visible: !frame.wide
+            shell: shell
+            entries: frame.bottomEntries
+        }
+    }
+
+    Component {
+        id: remeasure
+        ToolButton {
+            objectName: "remeasureButton"
+            enabled: !shell.pinging
+            icon.source: Theme.icon("refresh")
+            icon.color: enabled ? Theme.primary : Theme.faintText
+            icon.width: 19
+            icon.height: 19
+            ToolTip.visible: hovered
+            ToolTip.text: "重新测速"
+            Accessible.name: "重新测速"
+            Accessible.onPressAction: if (enabled) shell.pingAll()
+            onClicked: shell.pingAll()
+        }
+    }
+
+    Toast {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: frame.wide ? 24 : Theme.bottomBarHeight + 16
+        text: shell.toasts.current
+    }
+    KernelDialog {
+        progress: shell.kernelProgress
+    }
+}

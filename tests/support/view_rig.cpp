@@ -1,0 +1,197 @@
+#include "tests/support/view_rig.h"
+
+#include "app/qml_module.h"
+#include "app/services/kernel.h"
+#include "app/services/qt_poster.h"
+#include "app/services/store.h"
+#include "app/services/vpn_channel.h"
+#include "app/shell/shell_state.h"
+#include "host/core/vpn_channel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QTest>
+
+namespace kes::test {
+
+ViewRig::ViewRig(ViewRigOptions options) {
+    const QString data = dir_.filePath("data"), state = dir_.filePath("state"), config = dir_.filePath("config");
+    for (const QString& d : {data, state, config})
+        QDir().mkpath(d);
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    qputenv("XDG_STATE_HOME", state.toUtf8());
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    qunsetenv("KES_FAKE_UAC");
+    Kernel::forgetDirectory();
+    if (!options.fakePingDir.isEmpty())
+        qputenv("PATH", (options.fakePingDir + ":" + qEnvironmentVariable("PATH")).toUtf8());
+    if (!dev.start(options.state)) {
+        qWarning("devservice: %s", qPrintable(dev.lastError()));
+        return;
+    }
+    if (options.installComponents) {
+        const QString components = data + "/Kestrel";
+        QDir().mkpath(components);
+        for (const char* name : {"wireguard.exe", "sing-box.exe"}) {
+            const QString to = components + "/" + name;
+            if (!QFile::copy(QStringLiteral(KES_COMPONENTS_DIR "/") + name, to))
+                return;
+            QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+    messenger_ = std::make_unique<InProcessMessenger>(qtPoster(QGuiApplication::instance()));
+    BindVpnChannel(*messenger_);
+    bindVpnChannel(messenger_.get());
+    ready_ = true;
+}
+
+ViewRig::~ViewRig() {
+    unload();
+    bindVpnChannel(nullptr);
+    messenger_.reset();
+    Store::logout();
+}
+
+bool ViewRig::storeDemoToken() {
+    const QString token = dev.login();
+    if (token.isEmpty())
+        return false;
+    Store::setToken(token);
+    return true;
+}
+
+bool ViewRig::load(const QString& initialRoute, QSize size) {
+    unload();
+    engine_ = std::make_unique<QQmlEngine>();
+    setUpQmlEngine(*engine_);
+    QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/Kestrel/KestrelApp.qml")));
+    if (!component.isReady()) { // (creating from a broken component crashes in Qt 6.4)
+        qWarning("KestrelApp: %s", qPrintable(component.errorString()));
+        return false;
+    }
+    QVariantMap initial;
+    if (!initialRoute.isEmpty())
+        initial.insert(QStringLiteral("initialRoute"), initialRoute);
+    QObject* object = component.createWithInitialProperties(initial);
+    root_ = qobject_cast<QQuickItem*>(object);
+    if (!root_) {
+        qWarning("KestrelApp: %s", qPrintable(component.errorString()));
+        delete object;
+        return false;
+    }
+    root_->setParentItem(window.contentItem());
+    resize(size);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    settle();
+    return true;
+}
+
+void ViewRig::unload() {
+    delete root_.data();
+    engine_.reset();
+}
+
+void ViewRig::resize(QSize size) {
+    window.resize(size);
+    if (root_)
+        root_->setSize(size);
+    settle();
+}
+
+QString ViewRig::route() const {
+    return root_ ? root_->property("currentRoute").toString() : QString();
+}
+
+int ViewRig::stackDepth() const {
+    QObject* stack = find(QStringLiteral("routeStack"));
+    return stack ? stack->property("depth").toInt() : -1;
+}
+
+ShellState* ViewRig::shell() const {
+    return root_ ? root_->findChild<ShellState*>() : nullptr;
+}
+
+QObject* ViewRig::find(const QString& objectName) const {
+    return root_ ? root_->findChild<QObject*>(objectName) : nullptr;
+}
+
+QQuickItem* ViewRig::item(const QString& objectName) const {
+    if (!root_)
+        return nullptr;
+    // Popups keep their items under the window's overlay, outside the root.
+    if (auto* found = root_->findChild<QQuickItem*>(objectName))
+        return found;
+    return window.contentItem()->findChild<QQuickItem*>(objectName);
+}
+
+bool ViewRig::shown(const QString& objectName) const {
+    QQuickItem* i = item(objectName);
+    return i && i->isVisible() && i->width() > 0 && i->height() > 0;
+}
+
+QString ViewRig::text(const QString& objectName) const {
+    QObject* o = item(objectName);
+    if (!o)
+        o = find(objectName);
+    return o ? o->property("text").toString() : QString();
+}
+
+bool ViewRig::type(const QString& objectName, const QString& text) {
+    QQuickItem* field = item(objectName);
+    if (!field || !field->isVisible())
+        return false;
+    field->forceActiveFocus();
+    for (const QChar c : text) { // key events carrying the text, CJK as well
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QGuiApplication::sendEvent(&window, &press);
+        QGuiApplication::sendEvent(&window, &release);
+    }
+    settle(10);
+    return field->property("text").toString().endsWith(text);
+}
+
+bool ViewRig::click(const QString& objectName) {
+    return click(item(objectName));
+}
+
+bool ViewRig::click(QQuickItem* target) {
+    if (!target || !target->isVisible())
+        return false;
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    settle(10);
+    return true;
+}
+
+QStringList ViewRig::visibleTexts(QQuickItem* from) const {
+    QStringList out;
+    QQuickItem* start = from ? from : root_.data();
+    if (!start || !start->isVisible())
+        return out;
+    if (start->inherits("QQuickText")) {
+        const QString t = start->property("text").toString();
+        if (!t.isEmpty())
+            out << t;
+    }
+    for (QQuickItem* child : start->childItems())
+        out << visibleTexts(child);
+    return out;
+}
+
+void ViewRig::settle(int ms) {
+    QTest::qWait(ms);
+}
+
+bool ViewRig::grab(const QString& file) {
+    settle(120);
+    return window.grabWindow().save(file);
+}
+
+} // namespace kes::test
