@@ -1,8 +1,6 @@
 #include "app/main.h"
 
-#include "app/initial_route.h"
 #include "app/qml_module.h"
-#include "app/services/store.h"
 #include "app/services/vpn_channel.h"
 
 #include <QCoreApplication>
@@ -41,13 +39,7 @@ extern "C" QQuickWindow* kes_app_main(kes::BinaryMessenger* messenger, int argc,
     QObject::connect(engine, &QQmlEngine::warnings, engine,
                      [&errors](const QList<QQmlError>& more) { errors << more; });
     QQmlComponent component(engine, kRootUrl, QQmlComponent::PreferSynchronous);
-    QObject* root = component.beginCreate(engine->rootContext());
-    if (root) {
-        // The route is fixed before the root's bindings run, for a root that takes one.
-        if (root->metaObject()->indexOfProperty("initialRoute") >= 0)
-            component.setInitialProperties(root, {{QStringLiteral("initialRoute"), kes::initialRoute(kes::Store::token())}});
-        component.completeCreate();
-    }
+    QObject* root = component.create(engine->rootContext());
     errors << component.errors();
     QObject::disconnect(engine, &QQmlEngine::warnings, engine, nullptr);
 

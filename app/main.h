@@ -8,8 +8,8 @@
 // the event loop. `messenger` is the host's and outlives the library's use of it; the library
 // binds its "kestrel/vpn" channel to it. `argv` holds `argc` UTF-8 texts (the host's arguments
 // without its own switch), each valid only during the call.
-// It reads the stored token, chooses the first route, makes the QML engine and loads the root
-// "qrc:/Kestrel/Main.qml" on that route. It answers the root window, not yet shown (the host
+// It makes the QML engine and loads the root "qrc:/Kestrel/Main.qml" (which picks its first
+// route from the stored token). It answers the root window, not yet shown (the host
 // gives it title, place and size and shows it), or nullptr with `*failure` pointing at the
 // reason (UTF-8, valid until the next call). The engine lives until the application quits. It
 // never blocks and starts no network request.

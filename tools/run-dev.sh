@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Starts the devservice with a temporary state, signs in with the demo account through kesctl,
-# shows the user record and the lines, and says how to go on. Everything stays on loopback and
-# in a temporary folder; the devservice stops when this script ends.
-#   tools/run-dev.sh <build dir> [kesctl command...]   (called by ./kes run)
+# Starts the devservice with a temporary state and the client against it. Everything stays on
+# loopback and in a temporary folder; the devservice stops when this script ends.
+#   tools/run-dev.sh <build dir>                          the real window (called by ./kes run): on
+#       the display, or, with none, under Xvfb signed in, writing a screenshot of it
+#   tools/run-dev.sh <build dir> --headless [kesctl command...]   signs in through kesctl, shows
+#       the user record and the lines, and says how to go on
 set -euo pipefail
 BUILD=$(cd "${1:?usage: run-dev.sh <build dir> [kesctl command...]}" && pwd)
 shift
+MODE=window
+if [ "${1:-}" = "--headless" ]; then
+  MODE=headless
+  shift
+fi
 DEVSERVICE=$BUILD/devservice/devservice
 KESCTL=$BUILD/tools/kesctl/kesctl
-for f in "$DEVSERVICE" "$KESCTL"; do
+KESTREL=$BUILD/bin/kestrel
+for f in "$DEVSERVICE" "$KESCTL" "$KESTREL"; do
   [ -x "$f" ] || { echo "kes run: $f is not built" >&2; exit 1; }
 done
 
@@ -54,6 +62,40 @@ export KES_PASSWORD=kestrel-demo
 DEMO=demo@kestrel.test
 
 echo "devservice at $ORIGIN (CA $CA)"
+# The stand-in has no elevation to ask for: the window runs as it is.
+export KES_FAKE_ELEVATED=1
+if [ "$MODE" = window ]; then
+  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    unset KES_PASSWORD
+    echo "Opening the window; sign in with $DEMO / kestrel-demo. The devservice stops when it is closed."
+    "$KESTREL" || echo "kes run: kestrel ended with $?" >&2
+    exit 0
+  fi
+  # No display: signed in first, so the window opens on the frame, shown under Xvfb and
+  # photographed once it has had a moment to load the account and the lines.
+  "$KESCTL" login "$DEMO" >/dev/null
+  unset KES_PASSWORD
+  SHOT=$BUILD/run-shots/kestrel-$(date +%Y%m%d-%H%M%S).png
+  mkdir -p "$(dirname "$SHOT")"
+  echo "No display: the window runs under Xvfb, signed in as $DEMO."
+  KES_FIRST_FRAME=report xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
+    "$1" >"$2/kestrel.out" 2>"$2/kestrel.log" &
+    pid=$!
+    for _ in $(seq 300); do grep -q firstFrame "$2/kestrel.out" 2>/dev/null && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    sleep 4
+    import -window root -crop 1280x720+10+10 +repage "$3" 2>/dev/null
+    kill $pid 2>/dev/null; wait $pid 2>/dev/null
+    true' _ "$KESTREL" "$WORK" "$SHOT"
+  if [ -s "$SHOT" ]; then
+    echo "Screenshot of the window after sign-in: $SHOT"
+  else
+    echo "kes run: the window did not come up:" >&2
+    cat "$WORK/kestrel.log" >&2
+    exit 1
+  fi
+  echo "With a display, ./kes run opens the window there; ./kes run --headless drives the client through kesctl."
+  exit 0
+fi
 echo "\$ kesctl login $DEMO"
 "$KESCTL" login "$DEMO"
 unset KES_PASSWORD
@@ -68,7 +110,7 @@ fi
 
 if [ ! -t 0 ]; then
   echo
-  echo "Signed in as $DEMO; the devservice stops now. Run ./kes run in a terminal to keep it up and go on."
+  echo "Signed in as $DEMO; the devservice stops now. Run ./kes run --headless in a terminal to keep it up and go on."
   exit 0
 fi
 cat <<HELP
@@ -80,7 +122,7 @@ Signed in as $DEMO. To go on, in another terminal:
   $KESCTL help          # every command
   $KESCTL devices       # the account's devices; revoke one with: $KESCTL revoke <id>
   $KESCTL logout
-  ./kes run <command>   # or run one kesctl command right after the sign-in
+  ./kes run --headless <command>   # or run one kesctl command right after the sign-in
 HELP
 
 echo "The devservice runs until you press Ctrl-C (its log: $WORK/devservice.log)."
