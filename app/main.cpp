@@ -31,7 +31,7 @@ extern "C" QQuickWindow* kes_app_main(kes::BinaryMessenger* messenger, int argc,
                                       const char** failure) {
     (void)argc;
     (void)argv;
-    kes::bindVpnChannel(messenger);
+    kes::bindLibraryVpnChannel(messenger);
 
     auto* engine = new QQmlEngine;
     kes::setUpQmlEngine(*engine);

@@ -6,7 +6,7 @@
 //
 // Called once, on the UI thread, after the host has made its QGuiApplication and before it runs
 // the event loop. `messenger` is the host's and outlives the library's use of it; the library
-// binds its "kestrel/vpn" channel to it. `argv` holds `argc` UTF-8 texts (the host's arguments
+// binds its end of the host's channel to it. `argv` holds `argc` UTF-8 texts (the host's arguments
 // without its own switch), each valid only during the call.
 // It makes the QML engine and loads the root "qrc:/Kestrel/Main.qml" (which picks its first
 // route from the stored token). It answers the root window, not yet shown (the host

@@ -3,8 +3,9 @@
 #include "bench/messages.h"
 
 #include "app/services/method_channel.h"
-#include "app/services/qt_poster.h"
 #include "channel/in_process_messenger.h"
+#include "channel/qt/qt_poster.h"
+#include "channel/vpn_contract.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,7 +17,8 @@ namespace {
 QCoro::Task<void> statusCalls(MethodChannel& channel, int runs, Samples& samples, int& failures) {
     for (int i = 0; i < runs; ++i) {
         const auto t0 = Clock::now();
-        const auto answer = co_await channel.invoke("status");
+        std::string method(vpn::methodName(vpn::Method::Status));
+        const auto answer = co_await channel.invoke(std::move(method));
         samples.add(Clock::now() - t0);
         if (!answer || !answer->isSuccess())
             ++failures;
@@ -30,11 +32,13 @@ void channelRoundTrips(int runs) {
     QObject context;
     InProcessMessenger messenger(qtPoster(&context));
     const Bytes status = encodeAnswer(statusAnswer());
-    messenger.setHandler("kestrel/vpn", [&status](const Bytes& message, ReplyFn reply) {
+    const std::string name(vpn::kChannel);
+    messenger.setHandler(name, [&status](const Bytes& message, ReplyFn reply) {
         const auto call = decodeCall(message);
-        reply(call && call->method == "status" ? status : encodeAnswer(Answer::notImplemented()));
+        const bool isStatus = call && vpn::methodNamed(call->method) == vpn::Method::Status;
+        reply(isStatus ? status : encodeAnswer(Answer::notImplemented()));
     });
-    MethodChannel channel(&messenger, "kestrel/vpn");
+    MethodChannel channel(&messenger, name);
     Samples warm;
     int failures = 0;
     QCoro::waitFor(statusCalls(channel, 200, warm, failures));

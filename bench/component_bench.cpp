@@ -6,10 +6,11 @@
 #include "app/build_settings.h"
 #include "app/services/kernel.h"
 #include "app/services/kernel_error.h"
-#include "app/services/qt_poster.h"
 #include "app/services/vpn_channel.h"
 #include "channel/envelope.h"
 #include "channel/in_process_messenger.h"
+#include "channel/qt/qt_poster.h"
+#include "channel/vpn_contract.h"
 #include "tests/support/dev_service.h"
 
 #include <QCoreApplication>
@@ -78,14 +79,14 @@ int main(int argc, char** argv) {
     // A host that names the work folder and never has the component, so every round downloads.
     const std::string dir = work.path().toStdString();
     kes::InProcessMessenger messenger(kes::qtPoster(&app));
-    messenger.setHandler(kes::kVpnChannelName, [dir](const kes::Bytes& message, kes::ReplyFn reply) {
+    messenger.setHandler(std::string(kes::vpn::kChannel), [dir](const kes::Bytes& message, kes::ReplyFn reply) {
         const auto call = kes::decodeCall(message);
-        if (call && call->method == "kernelDir")
+        if (call && kes::vpn::methodNamed(call->method) == kes::vpn::Method::KernelDir)
             reply(kes::encodeAnswer(kes::Answer::success(kes::Value(dir))));
         else
             reply(kes::encodeAnswer(kes::Answer::success(kes::Value(false))));
     });
-    kes::bindVpnChannel(&messenger);
+    kes::bindLibraryVpnChannel(&messenger);
     const QString placed = work.filePath(QStringLiteral("sing-box.exe"));
     const QString curlOut = work.filePath(QStringLiteral("curl.bin"));
 
@@ -158,6 +159,6 @@ int main(int argc, char** argv) {
     std::printf(
         "peak RSS rise while downloading: %.1f MB warm (goal < 10 MB), %.1f MB on the first download\n",
         static_cast<double>(warmRiseKb) / 1024.0, static_cast<double>(coldRiseKb) / 1024.0);
-    kes::bindVpnChannel(nullptr);
+    kes::bindLibraryVpnChannel(nullptr);
     return 0;
 }

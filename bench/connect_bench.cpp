@@ -6,15 +6,13 @@
 //   kes_connect_bench [runs]      (default 5 runs of each warm road; medians are printed)
 #include "app/services/api.h"
 #include "app/services/kernel.h"
-#include "app/services/qt_poster.h"
 #include "app/services/store.h"
 #include "app/services/vpn.h"
-#include "app/services/vpn_channel.h"
 #include "app/shell/shell_flows.h"
 #include "app/shell/shell_state.h"
 #include "common/time_scale.h"
-#include "host/core/vpn_channel.h"
 #include "tests/support/dev_service.h"
+#include "tools/in_process_host/in_process_host.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -104,9 +102,7 @@ QCoro::Task<int> bench(int runs) {
     }
     kes::Store::setToken(dev.login());
 
-    kes::InProcessMessenger messenger(kes::qtPoster(QCoreApplication::instance()));
-    kes::BindVpnChannel(messenger);
-    kes::bindVpnChannel(&messenger);
+    kes::InProcessHost host(QCoreApplication::instance());
 
     kes::ShellState shell;
     Recorder recorder(shell);
@@ -149,7 +145,6 @@ QCoro::Task<int> bench(int runs) {
         printMedians(label, connects);
         printMedians("  its disconnect", stops);
     }
-    kes::bindVpnChannel(nullptr);
     co_return 0;
 }
 

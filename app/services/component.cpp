@@ -15,7 +15,7 @@ ComponentSpec componentSpec(ComponentKind kind) {
                 kTunnelMinimumSize,
                 kComponentMaximumSize,
                 settings::wireguardSha256(),
-                "kernelReady"};
+                vpn::Method::KernelReady};
     }
     return {QStringLiteral("sing-box.exe"),
             origin + QStringLiteral("/downloads/sing-box.exe"),
@@ -23,7 +23,7 @@ ComponentSpec componentSpec(ComponentKind kind) {
             kFallbackMinimumSize,
             kComponentMaximumSize,
             settings::singboxSha256(),
-            "singboxReady"};
+            vpn::Method::SingboxReady};
 }
 
 QString componentPath(const QString& dir, const QString& fileName) {

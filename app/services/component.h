@@ -1,5 +1,7 @@
 #pragma once
 // The two downloadable tunnel components and everything the download needs to know of each.
+#include "channel/vpn_contract.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -14,7 +16,7 @@ struct ComponentSpec {
     qint64 minimumSize = 0;          // a smaller body is incomplete
     qint64 maximumSize = 0;          // a larger body is refused, so a hostile server cannot fill the disk
     QString expectedSha256;          // lower-case hex of the build the service publishes
-    const char* readinessQuery = ""; // the host's channel method
+    vpn::Method readinessQuery = vpn::Method::KernelReady; // asks the host whether it is there
 };
 
 inline constexpr qint64 kTunnelMinimumSize = 8'000'000;

@@ -34,15 +34,13 @@ QCoro::Task<std::optional<QString>> Kernel::dir() {
         std::optional<QString> known = cachedDir();
         co_return known;
     }
-    const std::string method = "kernelDir";
-    const auto answer = co_await vpnChannel().invoke(method);
-    if (answer && answer->isSuccess()) {
-        if (const std::string* text = answer->value.asText()) {
-            const QString dir = QString::fromStdString(*text);
-            if (!dir.trimmed().isEmpty()) {
-                cachedDir() = dir;
-                co_return dir;
-            }
+    vpn::Call call = vpn::call::plain(vpn::Method::KernelDir);
+    const auto answer = co_await vpnChannel().invoke(std::move(call));
+    if (std::optional<std::string> text = vpn::textOf(answer)) {
+        const QString dir = QString::fromStdString(*text);
+        if (!dir.trimmed().isEmpty()) {
+            cachedDir() = dir;
+            co_return dir;
         }
     }
     std::optional<QString> fallback = localFallbackDir();
@@ -53,9 +51,9 @@ QCoro::Task<std::optional<QString>> Kernel::dir() {
 
 QCoro::Task<bool> Kernel::isReady(ComponentKind kind) {
     const ComponentSpec component = componentSpec(kind);
-    const std::string method = component.readinessQuery;
-    const auto answer = co_await vpnChannel().invoke(method);
-    if (answer && answer->isSuccess() && answer->value.isTrue())
+    vpn::Call call = vpn::call::plain(component.readinessQuery);
+    const auto answer = co_await vpnChannel().invoke(std::move(call));
+    if (vpn::isTrue(answer))
         co_return true;
     const auto directory = co_await dir();
     co_return directory&& QFileInfo(componentPath(*directory, component.fileName)).isFile();

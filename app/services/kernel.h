@@ -14,7 +14,7 @@ class Kernel {
   public:
     Kernel() = delete;
 
-    // The host's "kernelDir", else LOCALAPPDATA + separator + "Kestrel" (created); nothing
+    // The directory the host names, else LOCALAPPDATA + separator + "Kestrel" (created); nothing
     // when neither gives a usable directory.
     static QCoro::Task<std::optional<QString>> dir();
 

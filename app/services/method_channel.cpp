@@ -3,6 +3,7 @@
 #include "common/time_scale.h"
 
 #include "app/services/wakeup.h"
+#include "channel/vpn_contract.h"
 
 #include <memory>
 
@@ -15,7 +16,7 @@ struct PendingReply {
     Wakeup arrived;
     void deliver(const Bytes& bytes) {
         auto decoded = decodeAnswer(bytes);
-        answer = decoded ? std::move(*decoded) : Answer::error("decode_error", {});
+        answer = decoded ? std::move(*decoded) : Answer::error(std::string(vpn::code::kDecodeError), {});
         arrived.notify();
     }
 };

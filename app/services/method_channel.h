@@ -17,7 +17,7 @@ class MethodChannel {
         : messenger_(messenger), name_(std::move(name)) {}
 
     // nullopt when the time limit passed; a reply that cannot be decoded reads as an error
-    // answer with code "decode_error".
+    // answer with code vpn::code::kDecodeError.
     QCoro::Task<std::optional<Answer>> invoke(std::string method, Value args = {},
                                               std::optional<std::chrono::milliseconds> limit = std::nullopt);
 

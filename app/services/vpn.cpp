@@ -23,10 +23,10 @@ const MessageTable& connectTable() {
     static const MessageTable t{
         QStringLiteral("隧道服务未能启动"),
         QStringLiteral("切换超时，请重新点击线路重试"),
-        {{"bad_args", QStringLiteral("配置下发异常，请重试")},
-         {"uac_cancelled", QStringLiteral("已取消管理员授权，连接需要允许管理员权限")},
-         {"no_kernel", QStringLiteral("隧道组件未就绪，请重新点击连接以下载")},
-         {"conf_io", QStringLiteral("无法写入隧道配置，请检查磁盘权限")}},
+        {{std::string(vpn::code::kBadArgs), QStringLiteral("配置下发异常，请重试")},
+         {std::string(vpn::code::kUacCancelled), QStringLiteral("已取消管理员授权，连接需要允许管理员权限")},
+         {std::string(vpn::code::kNoKernel), QStringLiteral("隧道组件未就绪，请重新点击连接以下载")},
+         {std::string(vpn::code::kConfIo), QStringLiteral("无法写入隧道配置，请检查磁盘权限")}},
         QStringLiteral("隧道启动失败"),
         QStringLiteral("当前平台缺少 VPN 引擎，请重新安装最新版"),
     };
@@ -37,8 +37,8 @@ const MessageTable& connectProxyTable() {
     static const MessageTable t{
         QStringLiteral("备用通道未能启动"),
         std::nullopt,
-        {{"no_fallback_kernel", QStringLiteral("备用隧道组件未就绪")},
-         {"conf_io", QStringLiteral("无法写入备用通道配置")}},
+        {{std::string(vpn::code::kNoFallbackKernel), QStringLiteral("备用隧道组件未就绪")},
+         {std::string(vpn::code::kConfIo), QStringLiteral("无法写入备用通道配置")}},
         QStringLiteral("备用通道启动失败"),
         QStringLiteral("当前版本不支持备用通道，请更新客户端"),
     };
@@ -72,10 +72,6 @@ std::optional<QString> messageFor(const MessageTable& table, const std::optional
     return table.notTrue;
 }
 
-Value confArgs(const QString& conf) {
-    return mapOf({{"conf", Value(conf.toStdString())}});
-}
-
 } // namespace
 
 std::optional<QString>& Vpn::lastErrorSlot() {
@@ -89,10 +85,9 @@ std::optional<QString> Vpn::lastError() {
 
 QCoro::Task<bool> Vpn::connect(QString conf) {
     lastErrorSlot().reset();
-    std::string method = "connect";
-    Value args = confArgs(conf);
-    auto answer = co_await vpnChannel().invoke(method, std::move(args), timing::kVpnConnect);
-    if (answer && answer->isSuccess() && answer->value.isTrue())
+    vpn::Call call = vpn::call::connect(conf.toStdString());
+    auto answer = co_await vpnChannel().invoke(std::move(call), timing::kVpnConnect);
+    if (vpn::isTrue(answer))
         co_return true;
     lastErrorSlot() = messageFor(connectTable(), answer);
     co_return false;
@@ -100,45 +95,41 @@ QCoro::Task<bool> Vpn::connect(QString conf) {
 
 QCoro::Task<bool> Vpn::connectProxy(QString conf) {
     lastErrorSlot().reset();
-    std::string method = "connectProxy";
-    Value args = confArgs(conf);
-    auto answer = co_await vpnChannel().invoke(method, std::move(args));
-    if (answer && answer->isSuccess() && answer->value.isTrue())
+    vpn::Call call = vpn::call::connectProxy(conf.toStdString());
+    auto answer = co_await vpnChannel().invoke(std::move(call));
+    if (vpn::isTrue(answer))
         co_return true;
     lastErrorSlot() = messageFor(connectProxyTable(), answer);
     co_return false;
 }
 
 QCoro::Task<bool> Vpn::setProxy() {
-    std::string method = "setProxy";
-    Value args = mapOf({{"port", Value(static_cast<std::int32_t>(localProxyPort()))}});
-    auto answer = co_await vpnChannel().invoke(method, std::move(args));
-    co_return answer && answer->isSuccess() && answer->value.isTrue();
+    vpn::Call call = vpn::call::setProxy(static_cast<std::int32_t>(localProxyPort()));
+    auto answer = co_await vpnChannel().invoke(std::move(call));
+    co_return vpn::isTrue(answer);
 }
 
 QCoro::Task<bool> Vpn::disconnect() {
     lastErrorSlot().reset();
-    std::string method = "disconnect";
-    Value none;
-    auto answer = co_await vpnChannel().invoke(method, std::move(none), timing::kVpnDisconnect);
-    if (answer && answer->isSuccess() && answer->value.isTrue())
+    vpn::Call call = vpn::call::plain(vpn::Method::Disconnect);
+    auto answer = co_await vpnChannel().invoke(std::move(call), timing::kVpnDisconnect);
+    if (vpn::isTrue(answer))
         co_return true;
     lastErrorSlot() = messageFor(disconnectTable(), answer);
     co_return false;
 }
 
 QCoro::Task<std::optional<QString>> Vpn::queryStatus() {
-    std::string method = "status";
-    auto answer = co_await vpnChannel().invoke(method);
-    if (answer && answer->isSuccess())
-        if (const std::string* text = answer->value.asText())
-            co_return QString::fromStdString(*text);
+    vpn::Call call = vpn::call::plain(vpn::Method::Status);
+    auto answer = co_await vpnChannel().invoke(std::move(call));
+    if (std::optional<std::string> text = vpn::textOf(answer))
+        co_return QString::fromStdString(*text);
     co_return std::nullopt;
 }
 
 QCoro::Task<QString> Vpn::status() {
     auto status = co_await queryStatus();
-    co_return status.value_or(QStringLiteral("disconnected"));
+    co_return status.value_or(QString::fromUtf8(vpn::status::kDisconnected));
 }
 
 } // namespace kes

@@ -1,6 +1,6 @@
 #pragma once
-// The library's side of the tunnel and proxy operations on "kestrel/vpn". Every operation
-// completes: failures become false (or "disconnected") plus, for connect, connectProxy and
+// The library's side of the tunnel and proxy operations on the host's channel. Every operation
+// completes: failures become false (or the disconnected status) plus, for connect, connectProxy and
 // disconnect, a user-readable message in lastError().
 #include <QCoroTask>
 #include <QString>

@@ -2,18 +2,26 @@
 
 namespace kes {
 
+VpnChannel::VpnChannel(BinaryMessenger* messenger) : channel_(messenger, std::string(vpn::kChannel)) {}
+
+QCoro::Task<std::optional<Answer>> VpnChannel::invoke(vpn::Call call,
+                                                      std::optional<std::chrono::milliseconds> limit) {
+    MethodCall envelope = call.envelope();
+    return channel_.invoke(std::move(envelope.method), std::move(envelope.args), limit);
+}
+
 namespace {
-MethodChannel& slot() {
-    static MethodChannel channel(nullptr, kVpnChannelName);
+VpnChannel& slot() {
+    static VpnChannel channel;
     return channel;
 }
 } // namespace
 
-void bindVpnChannel(BinaryMessenger* messenger) {
-    slot() = MethodChannel(messenger, kVpnChannelName);
+void bindLibraryVpnChannel(BinaryMessenger* messenger) {
+    slot() = VpnChannel(messenger);
 }
 
-MethodChannel& vpnChannel() {
+VpnChannel& vpnChannel() {
     return slot();
 }
 

@@ -1,13 +1,27 @@
 #pragma once
-// The one "kestrel/vpn" channel of the library, shared by Vpn and Kernel. The entry point
-// (or kesctl, or a test) binds it to the host's messenger once, before any call.
+// The library's end of the host's channel, shared by Vpn and Kernel. It sends only calls of the
+// contract (channel/vpn_contract.h). The entry point (or kesctl, or a test) binds it to the
+// host's messenger once, before any call.
 #include "app/services/method_channel.h"
+#include "channel/vpn_contract.h"
 
 namespace kes {
 
-inline constexpr const char* kVpnChannelName = "kestrel/vpn";
+class VpnChannel {
+  public:
+    explicit VpnChannel(BinaryMessenger* messenger = nullptr);
 
-void bindVpnChannel(BinaryMessenger* messenger);
-MethodChannel& vpnChannel();
+    // As MethodChannel::invoke.
+    QCoro::Task<std::optional<Answer>> invoke(vpn::Call call,
+                                              std::optional<std::chrono::milliseconds> limit = std::nullopt);
+
+  private:
+    MethodChannel channel_;
+};
+
+// Binds the library's end to `messenger`; nullptr unbinds it (every call then reads as not
+// implemented), which must happen before the messenger goes.
+void bindLibraryVpnChannel(BinaryMessenger* messenger);
+VpnChannel& vpnChannel();
 
 } // namespace kes

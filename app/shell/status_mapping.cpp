@@ -1,13 +1,21 @@
 #include "app/shell/status_mapping.h"
 
+#include "channel/vpn_contract.h"
+
 namespace kes {
 
+namespace {
+bool is(const QString& status, std::string_view text) {
+    return status == QLatin1String(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
 VpnState vpnStateFromStatus(const QString& status) {
-    if (status == QLatin1String("connected"))
+    if (is(status, vpn::status::kConnected))
         return VpnState::connected;
-    if (status == QLatin1String("connecting"))
+    if (is(status, vpn::status::kConnecting))
         return VpnState::connecting;
-    if (status == QLatin1String("disconnecting"))
+    if (is(status, vpn::status::kDisconnecting))
         return VpnState::disconnecting;
     return VpnState::disconnected;
 }

@@ -3,10 +3,10 @@
 // manager read afresh on every call. Prints calls per second and the time per call.
 //   kes_host_bench [calls]
 #include "channel/envelope.h"
-#include "channel/in_process_messenger.h"
+#include "channel/vpn_contract.h"
 #include "host/core/component_directory.h"
+#include "host/core/host_channel.h"
 #include "host/core/system_proxy.h"
-#include "host/core/vpn_channel.h"
 #include "host/core/vpn_handler.h"
 
 #include <chrono>
@@ -53,12 +53,11 @@ double runChannel(int n, std::string& answer) {
     std::mutex mu;
     std::condition_variable cv;
     int done = 0;
-    InProcessMessenger messenger([](std::function<void()> w) { w(); });
-    BindVpnChannel(messenger);
-    Bytes call = encodeCall({"status", Value()});
+    auto messenger = host::makeHostMessenger([](std::function<void()> w) { w(); });
+    Bytes call = encodeCall(vpn::call::plain(vpn::Method::Status).envelope());
     auto start = Clock::now();
     for (int i = 0; i < n; ++i) {
-        messenger.send(std::string(kVpnChannel), call, [&](Bytes reply) {
+        messenger->send(std::string(vpn::kChannel), call, [&](Bytes reply) {
             if (auto a = decodeAnswer(reply); a && a->value.asText())
                 answer = *a->value.asText();
             std::lock_guard l(mu);
@@ -73,7 +72,7 @@ double runChannel(int n, std::string& answer) {
 
 double runDirect(int n) {
     auto& p = host::systemPlatform();
-    MethodCall call{"status", Value()};
+    MethodCall call = vpn::call::plain(vpn::Method::Status).envelope();
     auto start = Clock::now();
     for (int i = 0; i < n; ++i)
         host::HandleVpnCall(p, call);

@@ -1,18 +1,20 @@
 #include "host/core/call_arguments.h"
 
+#include "channel/vpn_contract.h"
+
 namespace kes::host {
 
 std::string configurationText(const Value& args) {
     if (const std::string* text = args.asText())
         return *text;
-    if (const Value* conf = args.find("conf"))
+    if (const Value* conf = args.find(vpn::key::kConf))
         if (const std::string* text = conf->asText())
             return *text;
     return {};
 }
 
 std::int32_t proxyPort(const Value& args) {
-    const Value* port = args.find("port");
+    const Value* port = args.find(vpn::key::kPort);
     if (!port)
         return kDefaultProxyPort;
     if (const std::int32_t* p = port->asInt32())

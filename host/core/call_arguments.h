@@ -1,6 +1,6 @@
 #pragma once
-// How the handler reads its arguments: a configuration text (bare text or {"conf": text})
-// and a port ({"port": int}, default 10810).
+// How the handler reads its arguments (keys in channel/vpn_contract.h): a configuration text,
+// bare or in a map under the configuration key, and a port in a map, default 10810.
 #include "channel/value.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
-// The error answers of the "kestrel/vpn" channel: a code and a message that is a base text
-// followed by the fixed marker in square brackets.
+// The host's error answers: a code of the contract (channel/vpn_contract.h) and a message that
+// is a base text followed by the fixed marker in square brackets.
 #include "channel/envelope.h"
 
 #include <string>
@@ -9,16 +9,6 @@
 namespace kes::host {
 
 inline constexpr std::string_view kErrorMarker = "KES_CH_3_0_PROXY";
-
-namespace code {
-inline constexpr std::string_view kBadArgs = "bad_args";
-inline constexpr std::string_view kConfIo = "conf_io";
-inline constexpr std::string_view kNoKernel = "no_kernel";
-inline constexpr std::string_view kUacCancelled = "uac_cancelled";
-inline constexpr std::string_view kNoFallbackKernel = "no_fallback_kernel";
-inline constexpr std::string_view kLaunchFailed = "launch_failed";
-inline constexpr std::string_view kBadCall = "bad_call";
-} // namespace code
 
 namespace text {
 inline constexpr std::string_view kConfRequired = "conf string required";

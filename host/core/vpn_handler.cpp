@@ -1,5 +1,6 @@
 #include "host/core/vpn_handler.h"
 
+#include "channel/vpn_contract.h"
 #include "host/core/call_arguments.h"
 #include "host/core/component_directory.h"
 #include "host/core/host_timing.h"
@@ -17,17 +18,17 @@ namespace {
 Answer connect(Platform& p, const Value& args) {
     std::string conf = configurationText(args);
     if (conf.empty())
-        return errorAnswer(code::kBadArgs, text::kConfRequired);
+        return errorAnswer(vpn::code::kBadArgs, text::kConfRequired);
     stopElevatedSingbox(p);
     std::optional<std::string> path = writeTunnelConf(p, conf);
     if (!path)
-        return errorAnswer(code::kConfIo, text::kTunnelConfIo);
+        return errorAnswer(vpn::code::kConfIo, text::kTunnelConfIo);
     removeTunnelService(p);
     switch (installTunnelService(p, *path)) {
     case RunOutcome::Missing:
-        return errorAnswer(code::kNoKernel, text::kNoKernel);
+        return errorAnswer(vpn::code::kNoKernel, text::kNoKernel);
     case RunOutcome::Cancelled:
-        return errorAnswer(code::kUacCancelled, text::kUacCancelled);
+        return errorAnswer(vpn::code::kUacCancelled, text::kUacCancelled);
     case RunOutcome::Ok:
     case RunOutcome::Failed:
         break;
@@ -47,12 +48,12 @@ SingboxStart singboxStart(Platform& p, const Value& args) {
     SingboxStart start;
     start.conf = configurationText(args);
     if (start.conf.empty()) {
-        start.refusal = errorAnswer(code::kBadArgs, text::kSingboxJsonRequired);
+        start.refusal = errorAnswer(vpn::code::kBadArgs, text::kSingboxJsonRequired);
         return start;
     }
     start.program = findSingbox(p);
     if (start.program.empty())
-        start.refusal = errorAnswer(code::kNoFallbackKernel, text::kNoFallbackKernel);
+        start.refusal = errorAnswer(vpn::code::kNoFallbackKernel, text::kNoFallbackKernel);
     return start;
 }
 
@@ -72,15 +73,15 @@ Answer connectSingbox(Platform& p, const Value& args) {
     stopElevatedSingbox(p);
     std::optional<std::string> confPath = writeSingboxConf(p, kElevatedConfName, start.conf);
     if (!confPath)
-        return errorAnswer(code::kConfIo, text::kFallbackConfIo);
+        return errorAnswer(vpn::code::kConfIo, text::kFallbackConfIo);
     switch (startElevatedSingbox(p, start.program, *confPath)) {
     case RunOutcome::Ok:
         break;
     case RunOutcome::Cancelled:
-        return errorAnswer(code::kUacCancelled, text::kUacCancelled);
+        return errorAnswer(vpn::code::kUacCancelled, text::kUacCancelled);
     case RunOutcome::Failed:
     case RunOutcome::Missing:
-        return errorAnswer(code::kLaunchFailed, text::kLaunchFailed);
+        return errorAnswer(vpn::code::kLaunchFailed, text::kLaunchFailed);
     }
     p.clock.sleep(timing::kElevatedSingboxSettle);
     return Answer::success(elevatedSingboxAlive(p));
@@ -95,10 +96,10 @@ Answer connectProxy(Platform& p, const Value& args) {
     clearSystemProxy(p);
     std::optional<std::string> confPath = writeSingboxConf(p, kProxyConfName, start.conf);
     if (!confPath)
-        return errorAnswer(code::kConfIo, text::kFallbackConfIo);
+        return errorAnswer(vpn::code::kConfIo, text::kFallbackConfIo);
     std::optional<ProcessId> id = startProxyProcess(p, start.program, *confPath);
     if (!id)
-        return errorAnswer(code::kLaunchFailed, text::kLaunchFailed);
+        return errorAnswer(vpn::code::kLaunchFailed, text::kLaunchFailed);
     writePidFile(p, componentFile(p, kProxyPidName), *id);
     return Answer::success(processAlive(p, *id));
 }
@@ -118,36 +119,40 @@ Answer status(Platform& p) {
     if (!proxy && systemProxyEnabled(p) && systemProxyIsOurs(p))
         clearSystemProxy(p);
     bool connected = tunnelServiceRunning(p) || elevatedSingboxAlive(p) || proxy;
-    return Answer::success(Value(connected ? "connected" : "disconnected"));
+    return Answer::success(Value(connected ? vpn::status::kConnected : vpn::status::kDisconnected));
 }
 } // namespace
 
 Answer HandleVpnCall(Platform& p, const MethodCall& call) {
-    const std::string& m = call.method;
-    if (m == "connect")
+    std::optional<vpn::Method> method = vpn::methodNamed(call.method);
+    if (!method)
+        return Answer::notImplemented();
+    // No default: a method added to the contract without a handler does not compile.
+    switch (*method) {
+    case vpn::Method::Connect:
         return connect(p, call.args);
-    if (m == "connectSingbox")
+    case vpn::Method::ConnectSingbox:
         return connectSingbox(p, call.args);
-    if (m == "kernelReady")
+    case vpn::Method::KernelReady:
         return Answer::success(!findWireGuard(p).empty());
-    if (m == "singboxReady")
+    case vpn::Method::SingboxReady:
         return Answer::success(!findSingbox(p).empty());
-    if (m == "kernelDir")
+    case vpn::Method::KernelDir:
         return Answer::success(Value(componentDirectory(p)));
-    if (m == "connectProxy")
+    case vpn::Method::ConnectProxy:
         return connectProxy(p, call.args);
-    if (m == "setProxy")
+    case vpn::Method::SetProxy:
         return Answer::success(setSystemProxy(p, proxyPort(call.args)));
-    if (m == "clearProxy") {
+    case vpn::Method::ClearProxy:
         stopProxyProcess(p);
         return Answer::success(clearSystemProxy(p));
-    }
-    if (m == "proxyRunning")
+    case vpn::Method::ProxyRunning:
         return Answer::success(proxyProcessAlive(p));
-    if (m == "disconnect")
+    case vpn::Method::Disconnect:
         return disconnect(p);
-    if (m == "status")
+    case vpn::Method::Status:
         return status(p);
+    }
     return Answer::notImplemented();
 }
 

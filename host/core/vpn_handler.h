@@ -1,5 +1,5 @@
 #pragma once
-// The handler of the "kestrel/vpn" channel. It keeps nothing in memory between calls: every
+// The handler of the host's channel (channel/vpn_contract.h). It keeps nothing in memory between calls: every
 // answer is read afresh from the service manager, the pid files and the registry.
 #include "channel/envelope.h"
 #include "host/platform/platform.h"

@@ -1,27 +1,20 @@
 // kestrel: the program the user starts. It takes administrator rights (relaunching itself
-// elevated when it has none), loads the application library from "data", binds "kestrel/vpn"
-// to the host core and shows the library's window until it is closed. Closing it leaves a
+// elevated when it has none), loads the application library from "data", binds the host core
+// to its end of the channel and shows the library's window until it is closed. Closing it leaves a
 // tunnel, the proxy and the system proxy as they are; the next start finds them.
-#include "host/core/vpn_channel.h"
+#include "host/core/host_channel.h"
 #include "host/core/zone_marks.h"
 #include "host/main/app_library.h"
 #include "host/main/host_window.h"
 #include "host/main/startup.h"
 #include "host/platform/desktop.h"
 
-#include "channel/in_process_messenger.h"
+#include "channel/qt/qt_poster.h"
 
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <cstdio>
 
 namespace {
-
-kes::PosterFn posterTo(QObject* context) {
-    return [context](std::function<void()> work) {
-        QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
-    };
-}
 
 // Test builds can be told to say when the first frame is drawn ("report"), and then to close
 // the window as a user would ("close"): the start-up tests and figures watch for this line.
@@ -48,11 +41,10 @@ int runWindow(int argc, char** argv, const std::vector<std::string>& appArgument
     kes::host::Platform& platform = kes::host::systemPlatform();
     QGuiApplication app(argc, argv);
     // Channel calls run on the messenger's platform thread, one at a time; replies come back here.
-    kes::InProcessMessenger messenger(posterTo(&app), {kes::host::enterPlatformThread, kes::host::leavePlatformThread});
-    kes::BindVpnChannel(messenger, platform);
+    auto messenger = kes::host::makeHostMessenger(kes::qtPoster(&app), platform);
 
     kes::host::AppLibrary library(kes::host::AppLibrary::defaultPath());
-    QQuickWindow* window = library.start(messenger, appArguments);
+    QQuickWindow* window = library.start(*messenger, appArguments);
     if (!window) {
         std::fprintf(stderr, "Failed to create view controller.\n%s\n", library.failure().toUtf8().constData());
         return 1;

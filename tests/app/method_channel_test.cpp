@@ -1,5 +1,5 @@
 #include "app/services/method_channel.h"
-#include "app/services/qt_poster.h"
+#include "channel/qt/qt_poster.h"
 
 #include <QCoroTask>
 #include <QTest>

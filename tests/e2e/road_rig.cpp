@@ -3,13 +3,11 @@
 #include "app/services/api.h"
 #include "app/services/connection_guard.h"
 #include "app/services/kernel.h"
-#include "app/services/qt_poster.h"
 #include "app/services/store.h"
 #include "app/services/vpn.h"
 #include "app/services/vpn_channel.h"
 #include "common/time_scale.h"
 #include "host/core/system_proxy.h"
-#include "host/core/vpn_channel.h"
 #include "host/platform/posix/service_record.h"
 #include "tests/support/retire_shell.h"
 
@@ -23,16 +21,8 @@
 
 namespace kes::test {
 
-void HostInterposer::send(const std::string& channel, Bytes message, ReplyFn onReply) {
-    inner_.send(channel, std::move(message), std::move(onReply));
-}
-
-void HostInterposer::setHandler(const std::string& channel, HandlerFn handler) {
-    if (!handler) {
-        inner_.setHandler(channel, {});
-        return;
-    }
-    inner_.setHandler(channel, [this, handler](const Bytes& message, ReplyFn reply) {
+HandlerFn HostInterposer::around(HandlerFn handler) {
+    return [this, handler](const Bytes& message, ReplyFn reply) {
         Rule rule;
         if (auto call = decodeCall(message)) {
             std::lock_guard lock(mu_);
@@ -46,7 +36,7 @@ void HostInterposer::setHandler(const std::string& channel, HandlerFn handler) {
             return;
         }
         handler(message, std::move(reply));
-    });
+    };
 }
 
 void HostInterposer::delay(const std::string& method, std::chrono::milliseconds productTime) {
@@ -136,10 +126,9 @@ RoadRig::RoadRig(QObject* context, RoadOptions options) : context_(context) {
         }
     }
 
-    messenger_ = std::make_unique<InProcessMessenger>(qtPoster(context));
-    interposer_ = std::make_unique<HostInterposer>(*messenger_);
-    BindVpnChannel(*interposer_);
-    bindVpnChannel(messenger_.get());
+    interposer_ = std::make_unique<HostInterposer>();
+    host_ = std::make_unique<InProcessHost>(context, host::systemPlatform(),
+                                            [this](HandlerFn h) { return interposer_->around(std::move(h)); });
     makeShell();
     ready_ = signIn();
 }
@@ -179,8 +168,7 @@ RoadRig::~RoadRig() {
         interposer_->clear();
         QCoro::waitFor(Vpn::disconnect()); // nothing of this road outlives it
     }
-    bindVpnChannel(nullptr);
-    messenger_.reset();
+    host_.reset();
     Store::logout();
 }
 
@@ -193,9 +181,8 @@ QString RoadRig::hostStatus() {
 }
 
 bool RoadRig::proxyProcessAlive() {
-    const std::string method = "proxyRunning";
-    auto answer = QCoro::waitFor(vpnChannel().invoke(method));
-    return answer && answer->isSuccess() && answer->value.isTrue();
+    auto answer = QCoro::waitFor(vpnChannel().invoke(vpn::call::plain(vpn::Method::ProxyRunning)));
+    return vpn::isTrue(answer);
 }
 
 bool RoadRig::systemProxyOurs() {

@@ -4,8 +4,8 @@
 // in the component folder, or downloaded from the devservice by the real download path). Each
 // rig has its own XDG folders, service, local proxy port and host messenger.
 #include "app/shell/shell_state.h"
-#include "channel/in_process_messenger.h"
 #include "tests/support/dev_service.h"
+#include "tools/in_process_host/in_process_host.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -17,13 +17,11 @@
 
 namespace kes::test {
 
-// Sits between the library and the real handler: may hold a call back for a while, or answer
-// it with false without passing it on (a host that will not stop).
-class HostInterposer : public BinaryMessenger {
+// Sits around the real handler: may hold a call back for a while, or answer it with false
+// without passing it on (a host that will not stop).
+class HostInterposer {
   public:
-    explicit HostInterposer(BinaryMessenger& inner) : inner_(inner) {}
-    void send(const std::string& channel, Bytes message, ReplyFn onReply) override;
-    void setHandler(const std::string& channel, HandlerFn handler) override;
+    HandlerFn around(HandlerFn handler);
 
     void delay(const std::string& method, std::chrono::milliseconds productTime);
     void refuse(const std::string& method); // answered false, never run
@@ -34,7 +32,6 @@ class HostInterposer : public BinaryMessenger {
         std::chrono::milliseconds delay{0};
         bool refuse = false;
     };
-    BinaryMessenger& inner_;
     std::mutex mu_;
     std::map<std::string, Rule> rules_;
 };
@@ -81,8 +78,8 @@ class RoadRig {
   private:
     void makeShell();
     QTemporaryDir root_;
-    std::unique_ptr<InProcessMessenger> messenger_;
     std::unique_ptr<HostInterposer> interposer_;
+    std::unique_ptr<InProcessHost> host_;
     QObject* context_;
     int proxyPort_ = 0;
     bool ready_ = false;

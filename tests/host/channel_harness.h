@@ -1,8 +1,8 @@
 #pragma once
 // Calls the host's handler through the real codec and messenger and waits for the answer.
 #include "channel/envelope.h"
-#include "channel/in_process_messenger.h"
-#include "host/core/vpn_channel.h"
+#include "channel/vpn_contract.h"
+#include "host/core/host_channel.h"
 
 #include <chrono>
 #include <future>
@@ -13,14 +13,13 @@ namespace kes::test {
 
 class ChannelHarness {
   public:
-    explicit ChannelHarness(host::Platform& platform) : messenger_([](std::function<void()> w) { w(); }) {
-        BindVpnChannel(messenger_, platform);
-    }
+    explicit ChannelHarness(host::Platform& platform)
+        : messenger_(host::makeHostMessenger([](std::function<void()> w) { w(); }, platform)) {}
 
     Bytes sendRaw(Bytes message) {
         std::promise<Bytes> replied;
         auto future = replied.get_future();
-        messenger_.send(std::string(kVpnChannel), std::move(message),
+        messenger_->send(std::string(vpn::kChannel), std::move(message),
                         [&replied](Bytes reply) { replied.set_value(std::move(reply)); });
         if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
             throw std::runtime_error("no answer from the handler");
@@ -35,7 +34,7 @@ class ChannelHarness {
     }
 
   private:
-    InProcessMessenger messenger_;
+    std::unique_ptr<InProcessMessenger> messenger_;
 };
 
 } // namespace kes::test

@@ -1,7 +1,7 @@
 #include "tests/support/scripted_host.h"
 
-#include "app/services/qt_poster.h"
 #include "app/services/vpn_channel.h"
+#include "channel/qt/qt_poster.h"
 #include "common/time_scale.h"
 
 #include <thread>
@@ -10,11 +10,11 @@ namespace kes::test {
 
 ScriptedHost::ScriptedHost(QObject* replyContext)
     : messenger_(std::make_unique<InProcessMessenger>(qtPoster(replyContext))) {
-    messenger_->setHandler(kVpnChannelName, [this](const Bytes& m, ReplyFn r) { handle(m, std::move(r)); });
+    messenger_->setHandler(std::string(vpn::kChannel), [this](const Bytes& m, ReplyFn r) { handle(m, std::move(r)); });
 }
 
 ScriptedHost::~ScriptedHost() {
-    bindVpnChannel(nullptr); // no call may reach a messenger that is gone
+    bindLibraryVpnChannel(nullptr); // no call may reach a messenger that is gone
     messenger_.reset();
 }
 
@@ -41,11 +41,11 @@ void ScriptedHost::clear() {
 }
 
 void ScriptedHost::bindLibrary() {
-    bindVpnChannel(messenger_.get());
+    bindLibraryVpnChannel(messenger_.get());
 }
 
 void ScriptedHost::removeHandler() {
-    messenger_->setHandler(kVpnChannelName, {});
+    messenger_->setHandler(std::string(vpn::kChannel), {});
 }
 
 std::vector<MethodCall> ScriptedHost::calls() const {
@@ -70,7 +70,7 @@ int ScriptedHost::count(const std::string& method) const {
 void ScriptedHost::handle(const Bytes& message, ReplyFn reply) {
     auto call = decodeCall(message);
     if (!call) {
-        reply(encodeAnswer(Answer::error("bad_call", "undecodable call")));
+        reply(encodeAnswer(Answer::error(std::string(vpn::code::kBadCall), "undecodable call")));
         return;
     }
     std::optional<ScriptedReply> chosen;

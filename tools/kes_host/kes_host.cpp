@@ -1,12 +1,10 @@
-// kes-host: drives the host's "kestrel/vpn" handler on this machine's platform (the Linux
+// kes-host: drives the host's handler of the channel on this machine's platform (the Linux
 // stand-in here) through the real codec and messenger, one call per run, and prints the
-// answer as one JSON line.
-//   kes-host status | disconnect | kernelDir | kernelReady | singboxReady | proxyRunning | clearProxy
-//   kes-host connect <conf-file> | connectProxy <json-file> | connectSingbox <json-file>
-//   kes-host setProxy [port]
+// answer as one JSON line. Its commands are the contract's methods (the usage lists them);
+// those taking a configuration read it from a file, the port one takes an optional port.
 #include "channel/envelope.h"
-#include "channel/in_process_messenger.h"
-#include "host/core/vpn_channel.h"
+#include "channel/vpn_contract.h"
+#include "host/core/host_channel.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,10 +88,17 @@ std::optional<std::string> readFile(const std::string& path) {
 }
 
 int usage() {
-    std::cerr
-        << "usage: kes-host status|disconnect|kernelDir|kernelReady|singboxReady|proxyRunning|clearProxy\n"
-           "       kes-host connect|connectProxy|connectSingbox <file>\n"
-           "       kes-host setProxy [port]\n";
+    std::string plain, configured;
+    for (kes::vpn::Method m : kes::vpn::kMethods) {
+        if (m == kes::vpn::Method::SetProxy)
+            continue;
+        std::string& list = kes::vpn::takesConfiguration(m) ? configured : plain;
+        list += (list.empty() ? "" : "|") + std::string(kes::vpn::methodName(m));
+    }
+    const std::string setProxy(kes::vpn::methodName(kes::vpn::Method::SetProxy));
+    std::cerr << "usage: kes-host " << plain << "\n"
+              << "       kes-host " << configured << " <file>\n"
+              << "       kes-host " << setProxy << " [port]\n";
     return 2;
 }
 
@@ -102,9 +107,11 @@ int usage() {
 int main(int argc, char** argv) {
     if (argc < 2)
         return usage();
-    std::string method = argv[1];
-    kes::Value args;
-    if (method == "connect" || method == "connectProxy" || method == "connectSingbox") {
+    // A name outside the contract goes out as it is: the host answers it not-implemented.
+    const std::string method = argv[1];
+    const std::optional<kes::vpn::Method> known = kes::vpn::methodNamed(method);
+    kes::MethodCall call{method, {}};
+    if (known && kes::vpn::takesConfiguration(*known)) {
         if (argc != 3)
             return usage();
         auto text = readFile(argv[2]);
@@ -112,23 +119,22 @@ int main(int argc, char** argv) {
             std::cerr << "kes-host: cannot read " << argv[2] << "\n";
             return 2;
         }
-        args = kes::mapOf({{"conf", *text}});
-    } else if (method == "setProxy" && argc == 3) {
+        call = kes::vpn::call::withConfiguration(*known, *text).envelope();
+    } else if (known == kes::vpn::Method::SetProxy && argc == 3) {
         char* end = nullptr;
         long port = std::strtol(argv[2], &end, 10);
         if (!end || *end)
             return usage();
-        args = kes::mapOf({{"port", static_cast<std::int32_t>(port)}});
+        call = kes::vpn::call::setProxy(static_cast<std::int32_t>(port)).envelope();
     } else if (argc != 2) {
         return usage();
     }
 
     std::promise<kes::Bytes> replied;
     {
-        kes::InProcessMessenger messenger([](std::function<void()> work) { work(); });
-        kes::BindVpnChannel(messenger);
-        messenger.send(std::string(kes::kVpnChannel), kes::encodeCall({method, args}),
-                       [&replied](kes::Bytes reply) { replied.set_value(std::move(reply)); });
+        auto messenger = kes::host::makeHostMessenger([](std::function<void()> work) { work(); });
+        messenger->send(std::string(kes::vpn::kChannel), kes::encodeCall(call),
+                        [&replied](kes::Bytes reply) { replied.set_value(std::move(reply)); });
         auto answer = kes::decodeAnswer(replied.get_future().get());
         if (!answer) {
             std::cout << "{\"method\":" << jsonText(method) << ",\"answer\":\"undecodable\"}" << std::endl;

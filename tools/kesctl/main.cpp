@@ -5,11 +5,8 @@
 #include "tools/kesctl/output.h"
 
 #include "app/services/api_error.h"
-#include "app/services/qt_poster.h"
 #include "app/services/store_error.h"
-#include "app/services/vpn_channel.h"
-#include "channel/in_process_messenger.h"
-#include "host/core/vpn_channel.h"
+#include "tools/in_process_host/in_process_host.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -71,15 +68,11 @@ int main(int argc, char** argv) {
     }
 
     // The library reaches the host through this messenger, exactly as inside the real program:
-    // the host core's "kestrel/vpn" handler runs in-process on the messenger's platform thread.
-    kes::InProcessMessenger messenger(kes::qtPoster(&app));
-    kes::BindVpnChannel(messenger);
-    kes::bindVpnChannel(&messenger);
+    // the host core's handler runs in-process on the messenger's platform thread.
+    kes::InProcessHost host(&app);
 
     kesctl::Context context;
-    context.messenger = &messenger;
-    const int rc = words[0] == QLatin1String("session") ? QCoro::waitFor(runSession(context))
-                                                        : QCoro::waitFor(runOne(words, context));
-    kes::bindVpnChannel(nullptr); // the channel must not outlive the messenger
-    return rc;
+    context.messenger = &host.messenger();
+    return words[0] == QLatin1String("session") ? QCoro::waitFor(runSession(context))
+                                                : QCoro::waitFor(runOne(words, context));
 }

@@ -1,4 +1,4 @@
-#include "app/services/qt_poster.h"
+#include "channel/qt/qt_poster.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,0 +1,58 @@
+#include "channel/vpn_contract.h"
+
+namespace kes::vpn {
+
+std::optional<Method> methodNamed(std::string_view name) {
+    for (Method m : kMethods)
+        if (methodName(m) == name)
+            return m;
+    return std::nullopt;
+}
+
+namespace call {
+
+namespace {
+Call configured(Method m, std::string conf) {
+    return {m, mapOf({{std::string(key::kConf), Value(std::move(conf))}})};
+}
+} // namespace
+
+Call connect(std::string conf) {
+    return configured(Method::Connect, std::move(conf));
+}
+Call connectSingbox(std::string conf) {
+    return configured(Method::ConnectSingbox, std::move(conf));
+}
+Call connectProxy(std::string conf) {
+    return configured(Method::ConnectProxy, std::move(conf));
+}
+Call setProxy(std::int32_t port) {
+    return {Method::SetProxy, mapOf({{std::string(key::kPort), Value(port)}})};
+}
+Call plain(Method m) {
+    return {m, Value()};
+}
+Call withConfiguration(Method m, std::string conf) {
+    return takesConfiguration(m) ? configured(m, std::move(conf)) : plain(m);
+}
+
+} // namespace call
+
+bool isTrue(const Answer& answer) {
+    return answer.isSuccess() && answer.value.isTrue();
+}
+bool isTrue(const std::optional<Answer>& answer) {
+    return answer && isTrue(*answer);
+}
+
+std::optional<std::string> textOf(const Answer& answer) {
+    if (answer.isSuccess())
+        if (const std::string* text = answer.value.asText())
+            return *text;
+    return std::nullopt;
+}
+std::optional<std::string> textOf(const std::optional<Answer>& answer) {
+    return answer ? textOf(*answer) : std::nullopt;
+}
+
+} // namespace kes::vpn

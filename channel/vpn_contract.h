@@ -1,0 +1,119 @@
+#pragma once
+// The "kestrel/vpn" contract, the one place both ends take it from: the channel name, the
+// method names in the order the host tests them, the argument keys, the error codes, the
+// status texts, and typed helpers to build each call and read each answer. Nothing else in the
+// tree spells any of these, so a call and its handler are linked by the compiler, not by a text.
+#include "channel/envelope.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kes::vpn {
+
+inline constexpr std::string_view kChannel = "kestrel/vpn";
+
+// In the order the handler tests the names; the first equal one runs.
+enum class Method : std::uint8_t {
+    Connect,
+    ConnectSingbox,
+    KernelReady,
+    SingboxReady,
+    KernelDir,
+    ConnectProxy,
+    SetProxy,
+    ClearProxy,
+    ProxyRunning,
+    Disconnect,
+    Status,
+};
+
+inline constexpr std::array kMethods{
+    Method::Connect,    Method::ConnectSingbox, Method::KernelReady, Method::SingboxReady,
+    Method::KernelDir,  Method::ConnectProxy,   Method::SetProxy,    Method::ClearProxy,
+    Method::ProxyRunning, Method::Disconnect,   Method::Status,
+};
+
+// The names on the wire, indexed by Method.
+inline constexpr std::array<std::string_view, kMethods.size()> kMethodNames{
+    "connect",    "connectSingbox", "kernelReady", "singboxReady", "kernelDir", "connectProxy",
+    "setProxy",   "clearProxy",     "proxyRunning", "disconnect",  "status",
+};
+
+// What the library sends; the others are there for other callers of the host (kes-host).
+inline constexpr std::array kLibraryMethods{
+    Method::Connect,  Method::KernelReady, Method::SingboxReady, Method::KernelDir,
+    Method::ConnectProxy, Method::SetProxy, Method::Disconnect,  Method::Status,
+};
+
+constexpr std::string_view methodName(Method m) {
+    return kMethodNames[static_cast<std::size_t>(m)];
+}
+
+// Compared exactly, byte for byte and case-sensitive; nullopt for a name outside the contract.
+std::optional<Method> methodNamed(std::string_view name);
+
+// The methods whose argument is a configuration text (bare, or the map with key::kConf).
+constexpr bool takesConfiguration(Method m) {
+    return m == Method::Connect || m == Method::ConnectProxy || m == Method::ConnectSingbox;
+}
+
+namespace key {
+inline constexpr std::string_view kConf = "conf";
+inline constexpr std::string_view kPort = "port";
+} // namespace key
+
+namespace code {
+// Given by the host.
+inline constexpr std::string_view kBadArgs = "bad_args";
+inline constexpr std::string_view kConfIo = "conf_io";
+inline constexpr std::string_view kNoKernel = "no_kernel";
+inline constexpr std::string_view kUacCancelled = "uac_cancelled";
+inline constexpr std::string_view kNoFallbackKernel = "no_fallback_kernel";
+inline constexpr std::string_view kLaunchFailed = "launch_failed";
+inline constexpr std::string_view kBadCall = "bad_call"; // the call itself could not be decoded
+// Given by the library's own end to a reply it cannot decode.
+inline constexpr std::string_view kDecodeError = "decode_error";
+} // namespace code
+
+// The texts of the "status" answer. The host gives only the first two; the library also
+// accepts the other two.
+namespace status {
+inline constexpr std::string_view kConnected = "connected";
+inline constexpr std::string_view kDisconnected = "disconnected";
+inline constexpr std::string_view kConnecting = "connecting";
+inline constexpr std::string_view kDisconnecting = "disconnecting";
+} // namespace status
+
+// One call of the contract: the method is always one of kMethods.
+struct Call {
+    Method method;
+    Value args;
+
+    MethodCall envelope() const { return {std::string(methodName(method)), args}; }
+};
+
+// The calls, each with the argument the library sends.
+namespace call {
+Call connect(std::string conf); // {"conf": conf}
+Call connectSingbox(std::string conf);
+Call connectProxy(std::string conf);
+Call setProxy(std::int32_t port); // {"port": port}
+// A method without an argument; for one that takes an argument the call carries none.
+Call plain(Method m);
+// A method that takes a configuration: the map with the configuration; any other: plain.
+Call withConfiguration(Method m, std::string conf);
+} // namespace call
+
+// ---- reading answers
+// Success with the value true: what every truth-valued method means by yes.
+bool isTrue(const Answer& answer);
+bool isTrue(const std::optional<Answer>& answer);
+// The text of a success answer; nullopt for anything else.
+std::optional<std::string> textOf(const Answer& answer);
+std::optional<std::string> textOf(const std::optional<Answer>& answer);
+
+} // namespace kes::vpn

@@ -1,0 +1,18 @@
+#include "tools/in_process_host/in_process_host.h"
+
+#include "app/services/vpn_channel.h"
+#include "channel/qt/qt_poster.h"
+
+namespace kes {
+
+InProcessHost::InProcessHost(QObject* replyContext, host::Platform& platform, host::HandlerWrap wrap)
+    : messenger_(host::makeHostMessenger(qtPoster(replyContext), platform, std::move(wrap))) {
+    bindLibraryVpnChannel(messenger_.get());
+}
+
+InProcessHost::~InProcessHost() {
+    bindLibraryVpnChannel(nullptr); // no call may reach a messenger that is gone
+    messenger_.reset();
+}
+
+} // namespace kes
