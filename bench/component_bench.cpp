@@ -79,13 +79,14 @@ int main(int argc, char** argv) {
     // A host that names the work folder and never has the component, so every round downloads.
     const std::string dir = work.path().toStdString();
     kes::InProcessMessenger messenger(kes::qtPoster(&app));
-    messenger.setHandler(std::string(kes::vpn::kChannel), [dir](const kes::Bytes& message, kes::ReplyFn reply) {
-        const auto call = kes::decodeCall(message);
-        if (call && kes::vpn::methodNamed(call->method) == kes::vpn::Method::KernelDir)
-            reply(kes::encodeAnswer(kes::Answer::success(kes::Value(dir))));
-        else
-            reply(kes::encodeAnswer(kes::Answer::success(kes::Value(false))));
-    });
+    messenger.setHandler(std::string(kes::vpn::kChannel),
+                         [dir](const kes::Bytes& message, kes::ReplyFn reply) {
+                             const auto call = kes::decodeCall(message);
+                             if (call && kes::vpn::methodNamed(call->method) == kes::vpn::Method::KernelDir)
+                                 reply(kes::encodeAnswer(kes::Answer::success(kes::Value(dir))));
+                             else
+                                 reply(kes::encodeAnswer(kes::Answer::success(kes::Value(false))));
+                         });
     kes::bindLibraryVpnChannel(&messenger);
     const QString placed = work.filePath(QStringLiteral("sing-box.exe"));
     const QString curlOut = work.filePath(QStringLiteral("curl.bin"));

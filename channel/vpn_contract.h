@@ -32,21 +32,29 @@ enum class Method : std::uint8_t {
 };
 
 inline constexpr std::array kMethods{
-    Method::Connect,    Method::ConnectSingbox, Method::KernelReady, Method::SingboxReady,
-    Method::KernelDir,  Method::ConnectProxy,   Method::SetProxy,    Method::ClearProxy,
-    Method::ProxyRunning, Method::Disconnect,   Method::Status,
+    Method::Connect,      Method::ConnectSingbox, Method::KernelReady, Method::SingboxReady,
+    Method::KernelDir,    Method::ConnectProxy,   Method::SetProxy,    Method::ClearProxy,
+    Method::ProxyRunning, Method::Disconnect,     Method::Status,
 };
 
-// The names on the wire, indexed by Method.
+// kMethods[i] is Method(i), so the arrays below are indexed by Method.
+static_assert([] {
+    for (std::size_t i = 0; i < kMethods.size(); ++i)
+        if (static_cast<std::size_t>(kMethods[i]) != i)
+            return false;
+    return kMethods.size() == static_cast<std::size_t>(Method::Status) + 1;
+}());
+
+// The names on the wire.
 inline constexpr std::array<std::string_view, kMethods.size()> kMethodNames{
-    "connect",    "connectSingbox", "kernelReady", "singboxReady", "kernelDir", "connectProxy",
-    "setProxy",   "clearProxy",     "proxyRunning", "disconnect",  "status",
+    "connect",  "connectSingbox", "kernelReady",  "singboxReady", "kernelDir", "connectProxy",
+    "setProxy", "clearProxy",     "proxyRunning", "disconnect",   "status",
 };
 
 // What the library sends; the others are there for other callers of the host (kes-host).
 inline constexpr std::array kLibraryMethods{
-    Method::Connect,  Method::KernelReady, Method::SingboxReady, Method::KernelDir,
-    Method::ConnectProxy, Method::SetProxy, Method::Disconnect,  Method::Status,
+    Method::Connect,      Method::KernelReady, Method::SingboxReady, Method::KernelDir,
+    Method::ConnectProxy, Method::SetProxy,    Method::Disconnect,   Method::Status,
 };
 
 constexpr std::string_view methodName(Method m) {

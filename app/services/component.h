@@ -10,12 +10,12 @@ namespace kes {
 enum class ComponentKind { Tunnel, FallbackProxy };
 
 struct ComponentSpec {
-    QString fileName;                // "wireguard.exe", kept on every platform
-    QString url;                     // service origin + "/downloads/" + file name
-    QString label;                   // how messages name the component
-    qint64 minimumSize = 0;          // a smaller body is incomplete
-    qint64 maximumSize = 0;          // a larger body is refused, so a hostile server cannot fill the disk
-    QString expectedSha256;          // lower-case hex of the build the service publishes
+    QString fileName;       // "wireguard.exe", kept on every platform
+    QString url;            // service origin + "/downloads/" + file name
+    QString label;          // how messages name the component
+    qint64 minimumSize = 0; // a smaller body is incomplete
+    qint64 maximumSize = 0; // a larger body is refused, so a hostile server cannot fill the disk
+    QString expectedSha256; // lower-case hex of the build the service publishes
     vpn::Method readinessQuery = vpn::Method::KernelReady; // asks the host whether it is there
 };
 

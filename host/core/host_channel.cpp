@@ -11,7 +11,8 @@ namespace {
 HandlerFn vpnHandler(Platform& platform) {
     return [&platform](const Bytes& message, ReplyFn reply) {
         std::optional<MethodCall> call = decodeCall(message);
-        Answer answer = call ? HandleVpnCall(platform, *call) : errorAnswer(vpn::code::kBadCall, text::kBadCall);
+        Answer answer =
+            call ? HandleVpnCall(platform, *call) : errorAnswer(vpn::code::kBadCall, text::kBadCall);
         reply(encodeAnswer(answer));
     };
 }

@@ -127,8 +127,8 @@ RoadRig::RoadRig(QObject* context, RoadOptions options) : context_(context) {
     }
 
     interposer_ = std::make_unique<HostInterposer>();
-    host_ = std::make_unique<InProcessHost>(context, host::systemPlatform(),
-                                            [this](HandlerFn h) { return interposer_->around(std::move(h)); });
+    host_ = std::make_unique<InProcessHost>(
+        context, host::systemPlatform(), [this](HandlerFn h) { return interposer_->around(std::move(h)); });
     makeShell();
     ready_ = signIn();
 }

@@ -20,7 +20,7 @@ class ChannelHarness {
         std::promise<Bytes> replied;
         auto future = replied.get_future();
         messenger_->send(std::string(vpn::kChannel), std::move(message),
-                        [&replied](Bytes reply) { replied.set_value(std::move(reply)); });
+                         [&replied](Bytes reply) { replied.set_value(std::move(reply)); });
         if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
             throw std::runtime_error("no answer from the handler");
         return future.get();

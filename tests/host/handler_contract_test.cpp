@@ -31,8 +31,8 @@ TEST(Contract, NamesAreExactAndDistinct) {
     for (vpn::Method m : vpn::kLibraryMethods)
         EXPECT_TRUE(names.count(vpn::methodName(m)));
 
-    const std::string outsiders[] = {"Connect", "connect ", "", std::string("status\0", 7), "kernelready",
-                                     "disconnectAll"};
+    const std::string outsiders[] = {"Connect",     "connect ",     "", std::string("status\0", 7),
+                                     "kernelready", "disconnectAll"};
     for (const std::string& outside : outsiders) {
         SCOPED_TRACE(outside);
         EXPECT_EQ(vpn::methodNamed(outside), std::nullopt);

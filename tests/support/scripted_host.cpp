@@ -10,7 +10,8 @@ namespace kes::test {
 
 ScriptedHost::ScriptedHost(QObject* replyContext)
     : messenger_(std::make_unique<InProcessMessenger>(qtPoster(replyContext))) {
-    messenger_->setHandler(std::string(vpn::kChannel), [this](const Bytes& m, ReplyFn r) { handle(m, std::move(r)); });
+    messenger_->setHandler(std::string(vpn::kChannel),
+                           [this](const Bytes& m, ReplyFn r) { handle(m, std::move(r)); });
 }
 
 ScriptedHost::~ScriptedHost() {
