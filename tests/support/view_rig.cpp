@@ -2,11 +2,8 @@
 
 #include "app/qml_module.h"
 #include "app/services/kernel.h"
-#include "app/services/qt_poster.h"
 #include "app/services/store.h"
-#include "app/services/vpn_channel.h"
 #include "app/shell/shell_state.h"
-#include "host/core/vpn_channel.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +16,8 @@
 namespace kes::test {
 
 ViewRig::ViewRig(ViewRigOptions options) {
-    const QString data = dir_.filePath("data"), state = dir_.filePath("state"), config = dir_.filePath("config");
+    const QString data = dir_.filePath("data"), state = dir_.filePath("state"),
+                  config = dir_.filePath("config");
     for (const QString& d : {data, state, config})
         QDir().mkpath(d);
     qputenv("XDG_DATA_HOME", data.toUtf8());
@@ -43,16 +41,13 @@ ViewRig::ViewRig(ViewRigOptions options) {
             QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
     }
-    messenger_ = std::make_unique<InProcessMessenger>(qtPoster(QGuiApplication::instance()));
-    BindVpnChannel(*messenger_);
-    bindVpnChannel(messenger_.get());
+    host_ = std::make_unique<InProcessHost>(QGuiApplication::instance());
     ready_ = true;
 }
 
 ViewRig::~ViewRig() {
     unload();
-    bindVpnChannel(nullptr);
-    messenger_.reset();
+    host_.reset();
     Store::logout();
 }
 

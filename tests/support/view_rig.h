@@ -2,8 +2,8 @@
 // The client's real root in an offscreen window, against the devservice and the real host core
 // on the Linux stand-in: for the view tests and the screenshot tool. Items are found by
 // objectName and driven as a user would (typing into fields, clicking at their centre).
-#include "channel/in_process_messenger.h"
 #include "tests/support/dev_service.h"
+#include "tools/in_process_host/in_process_host.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -20,9 +20,9 @@ class ShellState;
 namespace kes::test {
 
 struct ViewRigOptions {
-    QJsonObject state;              // the devservice's seed (its defaults for what it leaves out)
-    bool installComponents = true;  // the fakes already in the component folder
-    QString fakePingDir;            // put first on PATH when given (a "ping" of the tool's own)
+    QJsonObject state;             // the devservice's seed (its defaults for what it leaves out)
+    bool installComponents = true; // the fakes already in the component folder
+    QString fakePingDir;           // put first on PATH when given (a "ping" of the tool's own)
 };
 
 class ViewRig {
@@ -63,7 +63,7 @@ class ViewRig {
 
   private:
     QTemporaryDir dir_;
-    std::unique_ptr<InProcessMessenger> messenger_;
+    std::unique_ptr<InProcessHost> host_;
     std::unique_ptr<QQmlEngine> engine_;
     QPointer<QQuickItem> root_;
     bool ready_ = false;
