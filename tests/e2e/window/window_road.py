@@ -1,0 +1,136 @@
+#!/usr/bin/python3
+"""The product end to end through its real window: the devservice on loopback, the real kestrel
+with the real library and host core on the Linux stand-in (the fakes of the outside programs as
+its components), driven through the accessibility tree under Xvfb. A picture of the window goes
+to the output folder at each step.
+
+  window_road.py <build dir> <output dir>
+Run inside an X server and a D-Bus session (see CMakeLists.txt beside this file)."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi_window import Window, wait_for  # noqa: E402
+
+DEMO_EMAIL = "demo@kestrel.test"
+DEMO_PASSWORD = "kestrel-demo"
+# Generous limits for a loaded machine; a step that works takes a fraction of them.
+STEP_LIMIT = 40
+
+
+class Road:
+    def __init__(self, build, out):
+        self.build = build
+        self.out = out
+        self.work = tempfile.mkdtemp(prefix="kes-window-road.")
+        self.step = 0
+        self.service = None
+        self.env = None
+
+    def start_service(self):
+        out = open(os.path.join(self.work, "devservice.out"), "w")
+        err = open(os.path.join(self.out, "devservice.log"), "w")
+        self.service = subprocess.Popen(
+            [os.path.join(self.build, "devservice/devservice"), "--port", "0", "--state",
+             os.path.join(self.work, "state.json"), "--exit-with-stdin"],
+            stdin=subprocess.PIPE, stdout=out, stderr=err)
+        line = wait_for("the devservice's origin", lambda: open(out.name).readline().strip(), 60)
+        origin, ca = line.split()
+        env = dict(os.environ)
+        env.update({
+            "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
+            "XDG_DATA_HOME": os.path.join(self.work, "data"),
+            "XDG_STATE_HOME": os.path.join(self.work, "state"),
+            "KES_SERVICE_ORIGIN": origin,
+            "KES_EXTRA_CA": ca,
+            "KES_PUBLIC_IP_ECHO_URL": origin + "/_pub/ip",
+            "KES_CONNECTIVITY_CHECK_URL": origin + "/_pub/generate_204",
+            "KES_FAKE_ELEVATED": "1",
+            "QT_QPA_PLATFORM": "xcb",
+            # Without it a Qt program never joins the accessibility tree here.
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+        })
+        self.env = env
+
+    def window(self):
+        return Window(os.path.join(self.build, "bin/kestrel"), self.env, self.out,
+                      os.path.join(self.out, "kestrel.log"))
+
+    def passed(self, what, win=None):
+        self.step += 1
+        name = f"{self.step:02d}-{what}"
+        if win is not None:
+            win.shot(name)
+        print(f"ok {self.step} {what}", flush=True)
+
+    def stop(self):
+        # Whatever the road left running of the stand-in (a tunnel daemon, a proxy) goes with it.
+        subprocess.run(["pkill", "-f", "^" + self.work + "/"], check=False)
+        if self.service and self.service.poll() is None:
+            self.service.stdin.close()
+            try:
+                self.service.wait(10)
+            except subprocess.TimeoutExpired:
+                self.service.kill()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def run(self):
+        self.start_service()
+        win = self.window()
+        try:
+            # First start: nothing stored, the login screen.
+            win.find("邮箱地址", limit=STEP_LIMIT)
+            win.find("登录")
+            self.passed("login-screen", win)
+
+            win.type_into("邮箱地址", DEMO_EMAIL)
+            # Qt 6.4 gives a password field no accessible name: it is the one password field.
+            win.type_into(None, DEMO_PASSWORD, role=pyatspi.ROLE_PASSWORD_TEXT)
+            self.passed("login-typed", win)
+            win.press("登录")
+            # The frame replaces the login screen.
+            win.find("首页", limit=STEP_LIMIT)
+            win.find("切换线路")
+            win.gone("邮箱地址")
+            self.passed("frame", win)
+
+            code = win.close()
+            assert code == 0, f"closing the window ended the program with {code}"
+            self.passed("closed")
+
+            # Second start: the stored token opens the frame at once.
+            win = self.window()
+            win.find("首页", limit=STEP_LIMIT)
+            assert not win.items("邮箱地址"), "the login screen came up although a token is stored"
+            self.passed("frame-again", win)
+            code = win.close()
+            assert code == 0, f"closing the window ended the program with {code}"
+            self.passed("closed-again")
+        finally:
+            win.kill()
+
+
+def main():
+    build, out = sys.argv[1], sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    road = Road(build, out)
+    try:
+        road.run()
+    except AssertionError as e:
+        print(f"FAIL after step {road.step}: {e}", file=sys.stderr)
+        print(f"pictures and logs: {out}", file=sys.stderr)
+        return 1
+    finally:
+        road.stop()
+    print(f"pictures of each step: {out}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
