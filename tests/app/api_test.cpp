@@ -314,6 +314,27 @@ class ApiTest : public QObject {
             QCOMPARE(r.value("body").toString(), QString());
     }
 
+    // A connection cut before any reply byte: Qt's HTTP layer would send the request again by
+    // itself, repeating a sign-in, an order or a revoke the user asked for once.
+    void postReachesTheServiceOnce_data() {
+        QTest::addColumn<int>("row");
+        for (std::size_t i = 0; i < endpoints_.size(); ++i)
+            if (endpoints_[i].method == QLatin1String("POST"))
+                QTest::newRow(qPrintable(endpoints_[i].name)) << static_cast<int>(i);
+    }
+    void postReachesTheServiceOnce() {
+        QFETCH(int, row);
+        const Endpoint& e = endpoints_[static_cast<std::size_t>(row)];
+        signIn();
+        QVERIFY(svc_.fault(e.path, {{"mode", "cut"}, {"times", 1}}));
+        const QJsonValue result = kes::test::waitTask(e.call());
+        QCOMPARE(requestsTo(e.path).size(), 1);
+        if (result.isObject())
+            QCOMPARE(result.toObject(), failure(kNetwork));
+        else if (result.isBool())
+            QCOMPARE(result.toBool(), false); // a revoke that did not happen
+    }
+
     // The service answers "/me" after the 12 s limit: nothing, at the limit, and the late reply
     // is dropped without harm or a reply left behind.
     void lateMeIsNothing() {

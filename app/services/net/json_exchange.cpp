@@ -1,5 +1,6 @@
 #include "app/services/net/json_exchange.h"
 
+#include "app/services/net/one_shot_body.h"
 #include "app/services/net/reply.h"
 #include "app/timing.h"
 
@@ -60,7 +61,17 @@ QCoro::Task<JsonExchange> exchangeJson(QNetworkAccessManager& client, QNetworkRe
                                        QByteArray verb, QByteArray body,
                                        std::optional<std::chrono::milliseconds> limit,
                                        OnTimeLimit onTimeLimit) {
-    QNetworkReply* reply = verb == "POST" ? client.post(request, body) : client.get(request);
+    QNetworkReply* reply = nullptr;
+    if (verb == "POST") {
+        // sent once: a dropped connection fails the call rather than repeat what the user asked for
+        auto* once = new OneShotBody(std::move(body));
+        request.setHeader(QNetworkRequest::ContentLengthHeader, once->size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        reply = client.post(request, once);
+        once->setParent(reply);
+    } else {
+        reply = client.get(request);
+    }
     QPointer<QNetworkReply> guard(reply);
     capBody(reply);
 
