@@ -69,6 +69,10 @@ ProcessId recordedSingbox(Platform& p, std::string_view pidFileName) {
     return id;
 }
 
+bool singboxAlive(Platform& p, ProcessId id) {
+    return processAlive(p, id) && runsSingbox(p, id);
+}
+
 bool proxyProcessAlive(Platform& p) {
     return recordedSingbox(p, kProxyPidName) != 0;
 }
@@ -80,10 +84,12 @@ std::optional<ProcessId> startProxyProcess(Platform& p, const std::string& singb
     return p.processes.startHidden(singbox, runArgs(conf));
 }
 
-void stopProxyProcess(Platform& p) {
-    if (ProcessId id = recordedSingbox(p, kProxyPidName))
+ProcessId stopProxyProcess(Platform& p) {
+    ProcessId id = recordedSingbox(p, kProxyPidName);
+    if (id)
         p.processes.terminate(id, 0, timing::kTerminateWait);
     p.files.removeFile(componentFile(p, kProxyPidName));
+    return id;
 }
 
 RunOutcome startElevatedSingbox(Platform& p, const std::string& singbox, const std::string& conf) {

@@ -22,11 +22,15 @@ bool processAlive(Platform& p, ProcessId id);
 // The live sing-box process a pid file names, or 0. An id that now belongs to another
 // program (it was reused after ours ended) counts as dead and its file is removed.
 ProcessId recordedSingbox(Platform& p, std::string_view pidFileName);
+// The process `id` lives and runs sing-box (0 never does).
+bool singboxAlive(Platform& p, ProcessId id);
 bool proxyProcessAlive(Platform& p);
 bool elevatedSingboxAlive(Platform& p);
 
 std::optional<ProcessId> startProxyProcess(Platform& p, const std::string& singbox, const std::string& conf);
-void stopProxyProcess(Platform& p);
+// Ends the recorded fallback proxy and deletes its pid file, in every case. Answers the id of
+// the process it tried to end (0: none was running), so that one which survived can be seen.
+ProcessId stopProxyProcess(Platform& p);
 RunOutcome startElevatedSingbox(Platform& p, const std::string& singbox, const std::string& conf);
 void stopElevatedSingbox(Platform& p);
 

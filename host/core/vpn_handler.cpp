@@ -107,9 +107,11 @@ Answer connectProxy(Platform& p, const Value& args) {
 Answer disconnect(Platform& p) {
     stopTunnelService(p);
     stopElevatedSingbox(p);
-    stopProxyProcess(p);
+    ProcessId proxy = stopProxyProcess(p);
     clearSystemProxy(p);
-    bool clean = !tunnelServiceRunning(p) && !elevatedSingboxAlive(p) && !proxyProcessAlive(p);
+    // The proxy's id file is gone even when the proxy survived its termination, so the process
+    // it named is asked: a proxy still running is not a clean disconnect.
+    bool clean = !tunnelServiceRunning(p) && !elevatedSingboxAlive(p) && !singboxAlive(p, proxy);
     return Answer::success(clean);
 }
 

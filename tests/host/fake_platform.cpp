@@ -70,7 +70,7 @@ class FakePlatform::Procs final : public Processes {
     }
     bool terminate(ProcessId id, std::uint32_t exitCode, milliseconds) override {
         auto it = f_.processes.find(id);
-        if (it == f_.processes.end() || !f_.isAlive(id))
+        if (it == f_.processes.end() || !f_.isAlive(id) || it->second.survivesTermination)
             return false;
         it->second.alive = false;
         it->second.terminatedWith = exitCode;

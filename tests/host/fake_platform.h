@@ -63,6 +63,7 @@ class FakePlatform {
         bool alive = true;
         std::optional<milliseconds> diesAt; // virtual time
         std::optional<std::uint32_t> terminatedWith;
+        bool survivesTermination = false; // a termination fails and the process runs on
     };
     std::map<ProcessId, Process> processes;
     ProcessId nextPid = 1000;

@@ -345,6 +345,17 @@ TEST_F(Disconnect, WaitsForTheServiceToStopRunning) {
     }
 }
 
+TEST_F(Disconnect, AFallbackProxyThatSurvivesItsTerminationAnswersFalse) {
+    ProcessId proxy = runningProxy();
+    fake.processes[proxy].survivesTermination = true;
+    ourSystemProxy();
+    expectSuccess(call("disconnect"), Value(false));
+    EXPECT_TRUE(fake.isAlive(proxy));
+    // The rest of the stop still happens: the id file goes and our system proxy is switched off.
+    EXPECT_FALSE(fake.files.count(fake.inComponents("singbox-proxy.pid")));
+    EXPECT_EQ(reg("ProxyEnable"), std::nullopt);
+}
+
 TEST_F(Disconnect, ElevatedSingboxThatSurvivesTaskkillIsForgottenButReported) {
     ProcessId elevated = runningElevatedSingbox();
     fake.prompt = [](const std::string& program, const std::vector<std::string>&) {
