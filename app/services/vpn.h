@@ -14,9 +14,9 @@ class Vpn {
     static QCoro::Task<bool> connectProxy(QString conf); // sing-box JSON, no limit
     static QCoro::Task<bool> setProxy();                 // system proxy -> 127.0.0.1:<local proxy port>
     static QCoro::Task<bool> disconnect();               // 15 s limit
-    static QCoro::Task<QString> status();                // "disconnected" on any failure
+    static QCoro::Task<QString> status();                // the disconnected text on any failure
     // The host's status text, or nothing when the query failed (error, no handler, not a text),
-    // for the callers that must not take a failed query for "disconnected".
+    // for the callers that must not take a failed query for a disconnected host.
     static QCoro::Task<std::optional<QString>> queryStatus();
 
     // The message of the latest connect, connectProxy or disconnect that failed; each of them

@@ -10,6 +10,7 @@
 #include "app/services/net/reply.h"
 #include "app/services/store.h"
 #include "app/services/vpn.h"
+#include "app/shell/status_mapping.h"
 
 namespace kes::shell {
 
@@ -175,7 +176,7 @@ QCoro::Task<Outcome> bringUpTunnel(Core s, Attempt& a, const Offer& offer) {
     out.up = co_await Vpn::connect(offer.conf);
     out.startMessage = Vpn::lastError();
     if (!out.up) // a tunnel that came up late, or despite the reported failure, still counts
-        out.up = co_await Vpn::status() == QLatin1String("connected");
+        out.up = statusSaysConnected(co_await Vpn::status());
     out.startFailed = !out.up;
     s->step("tunnel");
     co_return out;

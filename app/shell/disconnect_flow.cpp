@@ -5,6 +5,7 @@
 #include "app/services/api.h"
 #include "app/services/store.h"
 #include "app/services/vpn.h"
+#include "app/shell/status_mapping.h"
 #include "app/timing.h"
 
 #include <QCoroTimer>
@@ -20,7 +21,7 @@ QCoro::Task<bool> stopOnce() {
     if (co_await Vpn::disconnect())
         co_return true;
     const std::optional<QString> status = co_await Vpn::queryStatus();
-    co_return status&&* status != QLatin1String("connected");
+    co_return status && !statusSaysConnected(*status);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "app/services/vpn.h"
 #include "app/shell/heal_decision.h"
+#include "app/shell/status_mapping.h"
 #include "app/timing.h"
 
 #include <QCoroTimer>
@@ -88,7 +89,7 @@ QCoro::Task<> reviveIfDead(Core s) {
     const std::optional<QString> status = co_await Vpn::queryStatus();
     if (!status || !s->shown() || s->busy)
         co_return;
-    if (*status == QLatin1String("connected")) {
+    if (statusSaysConnected(*status)) {
         const Address baseline = s->baselineIp;
         if (!co_await tunnelWorks(s, baseline)) {
             const QString reason = QStringLiteral("线路中断");

@@ -4,6 +4,7 @@
 #include "app/services/api.h"
 #include "app/services/store.h"
 #include "app/services/vpn.h"
+#include "app/shell/status_mapping.h"
 
 #include <QJsonArray>
 
@@ -41,7 +42,7 @@ QCoro::Task<> refresh(Core s) {
         // nothing to reconcile
     } else if (!stored) {
         // A tunnel the client does not remember is taken down.
-        if (co_await Vpn::status() == QLatin1String("connected") && !flowStarted())
+        if (statusSaysConnected(co_await Vpn::status()) && !flowStarted())
             co_await Vpn::disconnect();
     } else {
         co_await syncVpnStatus(s);

@@ -20,4 +20,8 @@ VpnState vpnStateFromStatus(const QString& status) {
     return VpnState::disconnected;
 }
 
+bool statusSaysConnected(const QString& status) {
+    return vpnStateFromStatus(status) == VpnState::connected;
+}
+
 } // namespace kes

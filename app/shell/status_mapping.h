@@ -6,7 +6,9 @@
 
 namespace kes {
 
-// "connected", "connecting", "disconnecting" map to their state; any other text is disconnected.
+// The contract's status texts (connected, connecting, disconnecting) map to their state; any
+// other text is disconnected.
 VpnState vpnStateFromStatus(const QString& status);
+bool statusSaysConnected(const QString& status);
 
 } // namespace kes
