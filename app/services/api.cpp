@@ -59,17 +59,24 @@ QString requireToken(const char* operation) {
 }
 
 // Stores the token of a successful sign-in before the caller sees the reply.
-void captureToken(const QJsonObject& reply) {
+// The reply as the caller gets it. An empty token is no credential: stored, it would be sent as
+// a bare "Bearer ", so the sign-in counts as failed.
+QJsonObject captureToken(QJsonObject reply) {
     if (!reply::isOk(reply))
-        return;
+        return reply;
     const QJsonValue token = reply.value(QStringLiteral("token"));
     if (token.isUndefined()) {
         Store::setToken(std::nullopt);
-        return;
+        return reply;
     }
     if (!token.isString())
         throw ApiError(QStringLiteral("the sign-in reply carries a token that is not text"));
+    if (token.toString().isEmpty()) {
+        Store::setToken(std::nullopt);
+        return reply::failure(reply::kNetworkText);
+    }
     Store::setToken(token.toString());
+    return reply;
 }
 
 // A GET on a client made for this one request, no extra headers; nothing on any failure.
@@ -124,9 +131,7 @@ QCoro::Task<QJsonObject> Api::post(QString path, QJsonObject body, std::optional
 QCoro::Task<QJsonObject> Api::login(QString email, QString password) {
     const QString path = QStringLiteral("/login");
     QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
-    QJsonObject reply = co_await post(path, body);
-    captureToken(reply);
-    co_return reply;
+    co_return captureToken(co_await post(path, body));
 }
 
 QCoro::Task<QJsonObject> Api::registerAccount(QString email, QString password, QString code,
@@ -137,9 +142,7 @@ QCoro::Task<QJsonObject> Api::registerAccount(QString email, QString password, Q
         body.insert(QStringLiteral("code"), code);
     if (!inviteCode.isEmpty())
         body.insert(QStringLiteral("invite_code"), inviteCode);
-    QJsonObject reply = co_await post(path, body);
-    captureToken(reply);
-    co_return reply;
+    co_return captureToken(co_await post(path, body));
 }
 
 QCoro::Task<QJsonObject> Api::sendCode(QString email) {

@@ -499,6 +499,8 @@ class ApiTest : public QObject {
         QTest::addColumn<bool>("throws");
         QTest::newRow("token") << "{\"ok\":true,\"token\":\"fresh\"}" << std::optional<QString>("fresh")
                                << false;
+        // no credential at all: the sign-in fails rather than send a bare "Bearer "
+        QTest::newRow("empty token") << "{\"ok\":true,\"token\":\"\"}" << std::optional<QString>() << false;
         QTest::newRow("no token removes the old") << "{\"ok\":true}" << std::optional<QString>() << false;
         QTest::newRow("refusal keeps the old") << "{\"ok\":false,\"error\":\"密码错误\",\"token\":\"x\"}"
                                                << std::optional<QString>("old") << false;
@@ -513,17 +515,20 @@ class ApiTest : public QObject {
             Store::setToken(QStringLiteral("old"));
             QVERIFY(svc_.fault(path, {{"body", body}, {"times", 1}}));
             bool threw = false;
+            QJsonObject reply;
             try {
                 if (QString::fromLatin1(path) == "/api/login")
-                    kes::test::waitTask(Api::login(QStringLiteral("a@b.c"), QStringLiteral("pw")));
+                    reply = kes::test::waitTask(Api::login(QStringLiteral("a@b.c"), QStringLiteral("pw")));
                 else
-                    kes::test::waitTask(
+                    reply = kes::test::waitTask(
                         Api::registerAccount(QStringLiteral("a@b.c"), QStringLiteral("pw"), {}, {}));
             } catch (const kes::ApiError&) {
                 threw = true;
             }
             QCOMPARE(threw, throws);
             QCOMPARE(Store::token(), stored);
+            if (QTest::currentDataTag() == QLatin1String("empty token"))
+                QCOMPARE(reply, failure(kNetwork));
         }
     }
 
