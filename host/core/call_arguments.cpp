@@ -5,12 +5,13 @@
 namespace kes::host {
 
 std::string configurationText(const Value& args) {
-    if (const std::string* text = args.asText())
-        return *text;
-    if (const Value* conf = args.find(vpn::key::kConf))
-        if (const std::string* text = conf->asText())
-            return *text;
-    return {};
+    const std::string* text = args.asText();
+    if (!text)
+        if (const Value* conf = args.find(vpn::key::kConf))
+            text = conf->asText();
+    if (!text || text->size() > kMaxConfigurationBytes)
+        return {};
+    return *text;
 }
 
 std::int32_t proxyPort(const Value& args) {

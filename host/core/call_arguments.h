@@ -9,8 +9,10 @@
 namespace kes::host {
 
 inline constexpr std::int32_t kDefaultProxyPort = 10810;
+// No tunnel or proxy configuration comes near this; a bigger text is refused, not written out.
+inline constexpr std::size_t kMaxConfigurationBytes = 1024 * 1024;
 
-// The empty text when the argument holds no usable configuration.
+// The empty text when the argument holds no usable configuration (none, or one too big).
 std::string configurationText(const Value& args);
 std::int32_t proxyPort(const Value& args);
 

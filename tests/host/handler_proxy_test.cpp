@@ -1,6 +1,8 @@
 // The sing-box processes and the system proxy against the in-memory machine.
 #include "handler_fixture.h"
 
+#include "host/core/call_arguments.h"
+
 using namespace kes;
 using namespace kes::test;
 using host::ElevatedStart;
@@ -18,7 +20,8 @@ const std::string kOverride = "<local>;127.0.0.1;localhost;*.local";
 class ConnectProxy : public HandlerTest {};
 
 TEST_F(ConnectProxy, RefusesMissingConfigurationAndMissingSingbox) {
-    for (const Value& args : {Value(), conf(""), mapOf({{"conf", true}}), Value("")}) {
+    const std::string tooBig(host::kMaxConfigurationBytes + 1, ' ');
+    for (const Value& args : {Value(), conf(""), mapOf({{"conf", true}}), Value(""), conf(tooBig)}) {
         expectError(call("connectProxy", args), "bad_args", "sing-box json required");
         expectError(call("connectSingbox", args), "bad_args", "sing-box json required");
     }

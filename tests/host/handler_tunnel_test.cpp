@@ -1,6 +1,7 @@
 // "connect", "disconnect" and "status" against the in-memory machine.
 #include "handler_fixture.h"
 
+#include "host/core/call_arguments.h"
 #include "host/core/tunnel_service.h"
 
 #include <functional>
@@ -31,6 +32,8 @@ TEST_F(Connect, EmptyConfigurationIsRefusedBeforeAnythingIsTouched) {
         {"empty bare text", Value("")},
         {"a number", Value(std::int64_t(7))},
         {"a list", Value(Value::List{Value("x")})},
+        {"conf over 1 MiB", conf(std::string(host::kMaxConfigurationBytes + 1, '#'))},
+        {"bare text over 1 MiB", Value(std::string(host::kMaxConfigurationBytes + 1, '#'))},
     };
     auto filesBefore = fake.files;
     for (const auto& [name, args] : cases) {
@@ -60,6 +63,12 @@ TEST_F(Connect, WritesTheConfigurationPrivatelyWithCrLfAndInstalls) {
         EXPECT_EQ(fake.runs[0].program, fake.inComponents("wireguard.exe"));
         EXPECT_EQ(fake.runs[0].args, (std::vector<std::string>{"/installtunnelservice", sharedConf()}));
     }
+}
+
+TEST_F(Connect, AConfigurationOfExactlyOneMibIsTaken) {
+    fake.installWireGuard();
+    expectSuccess(call("connect", conf(std::string(host::kMaxConfigurationBytes, '#'))), Value(true));
+    EXPECT_EQ(fake.runs.size(), 1u);
 }
 
 TEST(LineEndings, OnlyBareLineFeedsGainACarriageReturn) {
