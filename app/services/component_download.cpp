@@ -3,6 +3,7 @@
 #include "app/platform/sha256.h"
 #include "app/services/kernel_error.h"
 #include "app/services/net/network.h"
+#include "app/services/net/network_reason.h"
 #include "app/services/wakeup.h"
 #include "app/timing.h"
 
@@ -78,7 +79,7 @@ QCoro::Task<void> fetch(const ComponentSpec& component, const std::function<void
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        throw Failure{reply->errorString()};
+        throw Failure{net::networkReason(reply->error())};
     if (status.toInt() != 200)
         throw KernelError(component.label + QStringLiteral("下载失败（HTTP ") +
                           QString::number(status.toInt()) + QStringLiteral("），请稍后重试"));
@@ -90,7 +91,7 @@ QCoro::Task<void> fetch(const ComponentSpec& component, const std::function<void
 
     QFile part(partPath);
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Failure{part.errorString()};
+        throw Failure{net::kFileNotWritable};
 
     platform::Sha256 digest;
     std::vector<char> piece(kPieceSize);
@@ -105,7 +106,7 @@ QCoro::Task<void> fetch(const ComponentSpec& component, const std::function<void
             if (received + n > component.maximumSize)
                 throw KernelError(component.label + QStringLiteral("校验失败，请重试"));
             if (part.write(piece.data(), n) != n)
-                throw Failure{part.errorString()};
+                throw Failure{net::kFileNotWritable};
             digest.update(piece.data(), static_cast<std::size_t>(n));
             received += n;
             if (total > 0 && onProgress)
@@ -117,13 +118,13 @@ QCoro::Task<void> fetch(const ComponentSpec& component, const std::function<void
             throw Timeout{};
     }
     if (reply->error() != QNetworkReply::NoError)
-        throw Failure{reply->errorString()};
+        throw Failure{net::networkReason(reply->error())};
 
     if (!part.flush())
-        throw Failure{part.errorString()};
+        throw Failure{net::kFileNotWritable};
     part.close();
     if (part.error() != QFileDevice::NoError)
-        throw Failure{part.errorString()};
+        throw Failure{net::kFileNotWritable};
 
     if (received < component.minimumSize)
         throw KernelError(component.label + QStringLiteral("下载不完整，请重试"));
@@ -160,7 +161,8 @@ QCoro::Task<void> downloadComponent(ComponentSpec component, std::function<void(
     } catch (const Failure& e) {
         failure = KernelError(component.label + QStringLiteral("准备失败：") + e.text);
     } catch (const std::exception& e) {
-        failure = KernelError(component.label + QStringLiteral("准备失败：") + QString::fromUtf8(e.what()));
+        (void)e; // its text is not for the user
+        failure = KernelError(component.label + QStringLiteral("准备失败：未知错误"));
     }
     QFile::remove(partPath); // best effort
     if (failure)

@@ -118,9 +118,9 @@ class KernelDownloadTest : public QObject {
             << 8'000'000LL << "right" << J{{"pause_ms", 1500}} << "";
         QTest::newRow("connection cut mid-body")
             << 8'000'000LL << "right" << J{{"mode", "cut_at"}, {"cut_at", 3'000'000}}
-            << "隧道组件准备失败：*";
+            << "隧道组件准备失败：连接被中断";
         QTest::newRow("half of the declared length")
-            << 8'000'000LL << "right" << J{{"mode", "truncate"}} << "隧道组件准备失败：*";
+            << 8'000'000LL << "right" << J{{"mode", "truncate"}} << "隧道组件准备失败：连接被中断";
         QTest::newRow("no length, more than the minimum")
             << 9'000'000LL << "right" << J{{"mode", "no_length"}} << "";
         QTest::newRow("no length, short") << 7'999'999LL << "right" << J{{"mode", "no_length"}} << incomplete;

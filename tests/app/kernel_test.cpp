@@ -144,13 +144,12 @@ class KernelTest : public QObject {
     void refusedConnectionIsAPreparationFailure() {
         Host host(this);
         const QString message = QCoro::waitFor(kernelFailure(Kernel::ensure({})));
-        QVERIFY2(message.startsWith("隧道组件准备失败："), qPrintable(message));
-        QVERIFY(message.size() > QStringLiteral("隧道组件准备失败：").size());
+        QCOMPARE(message, QStringLiteral("隧道组件准备失败：无法连接服务器"));
         QVERIFY(!QFile::exists(fallback() + "/wireguard.exe.part"));
         QVERIFY(!QFile::exists(fallback() + "/wireguard.exe"));
 
         const QString fallbackMessage = QCoro::waitFor(kernelFailure(Kernel::ensureSingbox({})));
-        QVERIFY2(fallbackMessage.startsWith("备用通道组件准备失败："), qPrintable(fallbackMessage));
+        QCOMPARE(fallbackMessage, QStringLiteral("备用通道组件准备失败：无法连接服务器"));
     }
 };
 

@@ -94,7 +94,7 @@ class ConnectRoadsTest : public QObject {
              [](RoadRig& r) {
                  r.dev.fault("/downloads/wireguard.exe", {{"mode", "cut_at"}, {"cut_at", 4000000}});
              },
-             QStringLiteral("隧道组件准备失败：Connection closed")},
+             QStringLiteral("隧道组件准备失败：连接被中断")},
             {"not served",
              [](RoadRig& r) {
                  r.dev.fault("/downloads/wireguard.exe", {{"status", 503}});

@@ -1,6 +1,7 @@
 #include "app/services/updates/update_download.h"
 
 #include "app/services/net/network.h"
+#include "app/services/net/network_reason.h"
 #include "app/services/updates/update_digest.h"
 #include "app/services/updates/update_error.h"
 #include "app/services/updates/update_version.h"
@@ -41,27 +42,6 @@ QString httpFailure(int status) {
 // The reasons of a failed attempt, as they appear inside the interruption message.
 const QString kNoResponse = QStringLiteral("服务器无响应");
 const QString kSilence = QStringLiteral("接收数据超时");
-
-QString attemptFailure(QNetworkReply::NetworkError e) {
-    switch (e) {
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-        return QStringLiteral("连接被中断");
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-        return QStringLiteral("无法连接服务器");
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("安全连接失败");
-    default:
-        return QStringLiteral("网络错误");
-    }
-}
 
 // Wakes the attempt when the reply has news: its head, a piece, its end.
 class ReplyWaker : public Wakeup {
@@ -128,7 +108,7 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
         }
     }
     if (status == 0)
-        co_return AttemptOutcome{attemptFailure(reply->error())};
+        co_return AttemptOutcome{net::networkReason(reply->error())};
     if (status != 200 && status != 206)
         throw UpdateError(httpFailure(status));
 
@@ -171,7 +151,7 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
         throw UpdateError(kNotWritable);
     file.close();
     if (reply->error() != QNetworkReply::NoError)
-        co_return AttemptOutcome{attemptFailure(reply->error())};
+        co_return AttemptOutcome{net::networkReason(reply->error())};
     co_return AttemptOutcome{};
 }
 
