@@ -129,6 +129,38 @@ class UpdateDownloadTest : public QObject {
         QCOMPARE(out.error, QStringLiteral("下载失败：本地文件不可写，请检查存储权限"));
     }
 
+    // The partial file's name in the shared temporary folder holds something planted: a link
+    // to a file elsewhere, or a folder. It is never written through; the download starts from 0.
+    void plantedPartialIsNotWrittenThrough() {
+        const QByteArray body = package(kMiB + 4096);
+        const QByteArray victimText("not yours to write");
+        for (const char* planted : {"link to a file", "dangling link", "folder"}) {
+            kes::test::PackageServer server(body);
+            QTemporaryDir dir, elsewhere;
+            const QString part = dir.filePath(QStringLiteral("Kestrel-1.3.0.exe.part"));
+            const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+            QFile v(victim);
+            QVERIFY(v.open(QIODevice::WriteOnly) && v.write(victimText) == victimText.size());
+            v.close();
+            const QString what = QString::fromLatin1(planted);
+            if (what == QLatin1String("link to a file"))
+                QVERIFY(QFile::link(victim, part));
+            else if (what == QLatin1String("dangling link"))
+                QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("new")), part));
+            else
+                QVERIFY(QDir().mkdir(part));
+            UpdateInfo info{
+                QStringLiteral("1.3.0"), server.url().toString(), body.size(), md5Of(body), {}, false};
+            const Outcome out = run(info, dir.path());
+            QVERIFY2(out.error.isEmpty(), planted);
+            QCOMPARE(readAll(out.file), body);
+            QVERIFY2(!server.ranges.isEmpty() && server.ranges.first().isEmpty(), planted); // from 0
+            QCOMPARE(readAll(victim), victimText);
+            QVERIFY2(!QFile::exists(elsewhere.filePath(QStringLiteral("new"))), planted);
+            QVERIFY2(!QFileInfo(out.file).isSymLink(), planted);
+        }
+    }
+
     void unsafeVersionNeverBecomesAPath() {
         QTemporaryDir dir;
         UpdateInfo info{QStringLiteral("../../x"), QStringLiteral("http://127.0.0.1:1/x"), 0, {}, {}, false};

@@ -1,5 +1,6 @@
 #include "app/services/updates/update_download.h"
 
+#include "app/platform/own_file.h"
 #include "app/services/net/network.h"
 #include "app/services/net/network_reason.h"
 #include "app/services/updates/update_digest.h"
@@ -119,10 +120,8 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
         length <= std::numeric_limits<qint64>::max() - s.received) // an absurd length must not wrap
         s.total = length + s.received;
 
-    QFile file(s.partial);
-    const QIODevice::OpenMode mode =
-        status == 206 ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!file.open(mode | QIODevice::Unbuffered))
+    QFile file;
+    if (!platform::openOwnFileForWriting(file, s.partial, status != 206))
         throw UpdateError(kNotWritable);
 
     const milliseconds silence = kes::time::scaled(timing::kUpdateSilence);
@@ -195,6 +194,15 @@ void clearOldPackages(const QString& dir, const QString& keepA, const QString& k
     }
 }
 
+// A link itself, not what it points at; a folder only when empty.
+void removeEntry(const QString& path) {
+    const QFileInfo fi(path);
+    if (fi.isDir() && !fi.isSymLink())
+        QDir().rmdir(path);
+    else
+        QFile::remove(path);
+}
+
 QString mbText(qint64 bytes) {
     return QString::number(static_cast<double>(bytes) / kMiB, 'f', 1);
 }
@@ -208,11 +216,15 @@ QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgres
     clearOldPackages(dir, partial, package);
 
     // The partial file exists before the first attempt, so that a network failure is told
-    // apart from a folder we cannot write to.
+    // apart from a folder we cannot write to. Whatever else sits under its name (a link planted
+    // in the shared temporary folder) is removed, and the download starts from 0.
     {
-        QFile f(partial);
-        if (!f.open(QIODevice::Append))
-            throw UpdateError(kNotWritable);
+        QFile f;
+        if (!platform::openOwnFileForWriting(f, partial, false)) {
+            removeEntry(partial);
+            if (!platform::openOwnFileForWriting(f, partial, true))
+                throw UpdateError(kNotWritable);
+        }
     }
 
     DownloadState s;
