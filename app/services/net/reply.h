@@ -26,6 +26,7 @@ inline QJsonObject failure(const QString& error) {
 QString textOf(const QJsonValue& v);
 
 // A reply body as the object it must be; nothing when it is not JSON or JSON of another kind.
+// Integers beyond 64 bits come as texts of their exact digits.
 std::optional<QJsonObject> objectOf(const QByteArray& body);
 
 // The plan list of a "/plans" reply: its "plans" when that is a list of objects only.
