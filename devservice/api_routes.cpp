@@ -29,7 +29,8 @@ bool plausibleEmail(const QString& email) {
 
 // Node fields that only the service uses; /nodes leaves them out.
 const QStringList& internalNodeFields() {
-    static const QStringList fields{"exit_ip", "fallback", "fault", "mode", "connect_error", "wg_port"};
+    static const QStringList fields{"exit_ip", "fallback",       "fault",      "mode",  "connect_error",
+                                    "wg_port", "wg_private_key", "wg_address", "wg_mtu"};
     return fields;
 }
 
@@ -230,12 +231,16 @@ HttpResponse ApiRoutes::connectNode(const Session& s, const QString& id, const Q
         c.clientKeys.insert(device, generateKeyPair());
         c.clientAddresses.insert(device, static_cast<int>(c.clientAddresses.size()) + 2);
     }
-    if (!c.nodeKeys.contains(id))
-        c.nodeKeys.insert(id, generateKeyPair());
+    if (!c.nodeKeys.contains(id)) {
+        // A node that a test runs for real (wireguard-go in a namespace) brings its own key.
+        const KeyPair seeded = keyPairOf(node->value("wg_private_key").toString());
+        c.nodeKeys.insert(id, seeded.publicKey.isEmpty() ? generateKeyPair() : seeded);
+    }
     const int n = c.clientAddresses.value(device);
     WireGuardConfInput in;
     in.privateKey = c.clientKeys.value(device).privateKey;
-    in.address = QString("10.66.%1.%2/32").arg(n / 250).arg(n % 250 + 2);
+    in.address = node->value("wg_address").toString(QString("10.66.%1.%2/32").arg(n / 250).arg(n % 250 + 2));
+    in.mtu = node->value("wg_mtu").toInt(1420);
     in.serverPublicKey = c.nodeKeys.value(id).publicKey;
     QString host = ServiceState::idText(node->value("endpoint"));
     if (host.contains(u':'))

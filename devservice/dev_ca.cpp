@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -33,7 +34,7 @@ bool runOpenssl(const QStringList& args, const QString& workDir, QString* error)
     return true;
 }
 
-bool load(const QString& dir, DevCertificates* out) {
+bool load(const QString& dir, const QString& address, DevCertificates* out) {
     QFile ca(dir + "/" + kCa), cert(dir + "/" + kCert), key(dir + "/" + kKey);
     if (!ca.open(QIODevice::ReadOnly) || !cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
         return false;
@@ -50,7 +51,8 @@ bool load(const QString& dir, DevCertificates* out) {
     if (k.isNull() || c.expiryDate() < soon || caList.first().expiryDate() < soon ||
         c.issuerInfo(QSslCertificate::CommonName) !=
             caList.first().subjectInfo(QSslCertificate::CommonName) ||
-        !c.subjectAlternativeNames().values(QSsl::IpAddressEntry).contains("127.0.0.1"))
+        !c.subjectAlternativeNames().values(QSsl::IpAddressEntry).contains("127.0.0.1") ||
+        !c.subjectAlternativeNames().values(QSsl::IpAddressEntry).contains(address))
         return false;
     out->caPath = QDir(dir).absoluteFilePath(kCa);
     out->server = c;
@@ -58,46 +60,52 @@ bool load(const QString& dir, DevCertificates* out) {
     return true;
 }
 
-bool create(const QString& dir, QString* error) {
+bool create(const QString& dir, const QString& address, QString* error) {
     QTemporaryDir work(dir + "/.work-XXXXXX");
     if (!work.isValid()) {
         *error = "cannot create a work folder in " + dir;
         return false;
     }
     const QString w = work.path();
+    const bool loopback = QHostAddress(address).isLoopback();
+    QString constraints = "nameConstraints=critical,permitted;IP:127.0.0.0/255.0.0.0,permitted;DNS:localhost";
+    if (!loopback)
+        constraints += ",permitted;IP:" + address + "/255.255.255.255";
     {
         QFile ext(w + "/server.ext");
         if (!ext.open(QIODevice::WriteOnly))
             return false;
+        const QByteArray extra = loopback ? QByteArray() : ",IP:" + address.toLatin1();
         ext.write("basicConstraints=critical,CA:FALSE\n"
                   "keyUsage=critical,digitalSignature,keyEncipherment\n"
                   "extendedKeyUsage=serverAuth\n"
-                  "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+                  "subjectAltName=IP:127.0.0.1,DNS:localhost" +
+                  extra +
+                  "\n"
                   "authorityKeyIdentifier=keyid\n");
     }
     const QString serial = "0x" + QString::number(QRandomGenerator::system()->generate64() >> 1, 16);
-    const QStringList caArgs{
-        "req",
-        "-x509",
-        "-newkey",
-        "ec",
-        "-pkeyopt",
-        "ec_paramgen_curve:prime256v1",
-        "-nodes",
-        "-keyout",
-        "ca.key",
-        "-out",
-        "ca.pem",
-        "-days",
-        "3650",
-        "-subj",
-        "/O=Kestrel dev/CN=Kestrel Dev CA",
-        "-addext",
-        "basicConstraints=critical,CA:TRUE,pathlen:0",
-        "-addext",
-        "keyUsage=critical,keyCertSign,cRLSign",
-        "-addext",
-        "nameConstraints=critical,permitted;IP:127.0.0.0/255.0.0.0,permitted;DNS:localhost"};
+    const QStringList caArgs{"req",
+                             "-x509",
+                             "-newkey",
+                             "ec",
+                             "-pkeyopt",
+                             "ec_paramgen_curve:prime256v1",
+                             "-nodes",
+                             "-keyout",
+                             "ca.key",
+                             "-out",
+                             "ca.pem",
+                             "-days",
+                             "3650",
+                             "-subj",
+                             "/O=Kestrel dev/CN=Kestrel Dev CA",
+                             "-addext",
+                             "basicConstraints=critical,CA:TRUE,pathlen:0",
+                             "-addext",
+                             "keyUsage=critical,keyCertSign,cRLSign",
+                             "-addext",
+                             constraints};
     const QStringList csrArgs{"req",
                               "-newkey",
                               "ec",
@@ -128,12 +136,13 @@ bool create(const QString& dir, QString* error) {
 
 } // namespace
 
-bool loadOrCreateCertificates(const QString& directory, DevCertificates* out, QString* error) {
+bool loadOrCreateCertificates(const QString& directory, DevCertificates* out, QString* error,
+                              const QString& address) {
     if (!QDir().mkpath(directory)) {
         *error = "cannot create " + directory;
         return false;
     }
-    if (load(directory, out))
+    if (load(directory, address, out))
         return true;
     QLockFile lock(directory + "/.lock");
     lock.setStaleLockTime(120000);
@@ -141,11 +150,11 @@ bool loadOrCreateCertificates(const QString& directory, DevCertificates* out, QS
         *error = "another devservice holds " + directory + "/.lock";
         return false;
     }
-    if (load(directory, out)) // made by another devservice while we waited
+    if (load(directory, address, out)) // made by another devservice while we waited
         return true;
-    if (!create(directory, error))
+    if (!create(directory, address, error))
         return false;
-    if (!load(directory, out)) {
+    if (!load(directory, address, out)) {
         *error = "the new certificates in " + directory + " do not load";
         return false;
     }

@@ -1,5 +1,6 @@
 // devservice: the whole service API on loopback over HTTPS, for development and tests.
-//   devservice [--port N] [--state FILE] [--ca-dir DIR] [--downloads DIR] [--exit-with-stdin]
+//   devservice [--port N] [--listen ADDRESS] [--state FILE] [--ca-dir DIR] [--downloads DIR]
+//              [--exit-with-stdin]
 // The first line on stdout is "<origin> <path of the CA certificate>"; the rest goes to stderr.
 #include "devservice/dev_ca.h"
 #include "devservice/dispatcher.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -55,16 +57,19 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("devservice");
 
     QCommandLineParser cli;
-    cli.setApplicationDescription("Kestrel local test service (HTTPS on 127.0.0.1)");
+    cli.setApplicationDescription("Kestrel local test service (HTTPS on 127.0.0.1 by default)");
     cli.addHelpOption();
     const QCommandLineOption port("port", "port to listen on, 0 for any free one", "N", "8443");
+    // Another address than loopback is for a test's own network namespaces, where the client
+    // reaches the service through a veth pair or a tunnel.
+    const QCommandLineOption listen("listen", "IPv4 address to listen on", "ADDRESS", "127.0.0.1");
     const QCommandLineOption state("state", "JSON file that seeds accounts, nodes, plans, version", "FILE");
     const QCommandLineOption caDir("ca-dir", "folder of the dev CA and server certificate", "DIR",
                                    QCoreApplication::applicationDirPath() + "/dev-ca");
     const QCommandLineOption downloads("downloads", "folder served under /downloads/", "DIR",
                                        QCoreApplication::applicationDirPath() + "/downloads");
     const QCommandLineOption exitWithStdin("exit-with-stdin", "end when standard input closes (parent gone)");
-    cli.addOptions({port, state, caDir, downloads, exitWithStdin});
+    cli.addOptions({port, listen, state, caDir, downloads, exitWithStdin});
     cli.process(app);
 
     QTextStream err(stderr);
@@ -77,6 +82,14 @@ int main(int argc, char** argv) {
     const int portNumber = cli.value(port).toInt(&portOk);
     if (!portOk || portNumber < 0 || portNumber > 65535)
         return fail("bad --port");
+    const QHostAddress address(cli.value(listen));
+    if (address.protocol() != QAbstractSocket::IPv4Protocol)
+        return fail("bad --listen (an IPv4 address)");
+    const QString host = address.toString();
+    // The build's shared CA folder stays the loopback one; another address gets a folder of its own.
+    QString caFolder = cli.value(caDir);
+    if (!cli.isSet(caDir) && !address.isLoopback())
+        caFolder += "-" + host;
 
     ServiceContext context;
     QString error;
@@ -89,16 +102,16 @@ int main(int argc, char** argv) {
     context.downloadsDir = QDir(dl).exists() ? QDir(dl).absolutePath() : QString();
 
     DevCertificates certs;
-    if (!loadOrCreateCertificates(QDir(cli.value(caDir)).absolutePath(), &certs, &error))
+    if (!loadOrCreateCertificates(QDir(caFolder).absolutePath(), &certs, &error, host))
         return fail(error);
 
     Dispatcher dispatcher(context);
     TlsServer server(certs.server, certs.serverKey,
                      [&dispatcher](const HttpRequest& r, HttpConnection* c) { dispatcher.handle(r, c); });
-    if (!server.listen(QHostAddress::LocalHost, static_cast<quint16>(portNumber)))
-        return fail("cannot listen on 127.0.0.1:" + QString::number(portNumber) + ": " +
+    if (!server.listen(address, static_cast<quint16>(portNumber)))
+        return fail("cannot listen on " + host + ":" + QString::number(portNumber) + ": " +
                     server.errorString());
-    context.origin = "https://127.0.0.1:" + QString::number(server.serverPort());
+    context.origin = "https://" + host + ":" + QString::number(server.serverPort());
 
     std::printf("%s %s\n", qPrintable(context.origin), qPrintable(QDir::toNativeSeparators(certs.caPath)));
     std::fflush(stdout);

@@ -24,13 +24,30 @@ KeyPair generateKeyPair() {
     return out;
 }
 
+KeyPair keyPairOf(const QString& privateKey) {
+    KeyPair out;
+    const QByteArray raw = QByteArray::fromBase64(privateKey.toLatin1());
+    if (raw.size() != 32)
+        return out;
+    EVP_PKEY* key = EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr,
+                                                 reinterpret_cast<const unsigned char*>(raw.data()), 32);
+    QByteArray pub(32, 0);
+    size_t pubLen = 32;
+    if (key && EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(pub.data()), &pubLen) == 1) {
+        out.privateKey = QString::fromLatin1(raw.toBase64());
+        out.publicKey = QString::fromLatin1(pub.toBase64());
+    }
+    EVP_PKEY_free(key);
+    return out;
+}
+
 QString wireGuardConf(const WireGuardConfInput& in) {
     QString conf;
     conf += "[Interface]\n";
     conf += "PrivateKey = " + in.privateKey + "\n";
     conf += "Address = " + in.address + "\n";
     conf += "DNS = 1.1.1.1, 8.8.8.8\n";
-    conf += "MTU = 1420\n";
+    conf += "MTU = " + QString::number(in.mtu) + "\n";
     conf += "# kes-dev-report = " + in.reportUrl + "\n";
     if (!in.fault.isEmpty())
         conf += "# kes-dev-fault = " + in.fault + "\n";

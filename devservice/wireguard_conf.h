@@ -12,10 +12,13 @@ struct KeyPair {
 };
 
 KeyPair generateKeyPair();
+// The pair of a given private key (base64); empty when it is not a 32-byte key.
+KeyPair keyPairOf(const QString& privateKey);
 
 struct WireGuardConfInput {
     QString privateKey;
     QString address; // e.g. 10.66.0.2/32
+    int mtu = 1420;
     QString serverPublicKey;
     QString endpoint;  // host:port
     QString reportUrl; // <origin>/_dev/tunnel/<escaped id>

@@ -62,7 +62,12 @@ bool DevService::start(const QJsonObject& state, const Options& options) {
         args << "--downloads" << options.downloadsDir;
     args << options.extraArguments;
     m_process = std::make_unique<QProcess>();
-    m_process->setProgram(binaryPath());
+    if (options.launcher.isEmpty()) {
+        m_process->setProgram(binaryPath());
+    } else {
+        m_process->setProgram(options.launcher.first());
+        args = options.launcher.mid(1) + QStringList{binaryPath()} + args;
+    }
     m_process->setArguments(args);
     m_process->start();
     if (!m_process->waitForStarted(10000)) {
@@ -75,7 +80,7 @@ bool DevService::start(const QJsonObject& state, const Options& options) {
     while (!m_process->canReadLine() && m_process->state() == QProcess::Running && !deadline.hasExpired())
         m_process->waitForReadyRead(static_cast<int>(qMin<qint64>(deadline.remainingTime(), 1000)));
     const QList<QByteArray> first = m_process->readLine().trimmed().split(' ');
-    if (first.size() != 2 || !first[0].startsWith("https://127.0.0.1:")) {
+    if (first.size() != 2 || !first[0].startsWith("https://")) {
         m_error =
             "devservice gave no origin line: " + QString::fromLocal8Bit(m_process->readAllStandardError());
         stop();
@@ -117,12 +122,12 @@ DevService::Reply DevService::call(const QByteArray& method, const QByteArray& t
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
     socket.setSslConfiguration(config);
     const QDeadlineTimer deadline(timeoutMs);
-    socket.connectToHostEncrypted("127.0.0.1", port());
+    const QString host = QUrl(m_origin).host();
+    socket.connectToHostEncrypted(host, port());
     if (!socket.waitForEncrypted(static_cast<int>(deadline.remainingTime())))
         return reply;
-    QByteArray request = method + ' ' + target +
-                         " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port()) +
-                         "\r\nConnection: close\r\n";
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: " + host.toLatin1() + ":" +
+                         QByteArray::number(port()) + "\r\nConnection: close\r\n";
     for (const auto& h : headers)
         request += h.first + ": " + h.second + "\r\n";
     if (!body.isEmpty() || method == "POST")

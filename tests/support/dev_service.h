@@ -21,6 +21,7 @@ namespace kes::test {
 struct DevServiceOptions {
     QString downloadsDir; // served under /downloads/ (default: the build's folder)
     QStringList extraArguments;
+    QStringList launcher;       // what the binary is started under, e.g. {"ip", "netns", "exec", ns}
     bool setEnvironment = true; // export the origin, CA and echo URLs to this process
 };
 
@@ -54,7 +55,7 @@ class DevService {
     bool isRunning() const;
     QString lastError() const { return m_error; }
 
-    QString origin() const { return m_origin; } // https://127.0.0.1:<port>
+    QString origin() const { return m_origin; } // https://127.0.0.1:<port>, or the --listen address
     QString caPath() const { return m_caPath; }
     quint16 port() const;
     QString url(const QString& path) const { return m_origin + path; }
