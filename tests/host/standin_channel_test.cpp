@@ -3,6 +3,7 @@
 #include "standin_env.h"
 
 #include "host/core/system_proxy.h"
+#include "host/platform/posix/service_record.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,25 @@ TEST_F(StandinChannel, NothingRunningMeansDisconnected) {
     EXPECT_EQ(channel.call("kernelReady").value, Value(false));
     EXPECT_EQ(channel.call("singboxReady").value, Value(false));
     EXPECT_EQ(channel.call("disconnect").value, Value(true));
+}
+
+// A real tunnel's record names its interface: the host's status is that interface's state.
+TEST_F(StandinChannel, ARealTunnelIsAsUpAsItsInterface) {
+    namespace standin = kes::host::standin;
+    const std::string service = "WireGuardTunnel$kestrel";
+    const struct {
+        const char* interfaceName;
+        const char* status;
+    } cases[] = {
+        {"lo", "connected"},          // up and running
+        {"kes-none", "disconnected"}, // gone with its program: installed, not running
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(standin::writeServiceRecord(service, {"running", 1, c.interfaceName}));
+        EXPECT_EQ(channel.call("status").value, Value(c.status)) << c.interfaceName;
+    }
+    standin::removeServiceRecord(service);
+    EXPECT_EQ(channel.call("status").value, Value("disconnected"));
 }
 
 TEST_F(StandinChannel, UndecodableCallGetsAClearError) {

@@ -19,5 +19,7 @@ inline constexpr milliseconds kDaemonStartLimit = 10s; // install waits for the 
 inline constexpr milliseconds kDaemonStopLimit = 15s;  // uninstall waits for the daemon to end
 inline constexpr milliseconds kDialLimit = 10s;        // sing-box's outbound connect
 inline constexpr milliseconds kRequestHeadLimit = 30s; // sing-box waits for a request head
+inline constexpr milliseconds kToolLimit = 10s;        // real tunnel: one run of ip or wg
+inline constexpr milliseconds kInterfaceLimit = 5s; // real tunnel: wireguard-go makes or drops its interface
 
 } // namespace kes::fakes::timing

@@ -3,9 +3,11 @@
 //   wireguard.exe /uninstalltunnelservice <name> stop and remove it
 // The "service" is a daemon (this program again, with an internal switch) that keeps the
 // stand-in's record of "WireGuardTunnel$<name>" and reports up/down to the URL of the
-// configuration's "# kes-dev-report" line.
+// configuration's "# kes-dev-report" line. With KES_STANDIN_TUNNEL=wireguard-go the service is
+// a real userspace WireGuard interface instead (real_tunnel.h).
 #include "fake_timing.h"
 #include "https_post.h"
+#include "real_tunnel.h"
 #include "wireguard_conf.h"
 
 #include "host/platform/posix/proc_info.h"
@@ -72,6 +74,28 @@ template <typename F> bool waitFor(std::chrono::milliseconds limit, F done) {
     return true;
 }
 
+// The real tunnel: up as wg-quick would bring it up, or nothing of it left and the reason said.
+int installReal(const std::string& service, const std::string& tunnel, const std::string& text) {
+    if (standin::readServiceRecord(service)) {
+        std::cerr << "wireguard: tunnel service " << service << " already installed\n";
+        return 1;
+    }
+    QuickConf conf = splitQuickConf(text);
+    for (const std::string& key : conf.ignored)
+        std::cerr << "wireguard: " << key << " is not applied by the stand-in\n";
+    RealTunnel up = bringUpRealTunnel(tunnel, conf);
+    if (!up.pid) {
+        std::cerr << "wireguard: tunnel " << tunnel << " not started: " << up.error << "\n";
+        return 1;
+    }
+    if (!standin::writeServiceRecord(service, {"running", *up.pid, tunnel})) {
+        takeDownRealTunnel(tunnel, *up.pid);
+        std::cerr << "wireguard: cannot write the service record\n";
+        return 1;
+    }
+    return 0;
+}
+
 int install(const std::string& confPath) {
     auto text = readText(confPath);
     if (!text) {
@@ -99,6 +123,8 @@ int install(const std::string& confPath) {
         return 1;
     }
     std::string service = serviceName(tunnel);
+    if (realTunnelMode())
+        return installReal(service, tunnel, *text);
     // A service that is on its way out is waited for; any other is in the way.
     if (auto old = standin::readServiceRecord(service)) {
         bool leaving = old->state == "stop_pending" && daemonAlive(*old);
@@ -142,6 +168,11 @@ int uninstall(const std::string& tunnel) {
     if (!r) {
         std::cerr << "wireguard: tunnel service " << service << " is not installed\n";
         return 1;
+    }
+    if (!r->interfaceName.empty()) {
+        takeDownRealTunnel(r->interfaceName, r->pid);
+        standin::removeServiceRecord(service);
+        return 0;
     }
     if (daemonAlive(*r)) {
         ::kill(r->pid, SIGTERM);

@@ -20,6 +20,8 @@ std::optional<ServiceRecord> readServiceRecord(const std::string& serviceName) {
             r.state = line.substr(6);
         else if (line.rfind("pid=", 0) == 0)
             r.pid = static_cast<pid_t>(std::strtol(line.c_str() + 4, nullptr, 10));
+        else if (line.rfind("interface=", 0) == 0)
+            r.interfaceName = line.substr(10);
     }
     return r;
 }
@@ -29,6 +31,8 @@ bool writeServiceRecord(const std::string& serviceName, const ServiceRecord& rec
     makePath(file.substr(0, file.find_last_of('/')), 0700);
     std::ostringstream out;
     out << "state=" << record.state << "\npid=" << record.pid << "\n";
+    if (!record.interfaceName.empty())
+        out << "interface=" << record.interfaceName << "\n";
     return writeAtomically(file, out.str(), 0600);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in's record of a service, written by the fake wireguard's service daemon.
-// File format: "state=<start_pending|running|stop_pending>\npid=<daemon pid>\n".
+// File format: "state=<start_pending|running|stop_pending>\npid=<daemon pid>\n", and for a real
+// tunnel "interface=<name>\n" (the pid is then wireguard-go's).
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -10,6 +11,7 @@ namespace kes::host::standin {
 struct ServiceRecord {
     std::string state;
     pid_t pid = 0;
+    std::string interfaceName; // a real tunnel: its state is that of this interface
 };
 
 std::optional<ServiceRecord> readServiceRecord(const std::string& serviceName);
