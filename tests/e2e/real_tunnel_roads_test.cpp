@@ -1,0 +1,165 @@
+// The road with a real WireGuard tunnel: kesctl in the client's namespace connects a line whose
+// configuration the stand-in applies with wireguard-go, and the echo of the service in the node's
+// namespace sees the node's exit address only while the traffic really goes through the tunnel.
+// Run by tests/e2e/netns_rig.sh, which makes the namespaces and removes them.
+#include "tests/e2e/tunnel_rig.h"
+#include "tests/support/shell_toasts.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+using kes::test::KesctlRun;
+using kes::test::TunnelRig;
+namespace toast = kes::test::toast;
+
+namespace {
+// Bounds on events that normally come within a second or two; no test waits them out.
+constexpr int kEventLimitMs = 30000;
+
+QString field(const QJsonObject& o, const char* name) {
+    return o.value(QLatin1String(name)).toString();
+}
+
+// Reads the JSON lines of a running kesctl until one satisfies `done`; false at the limit.
+bool readUntil(QProcess& p, QList<QJsonObject>& seen, const std::function<bool(const QJsonObject&)>& done) {
+    const QDeadlineTimer limit(kEventLimitMs);
+    while (!limit.hasExpired()) {
+        while (p.canReadLine()) {
+            const QJsonObject line = QJsonDocument::fromJson(p.readLine()).object();
+            seen << line;
+            if (done(line))
+                return true;
+        }
+        if (p.state() != QProcess::Running && !p.canReadLine())
+            return false;
+        p.waitForReadyRead(100);
+    }
+    return false;
+}
+} // namespace
+
+class RealTunnelRoadsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TunnelRig> rig_;
+    QElapsedTimer clock_;
+
+    // The connection as kesctl sees it now: the host's word and the echo's.
+    void expectStatus(const char* status, const QString& exit) {
+        const KesctlRun s = rig_->kesctl({QStringLiteral("status")});
+        QCOMPARE(s.exitCode, 0);
+        QCOMPARE(field(s.last(), "status"), QString::fromLatin1(status));
+        QCOMPARE(field(s.last(), "exit_ip"), exit);
+    }
+
+    void expectNothingLeft() {
+        QCOMPARE(rig_->leftovers(), QStringList());
+        expectStatus("disconnected", TunnelRig::clientAddress());
+    }
+
+    // A connect that cannot carry traffic: refused as the connect flow says (the second toast is
+    // the start message), the local network restored, no tunnel left.
+    void expectFailedConnect(const char* line, const QString& startMessage) {
+        const KesctlRun c = rig_->kesctl({QStringLiteral("connect"), QString::fromLatin1(line)});
+        QCOMPARE(c.exitCode, 1);
+        QCOMPARE(c.last().value("ok").toBool(), false);
+        QCOMPARE(c.toasts(), (QStringList{toast::kNotVerified, startMessage}));
+        expectNothingLeft();
+    }
+
+  private slots:
+    void initTestCase() {
+        if (const QString why = TunnelRig::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        rig_ = std::make_unique<TunnelRig>();
+        QVERIFY2(rig_->start(), qPrintable(rig_->error()));
+    }
+
+    void init() { clock_.start(); }
+    void cleanup() {
+        qInfo("%s: %lld ms", QTest::currentTestFunction(), static_cast<long long>(clock_.elapsed()));
+        rig_->stopNode();
+    }
+    void cleanupTestCase() { rig_.reset(); }
+
+    void tunnelCarriesTheTraffic() {
+        expectStatus("disconnected", TunnelRig::clientAddress());
+        QVERIFY2(rig_->startNode(), qPrintable(rig_->error()));
+        const KesctlRun c = rig_->kesctl({QStringLiteral("connect"), QStringLiteral("wg-1")});
+        QCOMPARE(c.exitCode, 0);
+        QCOMPARE(c.last().value("ok").toBool(), true);
+        QCOMPARE(c.toasts(), QStringList());
+        QCOMPARE(field(c.last(), "exit_ip"), TunnelRig::exitAddress());
+        QVERIFY(rig_->leftovers().contains(QStringLiteral("interface kestrel")));
+        expectStatus("connected", TunnelRig::exitAddress());
+
+        const KesctlRun d = rig_->kesctl({QStringLiteral("disconnect")});
+        QCOMPARE(d.exitCode, 0);
+        expectNothingLeft();
+    }
+
+    // The conf names a key the node does not hold: the interface comes up (the host answers
+    // true, so there is no start message), no handshake ever completes, and only the exit check
+    // notices.
+    void wrongPeerKeyGetsNoHandshake() {
+        QVERIFY2(rig_->startNode(), qPrintable(rig_->error()));
+        expectFailedConnect("wrongkey-1", toast::kStartFailed);
+    }
+
+    // The install fails and the host answers false, whose start message the user sees.
+    void linesTheInterfaceRefuses() {
+        const struct {
+            const char* line;
+            const char* reason; // what the stand-in's log says
+        } cases[] = {
+            {"badaddr-1", "Address = ff02::1/128: the interface refuses it"},
+            {"badmtu-1", "invalid MTU"},
+        };
+        for (const auto& c : cases) {
+            expectFailedConnect(c.line, QStringLiteral("隧道服务未能启动"));
+            QVERIFY2(rig_->standinLog().contains(QLatin1String(c.reason)), qPrintable(rig_->standinLog()));
+        }
+    }
+
+    // The node goes away under a connected client: the host still sees its interface up, so
+    // only the guard's exit checks find the line broken, and self-healing reconnects (to the
+    // same line, the only one offered, once the node is back).
+    void nodeDropsTheTunnel() {
+        QVERIFY2(rig_->offerOnlySoundLine(true), qPrintable(rig_->error()));
+        QVERIFY2(rig_->startNode(), qPrintable(rig_->error()));
+        QCOMPARE(rig_->kesctl({QStringLiteral("connect"), QStringLiteral("wg-1")}).exitCode, 0);
+
+        std::unique_ptr<QProcess> watch = rig_->startKesctl({QStringLiteral("watch"), QStringLiteral("60")});
+        QList<QJsonObject> seen;
+        QVERIFY(readUntil(*watch, seen, [](const QJsonObject& l) {
+            return field(l, "state") == QLatin1String("connected") && l.value("keepConnected").toBool();
+        }));
+        rig_->stopNode();
+        QVERIFY2(readUntil(*watch, seen, [](const QJsonObject& l) { return l.contains("toast"); }),
+                 "no self-healing after the node dropped the tunnel");
+        QCOMPARE(field(seen.last(), "toast"), toast::kBroken);
+        QVERIFY2(rig_->startNode(), qPrintable(rig_->error()));
+        QVERIFY2(readUntil(*watch, seen,
+                           [](const QJsonObject& l) {
+                               return field(l, "state") == QLatin1String("connected") &&
+                                      !l.value("busy").toBool() && !l.value("healing").toBool();
+                           }),
+                 "self-healing did not reconnect");
+        watch->terminate(); // kesctl watch ends on SIGTERM and says so
+        QVERIFY(readUntil(*watch, seen, [](const QJsonObject& l) { return field(l, "event") == "end"; }));
+        watch->waitForFinished(kEventLimitMs);
+        for (const QJsonObject& l : seen)
+            qInfo("watch: %s", QJsonDocument(l).toJson(QJsonDocument::Compact).constData());
+
+        expectStatus("connected", TunnelRig::exitAddress());
+        QCOMPARE(rig_->kesctl({QStringLiteral("disconnect")}).exitCode, 0);
+        expectNothingLeft();
+        QVERIFY2(rig_->offerOnlySoundLine(false), qPrintable(rig_->error()));
+    }
+};
+
+QTEST_GUILESS_MAIN(RealTunnelRoadsTest)
+#include "real_tunnel_roads_test.moc"
