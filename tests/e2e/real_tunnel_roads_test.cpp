@@ -60,13 +60,13 @@ class RealTunnelRoadsTest : public QObject {
         expectStatus("disconnected", TunnelRig::clientAddress());
     }
 
-    // A connect that cannot carry traffic: refused as the connect flow says (the second toast is
-    // the start message), the local network restored, no tunnel left.
-    void expectFailedConnect(const char* line, const QString& startMessage) {
+    // A connect that cannot carry traffic: refused as the connect flow says, the local network
+    // restored, no tunnel left.
+    void expectFailedConnect(const char* line, const QStringList& toasts) {
         const KesctlRun c = rig_->kesctl({QStringLiteral("connect"), QString::fromLatin1(line)});
         QCOMPARE(c.exitCode, 1);
         QCOMPARE(c.last().value("ok").toBool(), false);
-        QCOMPARE(c.toasts(), (QStringList{toast::kNotVerified, startMessage}));
+        QCOMPARE(c.toasts().join(" | "), toasts.join(" | "));
         expectNothingLeft();
     }
 
@@ -102,11 +102,11 @@ class RealTunnelRoadsTest : public QObject {
     }
 
     // The conf names a key the node does not hold: the interface comes up (the host answers
-    // true, so there is no start message), no handshake ever completes, and only the exit check
-    // notices.
+    // true: the start went well, so no start message or elevation hint follows), no handshake
+    // ever completes, and only the exit check notices.
     void wrongPeerKeyGetsNoHandshake() {
         QVERIFY2(rig_->startNode(), qPrintable(rig_->error()));
-        expectFailedConnect("wrongkey-1", toast::kStartFailed);
+        expectFailedConnect("wrongkey-1", {toast::kNotVerified});
     }
 
     // The install fails and the host answers false, whose start message the user sees.
@@ -119,7 +119,7 @@ class RealTunnelRoadsTest : public QObject {
             {"badmtu-1", "invalid MTU"},
         };
         for (const auto& c : cases) {
-            expectFailedConnect(c.line, QStringLiteral("隧道服务未能启动"));
+            expectFailedConnect(c.line, {toast::kNotVerified, QStringLiteral("隧道服务未能启动")});
             QVERIFY2(rig_->standinLog().contains(QLatin1String(c.reason)), qPrintable(rig_->standinLog()));
         }
     }
