@@ -1,7 +1,10 @@
 // Start-up figures of the real program under X (Xvfb when there is no display): process start to
 // the first frame of the login screen and of the signed-in frame (median, min and max of the
 // runs), its resident memory once started, and its CPU while connected and idle (all threads).
-// The program runs against a devservice of its own, at real time, from temporary folders.
+// The program runs against a devservice of its own, at real time, from temporary folders. Xvfb
+// has no GPU: Qt's default scene graph then draws with OpenGL through Mesa's software
+// rasteriser, whose start costs most of the time, so the figures are also given with Qt Quick's
+// own software renderer (QT_QUICK_BACKEND=software).
 //   kes_startup_bench [runs] [idle seconds]      (default 10 runs, 60 s idle)
 #include "tests/support/dev_service.h"
 
@@ -21,8 +24,13 @@ namespace {
 
 constexpr int kFrameLimitMs = 30000;
 
+// The scene graph of a run: Qt's default, or its software renderer.
+const char* gBackend = "";
+
 QProcessEnvironment programEnvironment(const QTemporaryDir& home, const char* firstFrame) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (gBackend[0])
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QLatin1String(gBackend));
     for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
         env.insert(QLatin1String(v), home.filePath(QLatin1String(v)));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -50,14 +58,16 @@ double timeToFirstFrame(QProcess& p) {
 }
 
 void printRuns(const char* label, std::vector<double> ms) {
+    const char* backend = gBackend[0] ? gBackend : "default";
     std::sort(ms.begin(), ms.end());
     if (ms.empty() || ms.front() < 0) {
-        std::printf("%s: the first frame never came\n", label);
+        std::printf("%s (%s): the first frame never came\n", label, backend);
         return;
     }
     const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
-    std::printf("%s: median %.0f ms, min %.0f ms, max %.0f ms (%zu runs)\n", label, median, ms.front(), ms.back(),
-                ms.size());
+    std::printf("%s (%s): median %.0f ms, min %.0f ms, max %.0f ms (%zu runs)\n", label, backend, median,
+                ms.front(), ms.back(), ms.size());
+    std::fflush(stdout);
 }
 
 std::vector<double> startRuns(const QTemporaryDir& home, int runs) {
@@ -125,38 +135,52 @@ int main(int argc, char** argv) {
         std::printf("startup: skipped (the devservice did not start: %s)\n", qPrintable(service.lastError()));
         return 1;
     }
+    QTemporaryDir signedOut;
     QTemporaryDir home;
-    printRuns("first frame of the login screen", startRuns(home, runs));
-
     if (!kesctl(home, {QStringLiteral("login"), QLatin1String(kes::test::DevService::demoEmail)})) {
         std::printf("startup: kesctl login failed\n");
         return 1;
     }
-    printRuns("first frame of the signed-in frame", startRuns(home, runs));
+    for (const char* backend : {"", "software"}) {
+        gBackend = backend;
+        printRuns("first frame of the login screen", startRuns(signedOut, runs));
+        printRuns("first frame of the signed-in frame", startRuns(home, runs));
+    }
 
     // Connected through kesctl (the tunnel service stays up), then the program adopts it.
+    gBackend = "";
     if (!kesctl(home, {QStringLiteral("connect"), QStringLiteral("auto")})) {
         std::printf("startup: kesctl connect failed\n");
         return 1;
     }
-    QProcess p;
-    p.setProcessEnvironment(programEnvironment(home, "report"));
-    if (timeToFirstFrame(p) < 0) {
-        std::printf("startup: the window did not come up\n");
-        return 1;
+    for (const char* backend : {"software", ""}) {
+        gBackend = backend;
+        QProcess p;
+        p.setProcessEnvironment(programEnvironment(home, "report"));
+        if (timeToFirstFrame(p) < 0) {
+            std::printf("startup: the window did not come up\n");
+            return 1;
+        }
+        QThread::sleep(3); // the account, the lines and the host's status arrive
+        std::printf("resident memory after start, signed in and connected (%s): %.1f MB\n",
+                    backend[0] ? backend : "default", residentKb(p.processId()) / 1024.0);
+        std::fflush(stdout);
+        if (backend[0]) {
+            p.kill();
+            p.waitForFinished();
+            continue;
+        }
+        const long long before = cpuTicks(p.processId());
+        QElapsedTimer idle;
+        idle.start();
+        QThread::sleep(static_cast<unsigned long>(idleSeconds));
+        const long long after = cpuTicks(p.processId());
+        const double seconds = double(idle.nsecsElapsed()) / 1e9;
+        const double cpu = double(after - before) / double(sysconf(_SC_CLK_TCK)) / seconds * 100.0;
+        std::printf("CPU while connected and idle for %.0f s: %.2f %% (all threads)\n", seconds, cpu);
+        p.kill();
+        p.waitForFinished();
     }
-    QThread::sleep(3); // the account, the lines and the host's status arrive
-    std::printf("resident memory after start (signed in, connected): %.1f MB\n", residentKb(p.processId()) / 1024.0);
-    const long long before = cpuTicks(p.processId());
-    QElapsedTimer idle;
-    idle.start();
-    QThread::sleep(static_cast<unsigned long>(idleSeconds));
-    const long long after = cpuTicks(p.processId());
-    const double seconds = double(idle.nsecsElapsed()) / 1e9;
-    const double cpu = double(after - before) / double(sysconf(_SC_CLK_TCK)) / seconds * 100.0;
-    std::printf("CPU while connected and idle for %.0f s: %.2f %% (all threads)\n", seconds, cpu);
-    p.kill();
-    p.waitForFinished();
     kesctl(home, {QStringLiteral("disconnect")});
     return 0;
 }

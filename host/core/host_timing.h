@@ -33,4 +33,8 @@ inline constexpr milliseconds kSettingsBroadcastLimit = 1500ms;
 // How long a terminated proxy may take to be gone (so its port is free for the next one).
 inline constexpr milliseconds kTerminateWait = 2s;
 
+// The main window is seen from its first frame on; if none comes by then, it is shown as it is
+// rather than left running unseen.
+inline constexpr milliseconds kFirstFrameLimit = 5s;
+
 } // namespace kes::host::timing

@@ -1,9 +1,11 @@
 #include "host/main/host_window.h"
 
+#include "host/core/host_timing.h"
 #include "host/main/title_bar_theme.h"
 #include "host/platform/desktop.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace kes::host {
 
@@ -37,6 +39,7 @@ void HostWindow::show(std::function<void()> onFirstFrame) {
                 onFirstFrame();
         },
         Qt::QueuedConnection);
+    QTimer::singleShot(kes::time::scaled(timing::kFirstFrameLimit), this, [native] { setCloaked(native, false); });
     window_->show();
 }
 
