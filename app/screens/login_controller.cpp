@@ -4,6 +4,7 @@
 #include "app/screens/login_rules.h"
 #include "app/services/api.h"
 #include "app/services/net/reply.h"
+#include "app/services/precise_timer.h"
 #include "app/timing.h"
 
 #include <QPointer>
@@ -21,7 +22,9 @@ LoginCalls LoginCalls::api() {
 
 LoginController::LoginController(QObject* parent) : LoginController(LoginCalls::api(), parent) {}
 
-LoginController::LoginController(LoginCalls calls, QObject* parent) : QObject(parent), calls_(std::move(calls)) {
+LoginController::LoginController(LoginCalls calls, QObject* parent)
+    : QObject(parent), calls_(std::move(calls)) {
+    makePrecise(countdownTimer_, false);
     countdownTimer_.setInterval(time::scaled(timing::kSendCodeTick));
     connect(&countdownTimer_, &QTimer::timeout, this, &LoginController::tick);
 }

@@ -4,6 +4,7 @@
 #include "app/services/local_proxy.h"
 #include "app/services/net/network.h"
 #include "app/services/net/reply.h"
+#include "app/services/precise_timer.h"
 #include "app/timing.h"
 
 #include <QCoroSignal>
@@ -42,7 +43,7 @@ QCoro::Task<std::optional<HttpResult>> getOnce(QUrl url, timing::ProbeLimits lim
 
     QPointer<QNetworkReply> reply = client->get(request);
     QTimer timer;
-    timer.setSingleShot(true);
+    makePrecise(timer);
     bool tooLarge = false;
     QByteArray body;
     QObject::connect(&timer, &QTimer::timeout, reply, [reply] { reply->abort(); });

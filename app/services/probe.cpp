@@ -1,6 +1,7 @@
 #include "app/services/probe.h"
 
 #include "app/services/net/network.h"
+#include "app/services/precise_timer.h"
 #include "app/timing.h"
 
 #include <QCoroNetworkReply>
@@ -60,7 +61,7 @@ QCoro::Task<std::optional<ProbeStat>> Probe::once(QString url) {
     QNetworkReply* reply = client->get(request);
     reply->setReadBufferSize(kReadBufferBytes);
     auto* watchdog = new QTimer(client);
-    watchdog->setSingleShot(true);
+    makePrecise(*watchdog);
     QObject::connect(watchdog, &QTimer::timeout, reply, &QNetworkReply::abort);
     const auto arm = [watchdog](milliseconds limit) { watchdog->start(std::max(limit, milliseconds(1))); };
     const auto armWithinOpen = [&](milliseconds limit) {
@@ -103,7 +104,7 @@ QCoro::Task<std::optional<ProbeStat>> Probe::once(QString url) {
     // A trickle within the silence limit would otherwise keep the probe, and with it the whole
     // measurement, running for ever.
     auto* whole = new QTimer(client);
-    whole->setSingleShot(true);
+    makePrecise(*whole);
     QObject::connect(whole, &QTimer::timeout, reply, &QNetworkReply::abort);
     whole->start(time::scaled(timing::kLineProbeWhole));
 

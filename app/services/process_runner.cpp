@@ -1,5 +1,7 @@
 #include "app/services/process_runner.h"
 
+#include "app/services/precise_timer.h"
+
 #include <QProcess>
 #include <QTimer>
 #include <coroutine>
@@ -43,7 +45,7 @@ class ProcessEnd {
             if (e == QProcess::FailedToStart)
                 w->wake();
         });
-        w->timer.setSingleShot(true);
+        makePrecise(w->timer);
         QObject::connect(&w->timer, &QTimer::timeout, &w->context, [w] { w->wake(); });
         w->timer.start(std::max(limit_, std::chrono::milliseconds(1)));
     }
@@ -85,6 +87,10 @@ QCoro::Task<std::optional<ProcessOutput>> run(QString program, QStringList argum
     co_return out;
 }
 } // namespace
+
+QCoro::Task<bool> processEnded(QProcess& process, std::chrono::milliseconds limit) {
+    co_return co_await ProcessEnd(&process, limit);
+}
 
 ProcessRunner systemProcessRunner() {
     return &run;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class QProcess;
+
 namespace kes {
 
 struct ProcessOutput {
@@ -23,5 +25,9 @@ using ProcessRunner = std::function<QCoro::Task<std::optional<ProcessOutput>>(
 
 // Starts real processes (QProcess).
 ProcessRunner systemProcessRunner();
+
+// Waits until `process` has ended (or could not start), at most `limit`; true when it is no
+// longer running.
+QCoro::Task<bool> processEnded(QProcess& process, std::chrono::milliseconds limit);
 
 } // namespace kes

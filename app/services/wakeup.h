@@ -4,6 +4,8 @@
 // call, so the waiter may delete the source freely; a notification while nobody waits is kept
 // for the next wait. (QCoro's signal awaiter resumes from queued calls that can outlive it when a
 // signal fires twice in a row, which a network reply's readyRead does.)
+#include "app/services/precise_timer.h"
+
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -15,8 +17,15 @@ namespace kes {
 class Wakeup : public QObject {
   public:
     Wakeup() {
-        timer_.setSingleShot(true);
-        connect(&timer_, &QTimer::timeout, this, [this] { schedule(); });
+        makePrecise(timer_);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            // never before the limit, however the timer was woken
+            const auto now = std::chrono::steady_clock::now();
+            if (now < deadline_)
+                timer_.start(std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now));
+            else
+                schedule();
+        });
     }
 
     void notify() {
@@ -32,6 +41,7 @@ class Wakeup : public QObject {
             bool await_ready() const noexcept { return w->pending_; }
             void await_suspend(std::coroutine_handle<> h) {
                 w->handle_ = h;
+                w->deadline_ = std::chrono::steady_clock::now() + limit;
                 w->timer_.start(limit);
             }
             bool await_resume() noexcept { return std::exchange(w->pending_, false); }
@@ -57,6 +67,7 @@ class Wakeup : public QObject {
     }
 
     QTimer timer_;
+    std::chrono::steady_clock::time_point deadline_;
     std::coroutine_handle<> handle_;
     bool pending_ = false;
     bool scheduled_ = false;

@@ -3,13 +3,11 @@
 #include "app/shell/shell_flows.h"
 
 #include "app/services/api.h"
+#include "app/services/precise_timer.h"
 #include "app/services/store.h"
 #include "app/services/vpn.h"
 #include "app/shell/status_mapping.h"
 #include "app/timing.h"
-
-#include <QCoroTimer>
-#include <QTimer>
 
 namespace kes::shell {
 
@@ -40,10 +38,7 @@ QCoro::Task<> disconnect(Core s, Caller caller) {
     bool stopped = false;
     for (int attempt = 0; attempt < timing::kDisconnectTries && !stopped; ++attempt) {
         if (attempt > 0) {
-            QTimer pause;
-            pause.setSingleShot(true);
-            pause.start(time::scaled(timing::kDisconnectRetryPause));
-            co_await pause;
+            co_await pauseFor(time::scaled(timing::kDisconnectRetryPause));
         }
         stopped = co_await stopOnce();
     }

@@ -6,12 +6,11 @@
 #include "app/services/connection_guard.h"
 #include "app/services/local_proxy.h"
 #include "app/services/net/port_wait.h"
+#include "app/services/precise_timer.h"
 #include "app/services/vpn.h"
 #include "app/shell/proxy_config.h"
 #include "app/timing.h"
 
-#include <QCoroTimer>
-#include <QTimer>
 #include <chrono>
 #include <exception>
 
@@ -66,10 +65,7 @@ QCoro::Task<bool> tunnelWorksViaProxy(Core s, Address baseline) {
             co_return true;
         if (std::chrono::steady_clock::now() >= deadline)
             co_return false;
-        QTimer pause;
-        pause.setSingleShot(true);
-        pause.start(time::scaled(timing::kProxyCheckPause));
-        co_await pause;
+        co_await pauseFor(time::scaled(timing::kProxyCheckPause));
     }
 }
 

@@ -2,13 +2,11 @@
 // second attempt on, and give up after three failures in a row.
 #include "app/shell/shell_flows.h"
 
+#include "app/services/precise_timer.h"
 #include "app/services/vpn.h"
 #include "app/shell/heal_decision.h"
 #include "app/shell/status_mapping.h"
 #include "app/timing.h"
-
-#include <QCoroTimer>
-#include <QTimer>
 
 namespace kes::shell {
 
@@ -56,10 +54,7 @@ QCoro::Task<> heal(Core s, QString reason) {
                  {{QStringLiteral("reason"), reason}, {QStringLiteral("attempt"), s->healAttempts + 1}});
         co_await Vpn::disconnect();
         s->viaProxy = false;
-        QTimer pause;
-        pause.setSingleShot(true);
-        pause.start(time::scaled(timing::kHealPause));
-        co_await pause;
+        co_await pauseFor(time::scaled(timing::kHealPause));
         if (!s->shown())
             co_return;
         const std::optional<QString> other =

@@ -1,5 +1,6 @@
 #include "app/shell/shell_state.h"
 
+#include "app/services/precise_timer.h"
 #include "app/shell/shell_flows.h"
 #include "app/timing.h"
 
@@ -35,6 +36,7 @@ void ShellCore::loginRequired() {
 ShellState::ShellState(QObject* parent) : QObject(parent), core_(std::make_shared<ShellCore>()) {
     core_->view = this;
     core_->hooks = defaultShellHooks(*this);
+    makePrecise(statusTimer_, false);
     statusTimer_.setInterval(time::scaled(timing::kStatusTick));
     connect(&statusTimer_, &QTimer::timeout, this, [core = core_] { shell::syncVpnStatus(core); });
 }

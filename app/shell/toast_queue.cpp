@@ -1,11 +1,12 @@
 #include "app/shell/toast_queue.h"
 
+#include "app/services/precise_timer.h"
 #include "app/timing.h"
 
 namespace kes {
 
 ToastQueue::ToastQueue(QObject* parent) : QObject(parent) {
-    timer_.setSingleShot(true);
+    makePrecise(timer_);
     connect(&timer_, &QTimer::timeout, this, [this] {
         showing_ = false;
         current_.clear();

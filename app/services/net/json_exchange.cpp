@@ -2,9 +2,9 @@
 
 #include "app/services/net/one_shot_body.h"
 #include "app/services/net/reply.h"
+#include "app/services/wakeup.h"
 #include "app/timing.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -40,7 +40,8 @@ void abandon(QNetworkReply* reply) {
         return;
     }
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    QTimer::singleShot(time::scaled(timing::kApiAbandonedReply), reply, [reply] { reply->abort(); });
+    QTimer::singleShot(time::scaled(timing::kApiAbandonedReply), Qt::PreciseTimer, reply,
+                       [reply] { reply->abort(); });
 }
 
 JsonExchange decode(QNetworkReply* reply) {
@@ -75,8 +76,15 @@ QCoro::Task<JsonExchange> exchangeJson(QNetworkAccessManager& client, QNetworkRe
     QPointer<QNetworkReply> guard(reply);
     capBody(reply);
 
-    const bool finished =
-        co_await qCoro(reply).waitForFinished(limit.value_or(std::chrono::milliseconds(-1)));
+    // A limit of a whole exchange ends no earlier than its length (Wakeup's timer is precise).
+    Wakeup waker;
+    QObject::connect(reply, &QNetworkReply::finished, &waker, &Wakeup::notify);
+    QObject::connect(reply, &QObject::destroyed, &waker, &Wakeup::notify);
+    const std::chrono::milliseconds wait = limit.value_or(std::chrono::hours(24)); // a day: no limit
+    while (guard && !guard->isFinished())
+        if (!co_await waker.wait(wait) && limit)
+            break;
+    const bool finished = guard && guard->isFinished();
     if (!guard) // the client went away under us
         co_return JsonExchange{};
     if (!finished) {

@@ -1,5 +1,7 @@
 #include "app/services/net/port_wait.h"
 
+#include "app/services/precise_timer.h"
+
 #include "common/time_scale.h"
 
 #include <QCoroSignal>
@@ -20,7 +22,7 @@ class ConnectAttempt : public QObject {
   public:
     ConnectAttempt(const QString& host, quint16 port, std::chrono::milliseconds limit) {
         socket_.setProxy(QNetworkProxy::NoProxy);
-        timer_.setSingleShot(true);
+        makePrecise(timer_);
         connect(&socket_, &QAbstractSocket::connected, this, [this] { settle(true); });
         connect(&socket_, &QAbstractSocket::errorOccurred, this, [this] { settle(false); });
         connect(&timer_, &QTimer::timeout, this, [this] { settle(false); });
@@ -65,10 +67,7 @@ QCoro::Task<int> waitForPort(QString host, int port, PortWait plan) {
         }
         if (connected)
             co_return attempt;
-        QTimer pause;
-        pause.setSingleShot(true);
-        pause.start(time::scaled(plan.pause));
-        co_await pause;
+        co_await pauseFor(time::scaled(plan.pause));
     }
     co_return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/services/updates/dry_run_install_system.h"
 
+#include "app/services/process_runner.h"
 #include "app/timing.h"
 
 #include <QCoroProcess>
@@ -47,13 +48,12 @@ QCoro::Task<int> DryRunInstallSystem::expandArchive(QString zip, QString dir) {
     int code = -1;
     if (started) {
         // The same limit as the real expansion; an expander that overruns it counts as failed.
-        const bool finished =
-            co_await qCoro(p).waitForFinished(kes::time::scaled(timing::kUpdateExpandLimit));
+        const bool finished = co_await processEnded(p, kes::time::scaled(timing::kUpdateExpandLimit));
         if (finished) {
             code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         } else {
             p.kill();
-            co_await qCoro(p).waitForFinished(std::chrono::milliseconds(2000));
+            co_await processEnded(p, std::chrono::milliseconds(2000));
         }
     }
     report_({{QStringLiteral("event"), QStringLiteral("expanded")},

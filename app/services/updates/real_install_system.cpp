@@ -1,5 +1,6 @@
 #include "app/services/updates/install_system.h"
 
+#include "app/services/process_runner.h"
 #include "app/timing.h"
 
 #include <QCoreApplication>
@@ -57,11 +58,10 @@ class RealInstallSystem final : public InstallSystem {
         const bool started = co_await qCoro(p).start();
         if (!started)
             throw std::runtime_error(p.errorString().toStdString());
-        const bool finished =
-            co_await qCoro(p).waitForFinished(kes::time::scaled(timing::kUpdateExpandLimit));
+        const bool finished = co_await processEnded(p, kes::time::scaled(timing::kUpdateExpandLimit));
         if (!finished) {
             p.kill();
-            co_await qCoro(p).waitForFinished(std::chrono::milliseconds(2000));
+            co_await processEnded(p, std::chrono::milliseconds(2000));
             co_return -1;
         }
         co_return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -3,6 +3,7 @@
 #include "app/platform/own_file.h"
 #include "app/services/net/network.h"
 #include "app/services/net/network_reason.h"
+#include "app/services/precise_timer.h"
 #include "app/services/updates/update_digest.h"
 #include "app/services/updates/update_error.h"
 #include "app/services/updates/update_version.h"
@@ -250,7 +251,7 @@ QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgres
         if (s.total == 0 && !outcome.error)
             break;
         if (n < timing::kUpdateAttempts)
-            co_await QCoro::sleepFor(kes::time::scaled(timing::kUpdateRetryPause * n));
+            co_await pauseFor(kes::time::scaled(timing::kUpdateRetryPause * n));
     }
 
     if (s.total > 0 && s.received < s.total) {

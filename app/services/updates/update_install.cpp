@@ -1,5 +1,6 @@
 #include "app/services/updates/update_install.h"
 
+#include "app/services/precise_timer.h"
 #include "app/services/updates/update_error.h"
 #include "app/timing.h"
 
@@ -40,7 +41,7 @@ QCoro::Task<void> install(QString file, InstallSystem& system) {
 QCoro::Task<void> installInstaller(QString installer, InstallSystem& system) {
     requireSignature(system, installer);
     system.startDetached(installerLaunch(installer));
-    co_await QCoro::sleepFor(kes::time::scaled(timing::kInstallerExitDelay));
+    co_await pauseFor(kes::time::scaled(timing::kInstallerExitDelay));
     system.endApplication(0);
 }
 
@@ -68,7 +69,7 @@ QCoro::Task<void> installPortable(QString zip, InstallSystem& system) {
     f.close();
 
     system.startDetached(scriptLaunch(scriptPath));
-    co_await QCoro::sleepFor(kes::time::scaled(timing::kPortableExitDelay));
+    co_await pauseFor(kes::time::scaled(timing::kPortableExitDelay));
     system.endApplication(0);
 }
 
