@@ -2,6 +2,7 @@
 
 #include "fake_timing.h"
 #include "tool_run.h"
+#include "wait_for.h"
 
 #include "host/platform/posix/interface_state.h"
 #include "host/platform/posix/proc_info.h"
@@ -16,7 +17,6 @@
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <thread>
 
 namespace kes::fakes {
 
@@ -57,16 +57,6 @@ int prefixOf(const std::string& cidr) {
     if (slash == std::string::npos)
         return cidr.find(':') == std::string::npos ? 32 : 128;
     return std::atoi(cidr.c_str() + slash + 1);
-}
-
-template <typename F> bool waitFor(std::chrono::milliseconds limit, F done) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 ToolResult tool(const std::vector<std::string>& argv, const std::string& input = {}) {

@@ -8,6 +8,7 @@
 #include "fake_timing.h"
 #include "https_post.h"
 #include "real_tunnel.h"
+#include "wait_for.h"
 #include "wireguard_conf.h"
 
 #include "host/platform/posix/proc_info.h"
@@ -20,7 +21,6 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <thread>
 #include <unistd.h>
 
 using namespace kes::fakes;
@@ -62,16 +62,6 @@ bool daemonAlive(const standin::ServiceRecord& r) {
     auto mine = selfPath();
     auto image = standin::processImageName(r.pid);
     return image && *image == mine.substr(mine.find_last_of('/') + 1);
-}
-
-template <typename F> bool waitFor(std::chrono::milliseconds limit, F done) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 // The real tunnel: up as wg-quick would bring it up, or nothing of it left and the reason said.
