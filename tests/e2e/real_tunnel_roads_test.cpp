@@ -151,8 +151,11 @@ class RealTunnelRoadsTest : public QObject {
         watch->terminate(); // kesctl watch ends on SIGTERM and says so
         QVERIFY(readUntil(*watch, seen, [](const QJsonObject& l) { return field(l, "event") == "end"; }));
         watch->waitForFinished(kEventLimitMs);
+        QStringList toasts;
         for (const QJsonObject& l : seen)
-            qInfo("watch: %s", QJsonDocument(l).toJson(QJsonDocument::Compact).constData());
+            if (l.contains("toast"))
+                toasts << field(l, "toast");
+        qInfo("self-healing showed: %s", qPrintable(toasts.join(" | ")));
 
         expectStatus("connected", TunnelRig::exitAddress());
         QCOMPARE(rig_->kesctl({QStringLiteral("disconnect")}).exitCode, 0);
