@@ -83,6 +83,13 @@ void settle() {
         QCoreApplication::processEvents();
 }
 
+// A test that looked at a download in progress lets it end: a coroutine still waiting at the
+// gate when the test is over would never be resumed or freed.
+void finishDownload(Script& s) {
+    s.downloadGate.release();
+    settle();
+}
+
 } // namespace
 
 class UpdateDialogControllerTest : public QObject {
@@ -185,6 +192,7 @@ class UpdateDialogControllerTest : public QObject {
         QVERIFY(!c->closable());
         QCOMPARE(c->primaryText(), QString());
         QCOMPARE(c->secondaryText(), QString());
+        finishDownload(s);
     }
 
     void totalComesFromTheResponseWhenNotAnnounced() {
@@ -197,6 +205,7 @@ class UpdateDialogControllerTest : public QObject {
         c->startUpdate();
         QCOMPARE(c->received(), qint64(300));
         QCOMPARE(c->total(), qint64(4096)); // a later 0 does not wipe it
+        finishDownload(s);
     }
 
     void downloadThenInstallThenLaunched() {

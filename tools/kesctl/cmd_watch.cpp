@@ -1,11 +1,13 @@
 #include "tools/kesctl/command.h"
 #include "tools/kesctl/output.h"
+#include "tools/kesctl/retire_shell.h"
 #include "tools/kesctl/shell_printer.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <csignal>
+#include <memory>
 
 namespace kesctl {
 
@@ -28,14 +30,14 @@ QCoro::Task<int> run(Context& c) {
     std::signal(SIGTERM, onInterrupt);
 
     // The signed-in frame without its window: refresh, the status tick, the guard, healing.
-    kes::ShellState shell;
-    ShellPrinter printer(shell, cmd);
+    auto shell = std::make_unique<kes::ShellState>();
+    auto printer = std::make_unique<ShellPrinter>(*shell, cmd);
     bool signedOut = false;
-    QObject::connect(&shell, &kes::ShellState::loginRequired, &printer, [&] {
+    QObject::connect(shell.get(), &kes::ShellState::loginRequired, printer.get(), [&] {
         printFailure(cmd, QStringLiteral("not signed in"));
         signedOut = true;
     });
-    shell.start();
+    shell->start();
     QElapsedTimer clock;
     clock.start();
     while (!interrupted && !signedOut && (seconds == 0 || clock.elapsed() < seconds * 1000LL)) {
@@ -44,7 +46,8 @@ QCoro::Task<int> run(Context& c) {
         poll.start(100);
         co_await poll;
     }
-    shell.stop();
+    printer.reset();
+    co_await retireShell(std::move(shell));
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     printLine(cmd, {{QStringLiteral("event"), QStringLiteral("end")}});
