@@ -4,16 +4,36 @@
 #include "bench/benches.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <cstdio>
+
+namespace {
+const char* const kUsage =
+    "usage: kes_bench [update|lines]\n"
+    "  (none)  every bench: codec, channel, Api.me, update, line choice and measurement\n"
+    "  update  download vs curl, MD5 vs md5sum, memory\n"
+    "  lines   fastestNode over 10,000 nodes; 50 loopback pings\n";
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (app.arguments().value(1) == QLatin1String("update")) {
+    const QStringList args = app.arguments().mid(1);
+    const QString what = args.value(0);
+    if (what == QLatin1String("--help") || what == QLatin1String("-h") || what == QLatin1String("help")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args.size() > 1 ||
+        (!what.isEmpty() && what != QLatin1String("update") && what != QLatin1String("lines"))) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (what == QLatin1String("update")) {
         if (!kes::bench::updateFigures())
             std::printf("update: skipped (the devservice, curl or md5sum did not run)\n");
         return 0;
     }
-    if (app.arguments().value(1) == QLatin1String("lines")) {
+    if (what == QLatin1String("lines")) {
         kes::bench::lineChoiceFigures();
         if (!kes::bench::lineMeasurementFigures(50))
             std::printf("measureLines: some loopback endpoints gave no echo (is ping there?)\n");

@@ -104,15 +104,20 @@ QCoro::Task<QJsonObject> Api::get(QString path, QString token) {
     co_return judge(x);
 }
 
-QCoro::Task<std::optional<QJsonObject>> Api::signedInGet(QString path) {
+QCoro::Task<QJsonObject> Api::signedInGet(QString path) {
     auto token = Store::token();
     if (!token)
-        co_return std::nullopt;
-    QJsonObject reply = co_await get(path, *token);
-    if (!reply::isOk(reply))
-        co_return std::nullopt;
-    co_return reply;
+        co_return QJsonObject{{kOk, false}};
+    co_return co_await get(path, *token);
 }
+
+namespace {
+std::optional<QJsonObject> whenOk(QJsonObject reply) {
+    if (!reply::isOk(reply))
+        return std::nullopt;
+    return reply;
+}
+} // namespace
 
 QCoro::Task<QJsonObject> Api::post(QString path, QJsonObject body, std::optional<QString> token) {
     QNetworkRequest request = serviceRequest(path);
@@ -152,11 +157,19 @@ QCoro::Task<QJsonObject> Api::sendCode(QString email) {
 }
 
 QCoro::Task<std::optional<QJsonObject>> Api::me() {
+    co_return whenOk(co_await meReply());
+}
+
+QCoro::Task<std::optional<QJsonObject>> Api::nodes() {
+    co_return whenOk(co_await nodesReply());
+}
+
+QCoro::Task<QJsonObject> Api::meReply() {
     const QString path = QStringLiteral("/me");
     co_return co_await signedInGet(path);
 }
 
-QCoro::Task<std::optional<QJsonObject>> Api::nodes() {
+QCoro::Task<QJsonObject> Api::nodesReply() {
     const QString path = QStringLiteral("/nodes");
     co_return co_await signedInGet(path);
 }
@@ -212,13 +225,16 @@ QCoro::Task<QJsonObject> Api::devices() {
 }
 
 QCoro::Task<bool> Api::revokeDevice(qint64 id) {
+    co_return reply::isOk(co_await revokeDeviceReply(id));
+}
+
+QCoro::Task<QJsonObject> Api::revokeDeviceReply(qint64 id) {
     auto token = Store::token();
     if (!token)
-        co_return false;
+        co_return QJsonObject{{kOk, false}};
     const QString path = QStringLiteral("/devices/revoke");
     QJsonObject body{{QStringLiteral("id"), id}};
-    const QJsonObject reply = co_await post(path, body, *token);
-    co_return reply::isOk(reply);
+    co_return co_await post(path, body, *token);
 }
 
 QCoro::Task<std::optional<QJsonArray>> Api::plans() {

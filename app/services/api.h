@@ -24,6 +24,10 @@ class Api {
     // The reply when "ok" is true; nothing on refusal, failure or without a token (no request).
     static QCoro::Task<std::optional<QJsonObject>> me();
     static QCoro::Task<std::optional<QJsonObject>> nodes();
+    // The same requests, answering the whole reply: on refusal or failure {"ok": false, "error":
+    // why}, without a stored token {"ok": false} (no request).
+    static QCoro::Task<QJsonObject> meReply();
+    static QCoro::Task<QJsonObject> nodesReply();
 
     // Throws kes::ApiError without a stored token.
     static QCoro::Task<QJsonObject> connectNode(QString nodeId);
@@ -39,6 +43,8 @@ class Api {
     static QCoro::Task<QJsonObject> devices();
     // True exactly when the service says "ok"; false without a stored token (no request).
     static QCoro::Task<bool> revokeDevice(qint64 id);
+    // The same, answering the whole reply ({"ok": false} without a stored token, no request).
+    static QCoro::Task<QJsonObject> revokeDeviceReply(qint64 id);
 
     // Public data, without token or capability header, each on a client of its own.
     static QCoro::Task<std::optional<QJsonArray>> plans();
@@ -49,8 +55,8 @@ class Api {
 
   private:
     static QCoro::Task<QJsonObject> get(QString path, QString token);
-    // The reply of a GET with the stored token when it is ok; nothing without a token or on failure.
-    static QCoro::Task<std::optional<QJsonObject>> signedInGet(QString path);
+    // The reply of a GET with the stored token; {"ok": false} without a token.
+    static QCoro::Task<QJsonObject> signedInGet(QString path);
     static QCoro::Task<QJsonObject> post(QString path, QJsonObject body,
                                          std::optional<QString> token = std::nullopt);
 };

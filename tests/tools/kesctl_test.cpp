@@ -23,9 +23,12 @@ class KesctlTest : public QObject {
     QTemporaryDir home_;
     DevService svc_;
 
-    Run kesctl(const QStringList& args, const QByteArray& stdinText = {}, const QString& password = {}) {
+    Run kesctl(const QStringList& args, const QByteArray& stdinText = {}, const QString& password = {},
+               const QString& origin = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!origin.isEmpty())
+            env.insert(QStringLiteral("KES_SERVICE_ORIGIN"), origin);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path());
         env.remove(QStringLiteral("KES_PASSWORD"));
         if (!password.isEmpty())
@@ -44,6 +47,13 @@ class KesctlTest : public QObject {
             if (!line.isEmpty())
                 r.lines << QJsonDocument::fromJson(line).object();
         return r;
+    }
+
+    void signIn() {
+        QCOMPARE(kesctl({"login", QString::fromLatin1(DevService::demoEmail)}, {},
+                        QString::fromLatin1(DevService::demoPassword))
+                     .exitCode,
+                 0);
     }
 
     static bool mentions(const Run& r, const QByteArray& secret) {
@@ -118,6 +128,96 @@ class KesctlTest : public QObject {
     void usageErrors() {
         QFETCH(QStringList, args);
         QCOMPARE(kesctl(args).exitCode, 2);
+    }
+
+    // Asking a command for help runs nothing: no sign-out, no disconnect, no sign-in as "--help".
+    void helpRunsNothing_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("flag");
+        for (const char* c : {"login", "me", "nodes", "ping", "logout", "devices", "revoke", "connect",
+                              "status", "disconnect", "watch", "update"})
+            for (const char* flag : {"--help", "-h"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(c, flag))) << c << flag;
+    }
+    void helpRunsNothing() {
+        QFETCH(QString, command);
+        QFETCH(QString, flag);
+        signIn();
+        const int before = svc_.requests().size();
+        Run help = kesctl({command, flag});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY2(help.out.startsWith("usage: kesctl " + command.toUtf8()), help.out.constData());
+        QVERIFY(help.lines.isEmpty() || help.lines[0].isEmpty()); // text, not a result line
+        QCOMPARE(svc_.requests().size(), before);
+        QVERIFY(kes::Store::token()); // still signed in
+        // also after the command's own arguments
+        QCOMPARE(kesctl({command, "x", flag}).exitCode, 0);
+        QCOMPARE(svc_.requests().size(), before);
+    }
+
+    void optionsAndVersion_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("stdoutStart");
+        QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("kesctl 1.2.31\n");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("usage: kesctl <command>");
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << QByteArray("usage: kesctl <command>");
+        QTest::newRow("help command") << QStringList{"help"} << 0 << QByteArray("usage: kesctl <command>");
+        const QByteArray refused = R"({"cmd":)";
+        QTest::newRow("unknown long option") << QStringList{"logout", "--all"} << 2 << refused;
+        QTest::newRow("unknown short option") << QStringList{"disconnect", "-f"} << 2 << refused;
+        QTest::newRow("misspelt option") << QStringList{"ping", "--exclud", "hk-1"} << 2 << refused;
+        QTest::newRow("option of another command") << QStringList{"status", "--dry-run"} << 2 << refused;
+    }
+    void optionsAndVersion() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, stdoutStart);
+        const int before = svc_.requests().size();
+        Run r = kesctl(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.out.startsWith(stdoutStart), r.out.constData());
+        QCOMPARE(svc_.requests().size(), before);
+        if (exitCode == 2)
+            QVERIFY(r.lines.value(0).value("error").toString().contains(args[1]));
+    }
+
+    // Every failure line says why, and the exit code says it failed.
+    void failuresSayWhy_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QStringList>("errors");
+        const QStringList notSignedIn{QStringLiteral("not signed in")};
+        const QStringList unreachable{QStringLiteral("网络异常，请稍后重试"),
+                                      QStringLiteral("网络超时，请检查网络后重试")};
+        for (const QStringList& args :
+             {QStringList{"me"}, QStringList{"nodes"}, QStringList{"devices"}, QStringList{"revoke", "1"}}) {
+            QTest::newRow(qPrintable(args[0] + QStringLiteral(" signed out")))
+                << args << false << true << notSignedIn;
+            QTest::newRow(qPrintable(args[0] + QStringLiteral(" unreachable")))
+                << args << true << false << unreachable;
+        }
+        QTest::newRow("update check unreachable")
+            << QStringList{"update", "check"} << false << false << unreachable;
+        QTest::newRow("update download unreachable")
+            << QStringList{"update", "download"} << false << false << unreachable;
+    }
+    void failuresSayWhy() {
+        QFETCH(QStringList, args);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, reachable);
+        QFETCH(QStringList, errors);
+        if (signedIn)
+            this->signIn();
+        else
+            kes::Store::setToken(std::nullopt);
+        // nothing listens on port 1 of loopback
+        Run r = kesctl(args, {}, {}, reachable ? QString() : QStringLiteral("https://127.0.0.1:1"));
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.lines.size(), 1);
+        QCOMPARE(r.lines[0].value("ok"), QJsonValue(false));
+        QVERIFY2(errors.contains(r.lines[0].value("error").toString()), r.out.constData());
     }
 };
 

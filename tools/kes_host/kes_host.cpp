@@ -1,7 +1,8 @@
 // kes-host: drives the host's handler of the channel on this machine's platform (the Linux
 // stand-in here) through the real codec and messenger, one call per run, and prints the
-// answer as one JSON line. Its commands are the contract's methods (the usage lists them);
-// those taking a configuration read it from a file, the port one takes an optional port.
+// answer as one JSON line; exit 1 when it answers false or an error. Its commands are the contract's methods
+// (the usage lists them); those taking a configuration read it from a file, the port one takes an optional
+// port.
 #include "channel/envelope.h"
 #include "channel/vpn_contract.h"
 #include "host/core/host_channel.h"
@@ -87,7 +88,8 @@ std::optional<std::string> readFile(const std::string& path) {
     return s.str();
 }
 
-int usage() {
+// The usage on `out`; 2, the exit code of a wrong command line.
+int usage(std::ostream& out = std::cerr) {
     std::string plain, configured;
     for (kes::vpn::Method m : kes::vpn::kMethods) {
         if (m == kes::vpn::Method::SetProxy)
@@ -96,9 +98,11 @@ int usage() {
         list += (list.empty() ? "" : "|") + std::string(kes::vpn::methodName(m));
     }
     const std::string setProxy(kes::vpn::methodName(kes::vpn::Method::SetProxy));
-    std::cerr << "usage: kes-host " << plain << "\n"
-              << "       kes-host " << configured << " <file>\n"
-              << "       kes-host " << setProxy << " [port]\n";
+    out << "usage: kes-host " << plain << "\n"
+        << "       kes-host " << configured << " <file>\n"
+        << "       kes-host " << setProxy << " [port]\n"
+        << "One call of the host's handler on this machine, its answer as one JSON line.\n"
+        << "Exit 0 when it answers success (and not false), 1 when false, an error or not implemented.\n";
     return 2;
 }
 
@@ -107,6 +111,10 @@ int usage() {
 int main(int argc, char** argv) {
     if (argc < 2)
         return usage();
+    if (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" || std::string(argv[1]) == "help") {
+        usage(std::cout);
+        return 0;
+    }
     // A name outside the contract goes out as it is: the host answers it not-implemented.
     const std::string method = argv[1];
     const std::optional<kes::vpn::Method> known = kes::vpn::methodNamed(method);
@@ -149,6 +157,8 @@ int main(int argc, char** argv) {
         else
             std::cout << ",\"answer\":\"not_implemented\"";
         std::cout << "}" << std::endl;
-        return answer->isSuccess() ? 0 : 1;
+        // "false" is how the handler says a call did not do what it was asked
+        const bool refused = answer->value.asBool() && !*answer->value.asBool();
+        return answer->isSuccess() && !refused ? 0 : 1;
     }
 }

@@ -10,8 +10,12 @@ namespace {
 QCoro::Task<int> run(Context&) {
     const QString cmd = QStringLiteral("devices");
     const QJsonObject reply = co_await kes::Api::devices();
+    if (!kes::reply::isOk(reply)) {
+        printReplyFailure(cmd, reply);
+        co_return kFailed;
+    }
     printLine(cmd, reply);
-    co_return kes::reply::isOk(reply) ? kOk : kFailed;
+    co_return kOk;
 }
 } // namespace
 

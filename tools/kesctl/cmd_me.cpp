@@ -2,18 +2,19 @@
 #include "tools/kesctl/output.h"
 
 #include "app/services/api.h"
+#include "app/services/net/reply.h"
 
 namespace kesctl {
 
 namespace {
 QCoro::Task<int> run(Context&) {
     const QString cmd = QStringLiteral("me");
-    const auto me = co_await kes::Api::me();
-    if (!me) {
-        printLine(cmd, QJsonObject{{QStringLiteral("ok"), false}});
+    const QJsonObject reply = co_await kes::Api::meReply();
+    if (!kes::reply::isOk(reply)) {
+        printReplyFailure(cmd, reply);
         co_return kFailed;
     }
-    printLine(cmd, *me);
+    printLine(cmd, reply);
     co_return kOk;
 }
 } // namespace

@@ -2,18 +2,19 @@
 #include "tools/kesctl/output.h"
 
 #include "app/services/api.h"
+#include "app/services/net/reply.h"
 
 namespace kesctl {
 
 namespace {
 QCoro::Task<int> run(Context&) {
     const QString cmd = QStringLiteral("nodes");
-    const auto nodes = co_await kes::Api::nodes();
-    if (!nodes) {
-        printLine(cmd, QJsonObject{{QStringLiteral("ok"), false}});
+    const QJsonObject reply = co_await kes::Api::nodesReply();
+    if (!kes::reply::isOk(reply)) {
+        printReplyFailure(cmd, reply);
         co_return kFailed;
     }
-    printLine(cmd, *nodes);
+    printLine(cmd, reply);
     co_return kOk;
 }
 } // namespace

@@ -74,7 +74,7 @@ QCoro::Task<int> run(Context& context) {
 
 Command cmd_ping() {
     return {"ping", "[--exclude <id>]", "measure every line (ping and probe) and print the automatic choice",
-            &run};
+            &run, "--exclude"};
 }
 
 } // namespace kesctl

@@ -2,6 +2,7 @@
 #include "tools/kesctl/output.h"
 
 #include "app/services/api.h"
+#include "app/services/net/reply.h"
 
 namespace kesctl {
 
@@ -14,9 +15,13 @@ QCoro::Task<int> run(Context& c) {
         printFailure(cmd, QStringLiteral("usage: kesctl revoke <device id>"));
         co_return kUsage;
     }
-    const bool ok = co_await kes::Api::revokeDevice(id);
-    printLine(cmd, QJsonObject{{QStringLiteral("ok"), ok}, {QStringLiteral("id"), id}});
-    co_return ok ? kOk : kFailed;
+    const QJsonObject reply = co_await kes::Api::revokeDeviceReply(id);
+    if (!kes::reply::isOk(reply)) {
+        printReplyFailure(cmd, reply);
+        co_return kFailed;
+    }
+    printLine(cmd, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("id"), id}});
+    co_return kOk;
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include "app/build_settings.h"
 #include "app/screens/update_dialog_controller.h"
+#include "app/services/net/reply.h"
 #include "app/services/updates/dry_run_install_system.h"
 #include "app/services/updates/update_error.h"
 #include "app/services/updates/updater.h"
@@ -82,8 +83,17 @@ class ProgressBar {
     qint64 total_ = 0;
 };
 
-QCoro::Task<std::optional<kes::UpdateInfo>> checkAndPrint() {
-    const std::optional<kes::UpdateInfo> info = co_await kes::Updater::check();
+// A check that got no answer is printed as a failure, not as "no update".
+QCoro::Task<kes::Updater::CheckResult> checkAndPrint() {
+    const kes::Updater::CheckResult result = co_await kes::Updater::checkService();
+    if (!result.answered) {
+        // no answer is not "no update"
+        printLine(kCmd, {{QStringLiteral("action"), QStringLiteral("check")},
+                         {QStringLiteral("ok"), false},
+                         {QStringLiteral("error"), kes::reply::kNetworkText}});
+        co_return result;
+    }
+    const std::optional<kes::UpdateInfo>& info = result.offer;
     QJsonObject line{{QStringLiteral("action"), QStringLiteral("check")},
                      {QStringLiteral("ok"), true},
                      {QStringLiteral("current"), kes::settings::appVersion()},
@@ -91,7 +101,7 @@ QCoro::Task<std::optional<kes::UpdateInfo>> checkAndPrint() {
     if (info)
         line.insert(QStringLiteral("update"), describe(*info));
     printLine(kCmd, line);
-    co_return info;
+    co_return result;
 }
 
 // The package file, or empty after printing the failure.
@@ -138,10 +148,8 @@ QCoro::Task<int> run(Context& context) {
         }
     }
 
-    if (action == QLatin1String("check")) {
-        co_await checkAndPrint();
-        co_return kOk;
-    }
+    if (action == QLatin1String("check"))
+        co_return (co_await checkAndPrint()).answered ? kOk : kFailed;
     if (action != QLatin1String("download") && action != QLatin1String("install")) {
         printFailure(kCmd, QStringLiteral(
                                "usage: update check|download|install [--dry-run] [--app-dir DIR] [PACKAGE]"));
@@ -149,10 +157,10 @@ QCoro::Task<int> run(Context& context) {
     }
 
     if (package.isEmpty()) {
-        const std::optional<kes::UpdateInfo> info = co_await checkAndPrint();
-        if (!info)
-            co_return action == QLatin1String("download") ? kOk : kFailed;
-        package = co_await downloadAndPrint(*info);
+        const kes::Updater::CheckResult checked = co_await checkAndPrint();
+        if (!checked.offer)
+            co_return checked.answered&& action == QLatin1String("download") ? kOk : kFailed;
+        package = co_await downloadAndPrint(*checked.offer);
         if (package.isEmpty())
             co_return kFailed;
     }
@@ -193,7 +201,8 @@ QCoro::Task<int> run(Context& context) {
 
 Command cmd_update() {
     return {"update", "check|download|install [--dry-run] [--app-dir DIR] [PACKAGE]",
-            "self-update: what is offered, fetch and verify it, install it (--dry-run starts nothing)", &run};
+            "self-update: what is offered, fetch and verify it, install it (--dry-run starts nothing)", &run,
+            "--dry-run --app-dir"};
 }
 
 } // namespace kesctl

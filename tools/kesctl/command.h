@@ -23,10 +23,16 @@ struct Command {
     const char* usage; // arguments, e.g. "<id>"
     const char* help;  // one line
     QCoro::Task<int> (*run)(Context& context);
+    // The options it takes, blank-separated ("--exclude"); any other argument starting with
+    // "-" and a letter is refused before it runs, and "--help"/"-h" print its help instead.
+    const char* options = "";
 };
 
 // Every command, in the order `kesctl help` lists them.
 const std::vector<Command>& commands();
 const Command* findCommand(const QString& name);
+
+// "usage: kesctl <name> <usage>" and the one-line help, as `kesctl <name> --help` prints it.
+QString helpOf(const Command& command);
 
 } // namespace kesctl

@@ -35,4 +35,11 @@ const Command* findCommand(const QString& name) {
     return nullptr;
 }
 
+QString helpOf(const Command& c) {
+    QString usage = QStringLiteral("usage: kesctl ") + QLatin1String(c.name);
+    if (*c.usage)
+        usage += QLatin1Char(' ') + QLatin1String(c.usage);
+    return usage + QStringLiteral("\n  ") + QLatin1String(c.help);
+}
+
 } // namespace kesctl

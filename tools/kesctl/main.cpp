@@ -1,26 +1,58 @@
 // kesctl: the library's real services and flows without a window, one JSON line per result.
 //   kesctl <command> [args...]     one command
 //   kesctl session                 commands from stdin, one per line, in one process
+//   kesctl <command> --help        that command's help (it does not run)
 #include "tools/kesctl/command.h"
 #include "tools/kesctl/output.h"
 
+#include "app/build_settings.h"
 #include "app/services/api_error.h"
 #include "app/services/store_error.h"
 #include "tools/in_process_host/in_process_host.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
 namespace {
 
-void usage() {
-    QString text = QStringLiteral("usage: kesctl <command> [args...] | kesctl session\ncommands:\n");
+QString usage() {
+    QString text = QStringLiteral("usage: kesctl <command> [args...] | kesctl session | kesctl --version\n"
+                                  "  kesctl <command> --help   that command's help\ncommands:\n");
     for (const auto& c : kesctl::commands())
         text += QStringLiteral("  %1 %2\n      %3\n")
                     .arg(QLatin1String(c.name), QLatin1String(c.usage), QLatin1String(c.help));
-    kesctl::note(text.trimmed());
+    return text.trimmed();
+}
+
+// Plain text for the person who asked, on stdout.
+void say(const QString& text) {
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+bool isHelp(const QString& word) {
+    return word == QLatin1String("--help") || word == QLatin1String("-h");
+}
+
+// An option, as opposed to a value such as "-1" (which the command itself judges).
+bool isOption(const QString& word) {
+    return word.size() > 1 && word[0] == QLatin1Char('-') &&
+           (word[1] == QLatin1Char('-') || word[1].isLetter());
+}
+
+// The first option the command does not take, or empty.
+QString unknownOption(const kesctl::Command& command, const QStringList& args) {
+    const QStringList known =
+        QString::fromLatin1(command.options).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& a : args)
+        if (isOption(a) && !known.contains(a))
+            return a;
+    return {};
 }
 
 QCoro::Task<int> runOne(const QStringList& words, kesctl::Context context) {
@@ -31,6 +63,15 @@ QCoro::Task<int> runOne(const QStringList& words, kesctl::Context context) {
         co_return kesctl::kUsage;
     }
     context.args = words.mid(1);
+    if (std::any_of(context.args.begin(), context.args.end(), isHelp)) {
+        say(kesctl::helpOf(*command));
+        co_return kesctl::kOk;
+    }
+    if (const QString option = unknownOption(*command, context.args); !option.isEmpty()) {
+        kesctl::printFailure(name, QStringLiteral("unknown option ") + option + QStringLiteral("; ") +
+                                       kesctl::helpOf(*command).section(QLatin1Char('\n'), 0, 0));
+        co_return kesctl::kUsage;
+    }
     try {
         co_return co_await command->run(context);
     } catch (const kes::ApiError& e) {
@@ -62,9 +103,17 @@ QCoro::Task<int> runSession(kesctl::Context context) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList words = app.arguments().mid(1);
-    if (words.isEmpty() || words[0] == QLatin1String("help") || words[0] == QLatin1String("--help")) {
-        usage();
-        return words.isEmpty() ? kesctl::kUsage : kesctl::kOk;
+    if (words.isEmpty()) {
+        kesctl::note(usage());
+        return kesctl::kUsage;
+    }
+    if (words[0] == QLatin1String("help") || isHelp(words[0])) {
+        say(usage());
+        return kesctl::kOk;
+    }
+    if (words[0] == QLatin1String("--version")) {
+        say(QStringLiteral("kesctl ") + kes::settings::appVersion());
+        return kesctl::kOk;
     }
 
     // The library reaches the host through this messenger, exactly as inside the real program:

@@ -1,5 +1,8 @@
 #include "tools/kesctl/output.h"
 
+#include "app/services/net/reply.h"
+#include "app/services/store.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdio>
@@ -40,6 +43,16 @@ void printLine(const QString& command, QJsonObject fields) {
 
 void printFailure(const QString& command, const QString& error) {
     printLine(command, QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}});
+}
+
+void printReplyFailure(const QString& command, const QJsonObject& reply) {
+    const QString error = kes::reply::textOf(reply.value(QLatin1String("error")));
+    if (!error.isEmpty())
+        printFailure(command, error);
+    else if (!kes::Store::token())
+        printFailure(command, QStringLiteral("not signed in"));
+    else
+        printFailure(command, QStringLiteral("refused by the service without a reason"));
 }
 
 void note(const QString& text) {

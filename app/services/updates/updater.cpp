@@ -17,14 +17,18 @@ update::InstallSystem* chosenSystem = nullptr;
 } // namespace
 
 QCoro::Task<std::optional<UpdateInfo>> Updater::check() {
+    co_return (co_await checkService()).offer;
+}
+
+QCoro::Task<Updater::CheckResult> Updater::checkService() {
     // The version request has no time limit of its own; the check gives it one, so that a
     // service that keeps the connection open without answering cannot hold the dialog in
     // "checking" (the request is withdrawn then, not left running).
     const auto limit = kes::time::scaled(timing::kUpdateCheckLimit);
     const std::optional<QJsonObject> answer = co_await Api::latestVersion(limit);
     if (!answer)
-        co_return std::nullopt;
-    co_return update::offeredUpdate(*answer, isInstalled(), settings::appVersion());
+        co_return CheckResult{};
+    co_return CheckResult{true, update::offeredUpdate(*answer, isInstalled(), settings::appVersion())};
 }
 
 bool Updater::isNewer(const QString& version) {

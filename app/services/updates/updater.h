@@ -16,6 +16,12 @@ class Updater {
   public:
     // The package this copy is offered, or nothing (no update, or the check failed). Never throws.
     static QCoro::Task<std::optional<UpdateInfo>> check();
+    // The same check, telling "no update" (answered, no offer) from a check that got no answer.
+    struct CheckResult {
+        bool answered = false;
+        std::optional<UpdateInfo> offer;
+    };
+    static QCoro::Task<CheckResult> checkService();
     // True when `version` is newer than the client's own version.
     static bool isNewer(const QString& version);
     // True when the running copy was installed by the setup program.
