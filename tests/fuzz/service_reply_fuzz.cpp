@@ -21,43 +21,45 @@ namespace {
 const QString kCurrent = QStringLiteral("1.2.31");
 
 void readNodes(const QJsonObject& reply) {
-    QList<QJsonObject> nodes;
+    const kes::NodeList nodes = kes::NodeList::fromReply(reply);
+    qsizetype objects = 0;
     for (const QJsonValue& v : reply.value(QLatin1String("nodes")).toArray())
-        if (v.isObject())
-            nodes << v.toObject();
-    QStringList hosts;
-    QStringList probes;
-    for (const QJsonObject& node : nodes) {
-        hosts << kes::reply::textOf(node.value(QLatin1String("endpoint")));
-        probes << kes::reply::textOf(node.value(QLatin1String("probe")));
-        (void)kes::regionOf(hosts.last());
-    }
+        objects += v.isObject();
+    KES_FUZZ_REQUIRE(nodes.size() == objects && nodes.json().size() == objects);
     // Every other line answers, with made-up times.
     kes::PingMap pings;
-    for (qsizetype i = 0; i < hosts.size(); ++i)
-        pings.insert(hosts[i], i % 2 ? std::nullopt : std::optional<double>(1.0 + double(i % 7) * 10));
-    kes::ProbeMap probeMap;
-    for (qsizetype i = 0; i < probes.size(); ++i)
-        probeMap.insert(probes[i],
-                        i % 3 ? std::nullopt : std::optional(kes::ProbeStat{double(i % 50), int(i)}));
-    for (const QJsonObject& node : nodes) {
-        const double load = kes::loadOf(node);
-        KES_FUZZ_REQUIRE(load >= 0.0 && load <= 1.0);
-        if (const auto score = kes::scoreOf(node, pings, probeMap))
-            KES_FUZZ_REQUIRE(*score >= 0.0 && *score <= 1.0);
+    kes::ProbeMap probes;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const kes::NodeRecord& node = nodes[i];
+        KES_FUZZ_REQUIRE(node.load >= 0.0 && node.load <= 1.0);
+        KES_FUZZ_REQUIRE(node.choiceRegion >= 0 && node.choiceRegion < nodes.choiceRegions().size());
+        KES_FUZZ_REQUIRE(node == [&] {
+            kes::NodeRecord alone = kes::nodeRecordOf(nodes.json()[i]);
+            alone.choiceRegion = node.choiceRegion;
+            return alone;
+        }());
+        (void)kes::regionOf(node.endpoint);
+        pings.insert(node.endpoint, i % 2 ? std::nullopt : std::optional<double>(1.0 + double(i % 7) * 10));
+        if (!node.probe.isEmpty())
+            probes.insert(node.probe,
+                          i % 3 ? std::nullopt : std::optional(kes::ProbeStat{double(i % 50), int(i)}));
     }
-    if (const auto id = kes::fastestNode(nodes, pings, probeMap)) {
+    for (const kes::NodeRecord& node : nodes)
+        if (const auto score = kes::scoreOf(node, pings, probes))
+            KES_FUZZ_REQUIRE(*score >= 0.0 && *score <= 1.0);
+    const auto id = kes::fastestNode(nodes, pings, probes);
+    // the same choice over the service's objects
+    KES_FUZZ_REQUIRE(id == kes::fastestNode(nodes.json(), pings, probes));
+    if (id) {
         bool named = false;
-        for (const QJsonObject& node : nodes)
-            named = named || kes::reply::textOf(node.value(QLatin1String("id"))) == *id;
+        bool another = false;
+        for (const kes::NodeRecord& node : nodes) {
+            named = named || node.id == *id;
+            another = another || (!node.id.isEmpty() && node.id != *id);
+        }
         KES_FUZZ_REQUIRE(named);
         // The excluded line comes back only when no other line has an id.
-        bool another = false;
-        for (const QJsonObject& node : nodes) {
-            const QString nodeId = kes::reply::textOf(node.value(QLatin1String("id")));
-            another = another || (!nodeId.isEmpty() && nodeId != *id);
-        }
-        const auto other = kes::fastestNode(nodes, pings, probeMap, id);
+        const auto other = kes::fastestNode(nodes, pings, probes, id);
         KES_FUZZ_REQUIRE(!another || !other || *other != *id);
     }
 }
