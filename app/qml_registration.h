@@ -8,9 +8,15 @@
 #include "app/screens/login_controller.h"
 #include "app/screens/update_dialog_controller.h"
 #include "app/services/vpn_state.h"
+#include "app/shell/connection_display.h"
 #include "app/shell/kernel_progress.h"
+#include "app/shell/line_filter.h"
+#include "app/shell/line_groups.h"
+#include "app/shell/line_model.h"
+#include "app/shell/page.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/toast_queue.h"
+#include "app/shell/user_record.h"
 
 #include <QtQml/qqml.h>
 
@@ -29,6 +35,53 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(kes::vpn_state_meta)
 QML_NAMED_ELEMENT(VpnState)
 } // namespace VpnStateForeign
+
+namespace PageForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(kes::page_meta)
+QML_NAMED_ELEMENT(Page)
+} // namespace PageForeign
+
+// Phase and Tone: the connection's display state.
+namespace ConnectionDisplayForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(kes::connection_display_meta)
+QML_NAMED_ELEMENT(Connection)
+} // namespace ConnectionDisplayForeign
+
+struct UserRecordForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::UserRecord)
+    QML_VALUE_TYPE(userRecord)
+    QML_UNCREATABLE("made by ShellState")
+};
+
+struct LineModelForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::LineModel)
+    QML_NAMED_ELEMENT(LineModel)
+    QML_UNCREATABLE("owned by ShellState")
+};
+
+struct LineGroupsForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::LineGroups)
+    QML_NAMED_ELEMENT(LineGroups)
+    QML_UNCREATABLE("owned by ShellState")
+};
+
+// Views may filter a line model of their own (sourceModel, group).
+struct LineFilterForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::LineFilter)
+    QML_NAMED_ELEMENT(LineFilter)
+};
+
+struct FirstRowsForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::FirstRows)
+    QML_NAMED_ELEMENT(FirstRows)
+};
 
 struct ToastQueueForeign {
     Q_GADGET

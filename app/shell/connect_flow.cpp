@@ -251,7 +251,7 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
         co_return;
     if (!s->active()) {
         s->keepConnected = false;
-        s->tab = 2; // membership purchase
+        s->tab = Page::Purchase;
         s->redraw();
         co_return;
     }

@@ -5,6 +5,7 @@
 #include "app/services/probe_stat.h"
 #include "app/services/vpn_state.h"
 #include "app/shell/node_list.h"
+#include "app/shell/page.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -36,7 +37,7 @@ enum class Caller { user, guard, heal };
 
 struct ShellCore {
     // members of the controller
-    int tab = 0;
+    Page tab = Page::Home;
     std::optional<QJsonObject> me;
     NodeList nodes;
     PingMap pings;

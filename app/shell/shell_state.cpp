@@ -15,7 +15,7 @@ bool ShellCore::active() const {
 
 void ShellCore::redraw() {
     if (alive && view)
-        emit view->changed();
+        view->publish();
 }
 
 void ShellCore::toast(const QString& text) {
@@ -33,8 +33,13 @@ void ShellCore::loginRequired() {
         emit view->loginRequired();
 }
 
-ShellState::ShellState(QObject* parent) : QObject(parent), core_(std::make_shared<ShellCore>()) {
+ShellState::ShellState(QObject* parent)
+    : QObject(parent), core_(std::make_shared<ShellCore>()), user_(UserRecord::from(std::nullopt)),
+      lineGroups_(&lines_) {
     core_->view = this;
+    visibleLines_.setSourceModel(&lines_);
+    homeLines_.setLimit(4);
+    homeLines_.setSourceModel(&visibleLines_);
     core_->hooks = defaultShellHooks(*this);
     makePrecise(statusTimer_, false);
     statusTimer_.setInterval(time::scaled(timing::kStatusTick));
@@ -116,8 +121,8 @@ void ShellState::toast(const QString& text) {
     core_->toast(text);
 }
 
-void ShellState::setTab(int tab) {
-    if (tab < 0 || tab > 5 || tab == core_->tab)
+void ShellState::setTab(Page tab) {
+    if (static_cast<int>(tab) < 0 || static_cast<int>(tab) >= kPageCount || tab == core_->tab)
         return;
     core_->tab = tab;
     core_->redraw();
@@ -134,35 +139,58 @@ QVariantMap ShellState::me() const {
     return core_->me ? core_->me->toVariantMap() : QVariantMap();
 }
 
-QVariantList ShellState::nodes() const {
-    QVariantList out;
-    for (const QJsonObject& n : core_->nodes.json())
-        out << n.toVariantMap();
-    return out;
-}
+void ShellState::publish() {
+    const ShellCore& c = *core_;
+    Shown& was = shown_;
 
-QVariantMap ShellState::pings() const {
-    QVariantMap out;
-    for (auto it = core_->pings.begin(); it != core_->pings.end(); ++it)
-        out.insert(it.key(), it.value() ? QVariant(*it.value()) : QVariant());
-    return out;
-}
-
-QVariantMap ShellState::probes() const {
-    QVariantMap out;
-    for (auto it = core_->probes.begin(); it != core_->probes.end(); ++it) {
-        if (!it.value()) {
-            out.insert(it.key(), QVariant());
-            continue;
-        }
-        out.insert(it.key(), QVariantMap{{QStringLiteral("mbps"), it.value()->mbps},
-                                         {QStringLiteral("latencyMs"), it.value()->latencyMs}});
+    if (c.tab != was.tab) {
+        was.tab = c.tab;
+        emit tabChanged();
     }
-    return out;
-}
 
-QString ShellState::fastestNodeId() const {
-    return shell::fastestNode(*core_).value_or(QString());
+    if (c.me != was.me) {
+        was.me = c.me;
+        user_ = UserRecord::from(c.me);
+        emit accountChanged();
+    }
+
+    // The choice is made again only for other lines or other measurements.
+    const bool newLines = !c.nodes.isSharedWith(was.nodes);
+    const bool newMeasurements = !c.pings.isSharedWith(was.pings) || !c.probes.isSharedWith(was.probes);
+    const bool linesMoved = lines_.setLines(c.nodes);
+    lines_.setMeasurements(c.pings, c.probes);
+    bool measurementsMoved = newMeasurements || c.pinging != was.pinging;
+    if (newLines || newMeasurements) {
+        const std::optional<QString> fastest = shell::fastestNode(c);
+        measurementsMoved = measurementsMoved || fastest != was.fastest;
+        was.fastest = fastest;
+    }
+    was.nodes = c.nodes;
+    was.pings = c.pings;
+    was.probes = c.probes;
+    was.pinging = c.pinging;
+    lines_.setFastest(was.fastest);
+    lines_.setCurrent(c.currentId);
+    if (linesMoved)
+        emit linesChanged();
+    if (measurementsMoved)
+        emit measurementsChanged();
+
+    if (c.currentId != was.currentId || c.vpnState != was.vpnState || c.busy != was.busy ||
+        c.healing != was.healing || c.viaProxy != was.viaProxy) {
+        was.currentId = c.currentId;
+        was.vpnState = c.vpnState;
+        was.busy = c.busy;
+        was.healing = c.healing;
+        was.viaProxy = c.viaProxy;
+        emit connectionChanged();
+    }
+
+    if (c.autoMode != was.autoMode || c.keepConnected != was.keepConnected) {
+        was.autoMode = c.autoMode;
+        was.keepConnected = c.keepConnected;
+        emit flagsChanged();
+    }
 }
 
 } // namespace kes

@@ -3,34 +3,50 @@
 // current line and the connection state, and offers the frame's actions. The QML pages bind to
 // its properties and call its invokables; the flows themselves live in their own files and
 // work on the shared ShellCore, so they may finish safely after the frame is gone.
+#include "app/shell/connection_display.h"
 #include "app/shell/kernel_progress.h"
+#include "app/shell/line_filter.h"
+#include "app/shell/line_groups.h"
+#include "app/shell/line_model.h"
 #include "app/shell/shell_core.h"
 #include "app/shell/toast_queue.h"
+#include "app/shell/user_record.h"
 
 #include <QObject>
 #include <QTimer>
-#include <QVariantList>
 #include <QVariantMap>
 
 namespace kes {
 
 class ShellState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY changed)
-    Q_PROPERTY(QVariantMap me READ me NOTIFY changed)
-    Q_PROPERTY(QVariantList nodes READ nodes NOTIFY changed)
-    Q_PROPERTY(QVariantMap pings READ pings NOTIFY changed)
-    Q_PROPERTY(QVariantMap probes READ probes NOTIFY changed)
-    Q_PROPERTY(QString currentId READ currentId NOTIFY changed)
-    Q_PROPERTY(kes::VpnState vpnState READ vpnState NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(bool autoMode READ autoMode WRITE setAutoMode NOTIFY changed)
-    Q_PROPERTY(bool pinging READ pinging NOTIFY changed)
-    Q_PROPERTY(bool keepConnected READ keepConnected NOTIFY changed)
-    Q_PROPERTY(bool healing READ healing NOTIFY changed)
-    Q_PROPERTY(bool viaProxy READ viaProxy NOTIFY changed)
-    Q_PROPERTY(bool active READ active NOTIFY changed)
-    Q_PROPERTY(QString fastestNodeId READ fastestNodeId NOTIFY changed)
+    Q_PROPERTY(kes::Page tab READ tab WRITE setTab NOTIFY tabChanged)
+    // account
+    Q_PROPERTY(QVariantMap me READ me NOTIFY accountChanged)
+    Q_PROPERTY(kes::UserRecord user READ user NOTIFY accountChanged)
+    Q_PROPERTY(bool active READ active NOTIFY accountChanged)
+    // lines: the models stay, their rows change
+    Q_PROPERTY(kes::LineModel* lines READ lines CONSTANT)
+    Q_PROPERTY(kes::LineFilter* visibleLines READ visibleLines CONSTANT)
+    Q_PROPERTY(kes::FirstRows* homeLines READ homeLines CONSTANT)
+    Q_PROPERTY(kes::LineGroups* lineGroups READ lineGroups CONSTANT)
+    // measurements
+    Q_PROPERTY(bool pinging READ pinging NOTIFY measurementsChanged)
+    Q_PROPERTY(QString fastestNodeId READ fastestNodeId NOTIFY measurementsChanged)
+    // connection
+    Q_PROPERTY(QString currentId READ currentId NOTIFY connectionChanged)
+    Q_PROPERTY(kes::VpnState vpnState READ vpnState NOTIFY connectionChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY connectionChanged)
+    Q_PROPERTY(bool healing READ healing NOTIFY connectionChanged)
+    Q_PROPERTY(bool viaProxy READ viaProxy NOTIFY connectionChanged)
+    Q_PROPERTY(kes::Phase phase READ phase NOTIFY connectionChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY connectionChanged)
+    Q_PROPERTY(kes::Tone statusTone READ statusTone NOTIFY connectionChanged)
+    Q_PROPERTY(QString connectText READ connectText NOTIFY connectionChanged)
+    Q_PROPERTY(bool connectBusy READ connectBusy NOTIFY connectionChanged)
+    // flags
+    Q_PROPERTY(bool autoMode READ autoMode WRITE setAutoMode NOTIFY flagsChanged)
+    Q_PROPERTY(bool keepConnected READ keepConnected NOTIFY flagsChanged)
     Q_PROPERTY(kes::ToastQueue* toasts READ toasts CONSTANT)
     Q_PROPERTY(kes::KernelProgress* kernelProgress READ kernelProgress CONSTANT)
   public:
@@ -56,12 +72,14 @@ class ShellState : public QObject {
     // Sign-out begins: the connection is no longer to be kept.
     Q_INVOKABLE void releaseConnection();
 
-    int tab() const { return core_->tab; }
-    void setTab(int tab);
+    Page tab() const { return core_->tab; }
+    void setTab(Page tab);
     QVariantMap me() const;
-    QVariantList nodes() const;
-    QVariantMap pings() const;
-    QVariantMap probes() const;
+    const UserRecord& user() const { return user_; }
+    LineModel* lines() { return &lines_; }
+    LineFilter* visibleLines() { return &visibleLines_; }
+    FirstRows* homeLines() { return &homeLines_; }
+    LineGroups* lineGroups() { return &lineGroups_; }
     QString currentId() const { return core_->currentId.value_or(QString()); }
     VpnState vpnState() const { return core_->vpnState; }
     bool busy() const { return core_->busy; }
@@ -72,7 +90,14 @@ class ShellState : public QObject {
     bool healing() const { return core_->healing; }
     bool viaProxy() const { return core_->viaProxy; }
     bool active() const { return core_->active(); }
-    QString fastestNodeId() const;
+    // The automatic choice over the lines and measurements as last shown (computed when either
+    // changes, not at every read).
+    QString fastestNodeId() const { return shown_.fastest.value_or(QString()); }
+    Phase phase() const { return display().phase; }
+    QString statusText() const { return display().statusText; }
+    Tone statusTone() const { return display().statusTone; }
+    QString connectText() const { return display().connectText; }
+    bool connectBusy() const { return display().connectBusy; }
     ToastQueue* toasts() { return &toasts_; }
     // The component dialog: open while a tunnel component downloads.
     KernelProgress* kernelProgress() { return &kernelProgress_; }
@@ -81,16 +106,50 @@ class ShellState : public QObject {
     // The shared state, for the flows, kesctl and tests.
     const Core& core() const { return core_; }
 
+    // Brings the properties and models up to the shared state, announcing each group that
+    // changed (the flows' redraw).
+    void publish();
+
   signals:
-    void changed();       // redraw
-    void loginRequired(); // the user record cannot be loaded
+    void tabChanged();
+    void accountChanged();      // me, user, active
+    void linesChanged();        // a new node list with other lines
+    void measurementsChanged(); // pings, probes, pinging, the automatic choice
+    void connectionChanged();   // vpnState, busy, currentId, healing, viaProxy and their display
+    void flagsChanged();        // autoMode, keepConnected
+    void loginRequired();       // the user record cannot be loaded
     void flowEvent(const QString& kind, const QJsonObject& fields);
 
   private slots:
     void onApplicationState(Qt::ApplicationState state);
 
   private:
+    // What the properties last announced, group by group.
+    struct Shown {
+        Page tab = Page::Home;
+        std::optional<QJsonObject> me;
+        NodeList nodes;
+        PingMap pings;
+        ProbeMap probes;
+        bool pinging = false;
+        std::optional<QString> fastest;
+        std::optional<QString> currentId;
+        VpnState vpnState = VpnState::disconnected;
+        bool busy = false;
+        bool healing = false;
+        bool viaProxy = false;
+        bool autoMode = true;
+        bool keepConnected = false;
+    };
+    ConnectionDisplay display() const { return connectionDisplay(core_->vpnState, core_->busy); }
+
     Core core_;
+    Shown shown_;
+    UserRecord user_;
+    LineModel lines_;
+    LineFilter visibleLines_;
+    FirstRows homeLines_;
+    LineGroups lineGroups_;
     ToastQueue toasts_;
     KernelProgress kernelProgress_;
     QTimer statusTimer_;

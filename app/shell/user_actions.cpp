@@ -28,7 +28,7 @@ QCoro::Task<> toggleConnect(Core s) {
 
 QCoro::Task<> pick(Core s, QString nodeId) {
     if (!s->active()) {
-        s->tab = 2; // membership purchase
+        s->tab = Page::Purchase;
         s->redraw();
         co_return;
     }

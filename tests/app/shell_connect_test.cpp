@@ -384,7 +384,7 @@ class ShellConnectTest : public QObject {
         rig.core()->me = QJsonObject{{"ok", true}, {"active", "true"}};
         rig.core()->keepConnected = true;
         QCoro::waitFor(shell::connect(rig.core(), "hk1"));
-        QCOMPARE(rig.core()->tab, 2);
+        QCOMPARE(rig.core()->tab, kes::Page::Purchase);
         QVERIFY(!rig.core()->keepConnected);
         QCOMPARE(rig.actions(), Actions{});
     }

@@ -252,7 +252,7 @@ class ShellGuardTest : public QObject {
         // user actions while a heal runs do nothing; the heal goes on to its own line
         rig.killTunnel();
         QList<bool> healingShown; // what a view reads at each redraw
-        connect(rig.shell.get(), &kes::ShellState::changed, this,
+        connect(rig.shell.get(), &kes::ShellState::connectionChanged, this,
                 [&] { healingShown << rig.shell->healing(); });
         auto healing = shell::heal(s, QStringLiteral("隧道已断开"));
         QVERIFY(s->healing);
@@ -324,7 +324,7 @@ class ShellGuardTest : public QObject {
         // without membership: the purchase page
         s->me = QJsonObject{{"ok", true}, {"active", false}};
         QCoro::waitFor(shell::pick(s, "hk1"));
-        QCOMPARE(s->tab, 2);
+        QCOMPARE(s->tab, kes::Page::Purchase);
         QCOMPARE(rig.actions(), std::vector<std::string>{});
         s->me = QJsonObject{{"ok", true}, {"active", true}};
 

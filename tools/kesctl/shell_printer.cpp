@@ -15,7 +15,9 @@ ShellPrinter::ShellPrinter(kes::ShellState& shell, QString command)
         fields.insert(QStringLiteral("event"), kind);
         printLine(command_, fields);
     });
-    connect(&shell, &kes::ShellState::changed, this, &ShellPrinter::printStateIfChanged);
+    // The snapshot holds the connection and the flags.
+    connect(&shell, &kes::ShellState::connectionChanged, this, &ShellPrinter::printStateIfChanged);
+    connect(&shell, &kes::ShellState::flagsChanged, this, &ShellPrinter::printStateIfChanged);
     kes::KernelProgress* progress = shell.kernelProgress();
     connect(progress, &kes::KernelProgress::progressChanged, this, [this, progress] {
         const int step = static_cast<int>(std::floor(progress->progress() * 10));

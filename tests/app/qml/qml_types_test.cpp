@@ -14,7 +14,8 @@ class QmlTypesTest : public QObject {
     void typeFromQml_data() {
         QTest::addColumn<QString>("file");
         for (const char* name :
-             {"shell_state", "vpn_state", "toast_queue", "kernel_progress", "update_dialog_controller"})
+             {"shell_state", "vpn_state", "toast_queue", "kernel_progress", "update_dialog_controller",
+              "page", "connection", "line_model", "line_filter", "first_rows", "line_groups", "user_record"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
