@@ -148,6 +148,8 @@ QCoro::Task<Outcome> bringUpProxyOnly(Core s, const Attempt& a, const Offer& off
         co_await restoreLocalNetwork(s);
     }
     Outcome out;
+    if (s->signedOut)
+        co_return out;
     // the fallback switch cleans up after itself whatever happens once its proxy started
     const FallbackResult fallback = co_await useFallback(s, offer.fallback, baseline);
     out.up = fallback.works;
@@ -171,6 +173,8 @@ QCoro::Task<Outcome> bringUpTunnel(Core s, Attempt& a, const Offer& offer) {
         // would otherwise keep carrying the browser's traffic past the new tunnel.
         co_await restoreLocalNetwork(s);
     }
+    if (s->signedOut)
+        co_return Outcome{}; // nothing starts for a user who is gone
     a.hostTouched = true;
     Outcome out;
     out.up = co_await Vpn::connect(offer.conf);
@@ -187,7 +191,7 @@ QCoro::Task<Outcome> bringUpTunnel(Core s, Attempt& a, const Offer& offer) {
 QCoro::Task<Outcome> verifyOrFallback(Core s, const Offer& offer, Address baseline, Outcome out) {
     bool works = out.up && co_await tunnelWorks(s, baseline);
     s->step("exit_check");
-    if (!works && offer.hasFallback()) {
+    if (!works && offer.hasFallback() && !s->signedOut) {
         s->toast(kSwitchingToFallback);
         const FallbackResult fallback = co_await useFallback(s, offer.fallback, baseline);
         works = fallback.works;
@@ -231,6 +235,15 @@ void commit(const Core& s, const Attempt& a, const Address& baseline, const Outc
                                            {QStringLiteral("viaProxy"), s->viaProxy}});
 }
 
+// The user signed out while this attempt ran: what it brought up goes down again, and neither
+// the line nor the connection is remembered for them.
+QCoro::Task<> endSignedOut(Core s, const Attempt& a, const Outcome& out) {
+    s->keepConnected = false;
+    if (out.up || a.hostTouched || a.leavingOtherLine)
+        co_await restoreLocalNetwork(s);
+    s->step("signed_out");
+}
+
 // An error on the way: whatever of this attempt (or of the line it released) may run on the
 // host must not outlive it.
 QCoro::Task<> endFailed(Core s, const Attempt& a, QString toast) {
@@ -259,7 +272,9 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
     std::optional<QString> errorToast;
     try {
         const QJsonObject reply = co_await releaseAndRequest(s, a);
-        if (reply::isOk(reply)) {
+        if (s->signedOut) {
+            co_await endSignedOut(s, a, {});
+        } else if (reply::isOk(reply)) {
             const Offer offer = offerFrom(reply);
             const Address baseline = co_await measureBaseline(s, a);
             Outcome out;
@@ -269,7 +284,10 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller) {
                 out = co_await bringUpTunnel(s, a, offer);
                 out = co_await verifyOrFallback(s, offer, baseline, std::move(out));
             }
-            commit(s, a, baseline, out);
+            if (s->signedOut)
+                co_await endSignedOut(s, a, out);
+            else
+                commit(s, a, baseline, out);
         } else {
             co_await endRefused(s, a, reply);
         }

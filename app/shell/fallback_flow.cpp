@@ -23,6 +23,8 @@ QCoro::Task<FallbackResult> useFallback(Core s, QJsonValue description, Address 
 QCoro::Task<FallbackResult> useProxyFallback(Core s, QJsonValue description, Address baseline) {
     co_await s->hooks.ensureComponent(true);
     s->step("fallback_component");
+    if (s->signedOut)
+        co_return FallbackResult{};                                 // nothing starts for a user who is gone
     const QByteArray config = proxyConfigFromFallback(description); // throws before anything starts
     const QString configText = QString::fromUtf8(config);
     if (!co_await Vpn::connectProxy(configText))

@@ -22,7 +22,7 @@ QCoro::Task<> refresh(Core s) {
     if (!s->shown())
         co_return;
     if (!me) {
-        s->loginRequired(); // the stored token stays; the login screen decides
+        s->goLogin(); // the stored token stays; the login screen decides
         co_return;
     }
     const auto nodes = co_await Api::nodes();
@@ -46,7 +46,7 @@ QCoro::Task<> refresh(Core s) {
             co_await Vpn::disconnect();
     } else {
         co_await syncVpnStatus(s);
-        if (s->vpnState == VpnState::connected)
+        if (s->vpnState == VpnState::connected && !s->signedOut)
             s->keepConnected = true; // the guard takes over a connection that outlived the client
     }
     pingAll(s);

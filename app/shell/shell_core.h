@@ -67,13 +67,18 @@ struct ShellCore {
     std::optional<QCoro::Task<void>> release;
 
     bool alive = true; // the frame is shown
+    // The user signs out (or has): no connection may start or be remembered any more, and one
+    // that a running flow brings up is taken down by that flow.
+    bool signedOut = false;
     ShellHooks hooks;
     QPointer<ShellState> view;
 
     bool active() const;
     bool shown() const { return alive; }
     // A connect or disconnect by `caller` may start now.
-    bool mayStartFlow(Caller caller) const { return !busy && (!healing || caller == Caller::heal); }
+    bool mayStartFlow(Caller caller) const {
+        return !signedOut && !busy && (!healing || caller == Caller::heal);
+    }
 
     void redraw();
     void toast(const QString& text);
@@ -83,7 +88,8 @@ struct ShellCore {
     void step(const char* name) {
         event(QStringLiteral("step"), {{QStringLiteral("step"), QLatin1String(name)}});
     }
-    void loginRequired();
+    // Replace everything by the login screen, if the frame is still shown; the frame stops.
+    void goLogin();
 };
 
 using Core = std::shared_ptr<ShellCore>;

@@ -35,6 +35,8 @@ QCoro::Task<bool> tunnelWorks(Core s, Address baseline);
 // healing_flow.cpp
 QCoro::Task<> heal(Core s, QString reason);
 QCoro::Task<> reviveIfDead(Core s);
+// logout_flow.cpp
+QCoro::Task<> logout(Core s);
 // measure_flow.cpp
 QCoro::Task<> pingAll(Core s);
 std::optional<QString> fastestNode(const ShellCore& s, const std::optional<QString>& exclude = std::nullopt);

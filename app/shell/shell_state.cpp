@@ -28,9 +28,9 @@ void ShellCore::event(const QString& kind, const QJsonObject& fields) {
         emit view->flowEvent(kind, fields);
 }
 
-void ShellCore::loginRequired() {
+void ShellCore::goLogin() {
     if (alive && view)
-        emit view->loginRequired();
+        view->goLogin();
 }
 
 ShellState::ShellState(QObject* parent)
@@ -100,6 +100,17 @@ void ShellState::applicationResumed() {
 
 void ShellState::releaseConnection() {
     core_->keepConnected = false;
+}
+
+void ShellState::logout() {
+    shell::logout(core_);
+}
+
+void ShellState::goLogin() {
+    if (!core_->alive)
+        return;
+    stop();
+    emit loginRequired(); // last: the frame, and this object with it, may be gone after it
 }
 
 void ShellState::refresh() {

@@ -71,6 +71,14 @@ class ShellState : public QObject {
     Q_INVOKABLE void applicationResumed();
     // Sign-out begins: the connection is no longer to be kept.
     Q_INVOKABLE void releaseConnection();
+    // Sign out: whatever of ours runs is stopped, the line and the session are given back to
+    // the service, token and line are forgotten, and the login screen replaces the frame. A
+    // connect or disconnect that runs meanwhile is not waited for: it starts nothing more,
+    // takes down what it brought up and stores nothing.
+    Q_INVOKABLE void logout();
+    // The login screen replaces the frame (loginRequired), if the frame is still shown; the
+    // frame stops first.
+    Q_INVOKABLE void goLogin();
 
     Page tab() const { return core_->tab; }
     void setTab(Page tab);
@@ -117,7 +125,7 @@ class ShellState : public QObject {
     void measurementsChanged(); // pings, probes, pinging, the automatic choice
     void connectionChanged();   // vpnState, busy, currentId, healing, viaProxy and their display
     void flagsChanged();        // autoMode, keepConnected
-    void loginRequired();       // the user record cannot be loaded
+    void loginRequired();       // the login screen is to replace the frame (goLogin)
     void flowEvent(const QString& kind, const QJsonObject& fields);
 
   private slots:

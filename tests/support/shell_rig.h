@@ -5,7 +5,9 @@
 // "changes" exactly when the scripted tunnel or proxy is up.
 #include "app/services/kernel_error.h"
 #include "app/services/store.h"
+#include "app/shell/shell_flows.h"
 #include "app/shell/shell_state.h"
+#include "app/timing.h"
 #include "tests/support/retire_shell.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/tiny_http.h"
@@ -48,6 +50,7 @@ class ShellRig {
     QList<bool> ensured; // ensureComponent calls: false tunnel, true fallback proxy
     std::optional<QString> ensureFails;
     std::optional<QString> ensureFallbackFails;
+    std::chrono::milliseconds ensureTakes{0}; // product time a component check takes (scaled)
     std::function<std::optional<QString>(const std::optional<QString>& exclude)> choose;
     int measured = 0;
 
@@ -107,6 +110,12 @@ class ShellRig {
         ShellHooks hooks;
         hooks.ensureComponent = [this](bool fallbackProxy) -> QCoro::Task<void> {
             ensured << fallbackProxy;
+            if (ensureTakes.count() > 0) {
+                QTimer pause;
+                pause.setSingleShot(true);
+                pause.start(time::scaled(ensureTakes));
+                co_await pause;
+            }
             const auto& fails = fallbackProxy ? ensureFallbackFails : ensureFails;
             if (fails)
                 throw KernelError(*fails);
