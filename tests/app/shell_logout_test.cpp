@@ -66,19 +66,19 @@ class ShellLogoutTest : public QObject {
         QVERIFY(!Store::token());
     }
 
-    // Logout lands in each phase of a running connect: whatever that connect brings up goes
-    // down again, nothing of it is stored, and the login screen follows at once.
+    // Logout lands in each phase of a running connect: the login screen follows at once, nothing
+    // starts on the host once the user is gone, whatever the connect brought up goes down again
+    // and no line is stored. (A phase that ends before the logout lands, on a slow machine,
+    // leaves a plain connect that the logout takes down: the same end.)
     void logoutDuringAConnect_data() {
         QTest::addColumn<QString>("phase");
-        QTest::addColumn<bool>("hostConnects"); // the host saw "connect" (before the logout)
-        QTest::newRow("service asked for the line") << "service" << false;
-        QTest::newRow("component being fetched") << "component" << false;
-        QTest::newRow("host starting the tunnel") << "host" << true;
-        QTest::newRow("exit check, fallback offered") << "exit_check" << true;
+        QTest::newRow("service asked for the line") << "service";
+        QTest::newRow("component being fetched") << "component";
+        QTest::newRow("host starting the tunnel") << "host";
+        QTest::newRow("exit check, fallback offered") << "exit_check";
     }
     void logoutDuringAConnect() {
         QFETCH(QString, phase);
-        QFETCH(bool, hostConnects);
         ShellRig rig(this);
         rig.signIn();
         QSignalSpy login(rig.shell.get(), &ShellState::loginRequired);
@@ -88,16 +88,32 @@ class ShellLogoutTest : public QObject {
                     if (kind == QLatin1String("step"))
                         steps << f.value("step").toString();
                 });
+        // Starts on the host once the sign-out is through (the host runs calls in order, so a
+        // start it runs after that was asked for after the sign-out's stop).
+        std::atomic<bool> gone{false};
+        std::atomic<int> startsAfter{0};
+        rig.host.onCall("connect", [&](const MethodCall&) {
+            startsAfter += gone ? 1 : 0;
+            rig.wgRunning = true;
+            return rig.connectAnswer ? *rig.connectAnswer : ScriptedReply::value(Value(true));
+        });
+        rig.host.onCall("connectProxy", [&](const MethodCall&) {
+            startsAfter += gone ? 1 : 0;
+            rig.pxRunning = true;
+            return ScriptedReply::value(Value(true));
+        });
 
+        QTimer hold;
+        hold.setSingleShot(true);
         std::function<bool()> reached;
         if (phase == "service") {
             rig.service.on(
                 "/api/nodes/hk1/connect",
                 TinyResponse{200, json({{"ok", true}, {"mode", "wireguard"}, {"conf", "[Interface]\n# hk1"}}),
-                             5s});
+                             8s});
             reached = [&] { return !serviceCalls(rig, "/api/nodes/hk1/connect").isEmpty(); };
         } else if (phase == "component") {
-            rig.ensureTakes = 5s;
+            rig.ensureHold = &hold;
             reached = [&] { return !rig.ensured.isEmpty(); };
         } else if (phase == "host") {
             rig.connectAnswer = ScriptedReply::value(Value(true), 5s);
@@ -106,7 +122,8 @@ class ShellLogoutTest : public QObject {
                 return std::find(m.begin(), m.end(), "connect") != m.end();
             };
         } else {
-            rig.tunnelCarries = false; // the exit check fails slowly; the fallback would follow
+            rig.tunnelCarries = false; // the exit check fails; the fallback would follow
+            rig.service.on("/api/echo", [&] { return TinyResponse{200, rig.baseIp.toUtf8(), 2s}; });
             rig.connectReply("hk1", {{"ok", true},
                                      {"mode", "wireguard"},
                                      {"conf", "[Interface]\n# hk1"},
@@ -115,24 +132,23 @@ class ShellLogoutTest : public QObject {
         }
 
         auto connecting = shell::connect(rig.core(), "hk1");
-        QTRY_VERIFY(reached());
+        while (!reached())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QVERIFY(rig.core()->busy);
-        auto leaving = shell::logout(rig.core());
-        QCoro::waitFor(std::move(leaving));
+        QCoro::waitFor(shell::logout(rig.core()));
+        gone = true;
         QCOMPARE(login.count(), 1); // not held up by the connect
         QVERIFY(!Store::token());
+        hold.start(0);
         QCoro::waitFor(std::move(connecting));
 
+        QCOMPARE(startsAfter.load(), 0);
         QVERIFY(!rig.tunnelUp());
         QVERIFY(!rig.proxyUp());
         QVERIFY(!Store::currentNode());
         QVERIFY(!rig.core()->keepConnected);
-        const std::vector<std::string> actions = rig.actions();
-        QCOMPARE(std::count(actions.begin(), actions.end(), "connect"), hostConnects ? 1 : 0);
-        QCOMPARE(std::count(actions.begin(), actions.end(), "connectProxy"), 0);
-        QCOMPARE(std::count(actions.begin(), actions.end(), "setProxy"), 0);
-        QCOMPARE(actions.back(), "disconnect");
-        QVERIFY(serviceCalls(rig, "/api/logout").size() == 1);
+        QCOMPARE(rig.actions().back(), "disconnect");
+        QCOMPARE(serviceCalls(rig, "/api/logout").size(), 1);
     }
 };
 

@@ -7,11 +7,11 @@
 #include "app/services/store.h"
 #include "app/shell/shell_flows.h"
 #include "app/shell/shell_state.h"
-#include "app/timing.h"
 #include "tests/support/retire_shell.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/tiny_http.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,7 +50,7 @@ class ShellRig {
     QList<bool> ensured; // ensureComponent calls: false tunnel, true fallback proxy
     std::optional<QString> ensureFails;
     std::optional<QString> ensureFallbackFails;
-    std::chrono::milliseconds ensureTakes{0}; // product time a component check takes (scaled)
+    QTimer* ensureHold = nullptr; // when set, a component check waits for its timeout
     std::function<std::optional<QString>(const std::optional<QString>& exclude)> choose;
     int measured = 0;
 
@@ -110,12 +110,8 @@ class ShellRig {
         ShellHooks hooks;
         hooks.ensureComponent = [this](bool fallbackProxy) -> QCoro::Task<void> {
             ensured << fallbackProxy;
-            if (ensureTakes.count() > 0) {
-                QTimer pause;
-                pause.setSingleShot(true);
-                pause.start(time::scaled(ensureTakes));
-                co_await pause;
-            }
+            if (ensureHold)
+                co_await qCoro(ensureHold, &QTimer::timeout);
             const auto& fails = fallbackProxy ? ensureFallbackFails : ensureFails;
             if (fails)
                 throw KernelError(*fails);
