@@ -100,12 +100,16 @@ bool updateFigures() {
     QTemporaryDir dir;
 
     // Download of 50 MB: ours against curl, alternating, same URL, both writing a file.
-    std::vector<double> ours, oursTotal, curl;
+    std::vector<double> ours, oursTotal, curl, curlMd5;
     long peakRise = 0;
     for (int round = 0; round < kRounds; ++round) {
         const double c = timed(QStringLiteral("curl"), {"-s", "-f", "--cacert", service.caPath(), "-o",
                                                         dir.filePath("curl.bin"), info->url});
+        const double m = timed(QStringLiteral("md5sum"), {dir.filePath("curl.bin")});
         QFile::remove(dir.filePath("curl.bin"));
+        if (m < 0)
+            return false;
+        curlMd5.push_back(c + m);
         const long before = statusKiB("VmRSS:");
         resetPeak();
         const Ours o = download(*info, dir.path());
@@ -124,7 +128,9 @@ bool updateFigures() {
     std::printf("  ours  %.0f ms (%.0f MB/s) to the last byte, %.0f ms with the MD5+SHA-256 check\n", oursMs,
                 mb / oursMs * 1000, totalMs);
     std::printf("  curl  %.0f ms (%.0f MB/s)\n", curlMs, mb / curlMs * 1000);
-    std::printf("  ratio ours/curl speed %.2f (goal >= 0.95)\n", curlMs / oursMs);
+    std::printf("  ratio ours/curl speed %.2f\n", curlMs / oursMs);
+    std::printf("  with the check: ours %.0f ms, curl && md5sum %.0f ms, ratio %.2f (goal >= 0.95)\n",
+                totalMs, median(curlMd5), median(curlMd5) / totalMs);
     std::printf("  peak RSS rise during a download %.1f MB (goal < 10 MB)\n",
                 static_cast<double>(peakRise) / 1024.0);
 

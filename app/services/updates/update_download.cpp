@@ -61,7 +61,18 @@ struct DownloadState {
     qint64 received = 0;
     qint64 total = 0;
     QByteArray chunk;
+    StreamDigests digests; // of the partial file's bytes, as they are written
 };
+
+// The digests follow the partial file; when they have lost step with it (a write that failed
+// part-way), they are taken from the file again.
+void resyncDigests(DownloadState& s) {
+    if (s.digests.count() == s.received)
+        return;
+    s.digests.reset();
+    if (!s.digests.addFile(s.partial))
+        s.digests.reset();
+}
 
 struct AttemptOutcome {
     std::optional<QString> error; // nothing when the body arrived to its end
@@ -114,8 +125,10 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
     if (status != 200 && status != 206)
         throw UpdateError(httpFailure(status));
 
-    if (status == 200 && s.received > 0)
+    if (status == 200 && s.received > 0) {
         s.received = 0; // the whole file comes again
+        s.digests.reset();
+    }
     const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     if (length > 0 &&
         length <= std::numeric_limits<qint64>::max() - s.received) // an absurd length must not wrap
@@ -134,6 +147,7 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
                 break;
             if (file.write(s.chunk.constData(), n) != n)
                 throw UpdateError(kNotWritable);
+            s.digests.add(s.chunk.constData(), n);
             s.received += n;
             got = true;
         }
@@ -228,10 +242,10 @@ QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgres
         }
     }
 
-    DownloadState s;
-    s.url = info.url;
-    s.partial = partial;
+    const bool withSha256 = info.sha256 && !info.sha256->isEmpty();
+    DownloadState s{info.url, partial, 0, 0, {}, StreamDigests(withSha256)};
     s.received = sizeOnDisk(partial);
+    resyncDigests(s); // a resume hashes the part already on disk first
     s.total = info.size > 0 ? info.size : 0;
     s.chunk = QByteArray(kChunk, Qt::Uninitialized);
     std::optional<QString> lastError;
@@ -244,6 +258,7 @@ QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgres
         if (!QFileInfo::exists(partial))
             throw UpdateError(kNotWritable);
         s.received = sizeOnDisk(partial);
+        resyncDigests(s);
         if (s.total > 0 && s.received >= s.total)
             break;
         // Without any size, a body that ended cleanly is the whole package; asking again for the
@@ -269,8 +284,7 @@ QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgres
     QFile::remove(package);
     if (!QFile::rename(partial, package))
         throw UpdateError(kNotWritable);
-    const bool withSha256 = info.sha256 && !info.sha256->isEmpty();
-    const FileDigests d = fileDigests(package, withSha256);
+    const FileDigests d = s.digests.result();
     if (!matches(d.md5, info.md5) || (withSha256 && !matches(d.sha256, info.sha256))) {
         QFile::remove(package);
         throw UpdateError(kDigestMismatch);
