@@ -13,6 +13,7 @@
 #include "app/shell/line_filter.h"
 #include "app/shell/line_groups.h"
 #include "app/shell/line_model.h"
+#include "app/shell/line_summary.h"
 #include "app/shell/page.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/toast_queue.h"
@@ -53,6 +54,13 @@ struct UserRecordForeign {
     Q_GADGET
     QML_FOREIGN(kes::UserRecord)
     QML_VALUE_TYPE(userRecord)
+    QML_UNCREATABLE("made by ShellState")
+};
+
+struct LineSummaryForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::LineSummary)
+    QML_VALUE_TYPE(lineSummary)
     QML_UNCREATABLE("made by ShellState")
 };
 

@@ -1,6 +1,7 @@
 #include "app/shell/line_model.h"
 
 #include "app/pages/line_group.h"
+#include "app/shell/line_summary.h"
 
 namespace kes {
 
@@ -172,6 +173,19 @@ void LineModel::emitChanged(const std::vector<bool>& changed, const QList<int>& 
         emit dataChanged(index(i), index(j), roles);
         i = j + 1;
     }
+}
+
+LineSummary lineSummaryAt(const LineModel& model, int row) {
+    if (row < 0 || row >= model.count())
+        return {};
+    const NodeRecord& line = model.lines()[row];
+    const auto optional = [](const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); };
+    return {true,
+            line.id,
+            line.name,
+            optional(model.latencyAt(row)),
+            optional(model.throughputAt(row)),
+            model.unreachableAt(row)};
 }
 
 } // namespace kes

@@ -182,10 +182,20 @@ void ShellState::publish() {
     was.pinging = c.pinging;
     lines_.setFastest(was.fastest);
     lines_.setCurrent(c.currentId);
+    const LineSummary current = lineSummaryAt(lines_, lines_.currentRow());
+    const LineSummary fastest = lineSummaryAt(lines_, lines_.fastestRow());
+    const bool currentMoved = current != currentLine_;
+    const bool fastestMoved = fastest != fastestLine_;
+    currentLine_ = current;
+    fastestLine_ = fastest;
     if (linesMoved)
         emit linesChanged();
     if (measurementsMoved)
         emit measurementsChanged();
+    if (currentMoved)
+        emit currentLineChanged();
+    if (fastestMoved)
+        emit fastestLineChanged();
 
     if (c.currentId != was.currentId || c.vpnState != was.vpnState || c.busy != was.busy ||
         c.healing != was.healing || c.viaProxy != was.viaProxy) {

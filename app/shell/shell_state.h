@@ -8,6 +8,7 @@
 #include "app/shell/line_filter.h"
 #include "app/shell/line_groups.h"
 #include "app/shell/line_model.h"
+#include "app/shell/line_summary.h"
 #include "app/shell/shell_core.h"
 #include "app/shell/toast_queue.h"
 #include "app/shell/user_record.h"
@@ -30,6 +31,9 @@ class ShellState : public QObject {
     Q_PROPERTY(kes::LineFilter* visibleLines READ visibleLines CONSTANT)
     Q_PROPERTY(kes::FirstRows* homeLines READ homeLines CONSTANT)
     Q_PROPERTY(kes::LineGroups* lineGroups READ lineGroups CONSTANT)
+    // the current line (visible or not) and the automatic choice's (visible) line, as values
+    Q_PROPERTY(kes::LineSummary currentLine READ currentLine NOTIFY currentLineChanged)
+    Q_PROPERTY(kes::LineSummary fastestLine READ fastestLine NOTIFY fastestLineChanged)
     // measurements
     Q_PROPERTY(bool pinging READ pinging NOTIFY measurementsChanged)
     Q_PROPERTY(QString fastestNodeId READ fastestNodeId NOTIFY measurementsChanged)
@@ -88,6 +92,8 @@ class ShellState : public QObject {
     LineFilter* visibleLines() { return &visibleLines_; }
     FirstRows* homeLines() { return &homeLines_; }
     LineGroups* lineGroups() { return &lineGroups_; }
+    const LineSummary& currentLine() const { return currentLine_; }
+    const LineSummary& fastestLine() const { return fastestLine_; }
     QString currentId() const { return core_->currentId.value_or(QString()); }
     VpnState vpnState() const { return core_->vpnState; }
     bool busy() const { return core_->busy; }
@@ -125,7 +131,9 @@ class ShellState : public QObject {
     void measurementsChanged(); // pings, probes, pinging, the automatic choice
     void connectionChanged();   // vpnState, busy, currentId, healing, viaProxy and their display
     void flagsChanged();        // autoMode, keepConnected
-    void loginRequired();       // the login screen is to replace the frame (goLogin)
+    void currentLineChanged();
+    void fastestLineChanged();
+    void loginRequired(); // the login screen is to replace the frame (goLogin)
     void flowEvent(const QString& kind, const QJsonObject& fields);
 
   private slots:
@@ -154,6 +162,8 @@ class ShellState : public QObject {
     Core core_;
     Shown shown_;
     UserRecord user_;
+    LineSummary currentLine_;
+    LineSummary fastestLine_;
     LineModel lines_;
     LineFilter visibleLines_;
     FirstRows homeLines_;

@@ -51,6 +51,29 @@ QList<int> changedRows(const QSignalSpy& spy) {
 class LineModelTest : public QObject {
     Q_OBJECT
   private slots:
+    void recordsReadLeniently() {
+        const kes::NodeList list = linesOf("[{'id':7,'endpoint':'HK3.x','load':1.7,'visible':'false'},"
+                                           "{'id':'a','endpoint':'us-west.x','load':'0.5','visible':false},"
+                                           "{'name':3,'endpoint':'203.0.113.5','region':null},"
+                                           "{'id':'b','endpoint':'hk9.x','probe':'p'}]");
+        QCOMPARE(list.size(), 4);
+        QCOMPARE(list[0].id, QStringLiteral("7"));
+        QCOMPARE(list[0].load, 1.0);
+        QVERIFY(list[0].visible); // only the JSON value false hides a line
+        QCOMPARE(list[1].load, 0.0);
+        QVERIFY(!list[1].visible);
+        QCOMPARE(list[2].id, QString());
+        QCOMPARE(list[2].name, QStringLiteral("3"));
+        QCOMPARE(list[2].region, QString());
+        QCOMPARE(list[3].probe, QStringLiteral("p"));
+        // choice regions in the order the list names them, shared by lines of one region
+        QCOMPARE(list.choiceRegions(), (QList<QByteArray>{"hk", "us", "other"}));
+        QCOMPARE(list[3].choiceRegion, list[0].choiceRegion);
+        QCOMPARE(list.regionIndex("other"), 2);
+        QCOMPARE(list.regionIndex("jp"), -1);
+        QCOMPARE(list.json()[1].value("load").toString(), QStringLiteral("0.5")); // kept as sent
+    }
+
     void rolesOfALine() {
         LineModel m;
         m.setLines(linesOf(kLines));

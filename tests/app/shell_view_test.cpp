@@ -185,6 +185,11 @@ class ShellViewTest : public QObject {
         c.redraw();
         QCOMPARE(g.fired(), QStringLiteral("measurements"));
         QCOMPARE(shell.lines()->latencyAt(0), 20.0);
+        // the automatic choice's line, as one value, follows its measurement
+        QVERIFY(shell.fastestLine().present);
+        QCOMPARE(shell.fastestLine().lineId, QStringLiteral("hk1"));
+        QCOMPARE(shell.fastestLine().latency.toDouble(), 20.0);
+        QVERIFY(!shell.currentLine().present);
 
         c.vpnState = VpnState::connecting;
         c.busy = true;
@@ -194,6 +199,13 @@ class ShellViewTest : public QObject {
         QCOMPARE(shell.statusText(), QStringLiteral("正在连接…"));
         QVERIFY(shell.connectBusy());
         QCOMPARE(shell.lines()->currentRow(), 0);
+        QCOMPARE(shell.currentLine().lineId, QStringLiteral("hk1"));
+        QSignalSpy currentLine(&shell, &ShellState::currentLineChanged);
+        c.pings = PingMap{{"hk1.x", std::nullopt}};
+        c.redraw();
+        QCOMPARE(g.fired(), QStringLiteral("measurements"));
+        QCOMPARE(currentLine.count(), 1);
+        QVERIFY(shell.currentLine().unreachable && !shell.currentLine().latency.isValid());
 
         shell.setAutoMode(false);
         QCOMPARE(g.fired(), QStringLiteral("flags"));

@@ -13,9 +13,9 @@ class QmlTypesTest : public QObject {
   private slots:
     void typeFromQml_data() {
         QTest::addColumn<QString>("file");
-        for (const char* name :
-             {"shell_state", "vpn_state", "toast_queue", "kernel_progress", "update_dialog_controller",
-              "page", "connection", "line_model", "line_filter", "first_rows", "line_groups", "user_record"})
+        for (const char* name : {"shell_state", "vpn_state", "toast_queue", "kernel_progress",
+                                 "update_dialog_controller", "page", "connection", "line_model",
+                                 "line_filter", "first_rows", "line_groups", "user_record", "line_summary"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
