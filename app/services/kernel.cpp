@@ -1,10 +1,12 @@
 #include "app/services/kernel.h"
 
+#include "app/platform/sha256.h"
 #include "app/services/component_download.h"
 #include "app/services/kernel_error.h"
 #include "app/services/vpn_channel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace kes {
@@ -25,6 +27,22 @@ std::optional<QString> localFallbackDir() {
     if (!QDir().mkpath(dir))
         return std::nullopt;
     return dir;
+}
+
+// The component folder is writable by any program the user runs: a file there counts only when
+// it is the exact build this client expects, so a damaged or replaced one is downloaded again.
+bool isExpectedBuild(const QString& path, const QString& expectedSha256) {
+    QFile f(path);
+    if (expectedSha256.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    platform::Sha256 digest;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    for (qint64 n = f.read(chunk.data(), chunk.size()); n != 0; n = f.read(chunk.data(), chunk.size())) {
+        if (n < 0)
+            return false;
+        digest.update(chunk.constData(), static_cast<std::size_t>(n));
+    }
+    return QString::fromStdString(digest.final()) == expectedSha256;
 }
 
 } // namespace
@@ -53,10 +71,12 @@ QCoro::Task<bool> Kernel::isReady(ComponentKind kind) {
     const ComponentSpec component = componentSpec(kind);
     vpn::Call call = vpn::call::plain(component.readinessQuery);
     const auto answer = co_await vpnChannel().invoke(std::move(call));
-    if (vpn::isTrue(answer))
-        co_return true;
     const auto directory = co_await dir();
-    co_return directory&& QFileInfo(componentPath(*directory, component.fileName)).isFile();
+    // The host takes a file in the component folder before any other: that one must be genuine.
+    const QString file = directory ? componentPath(*directory, component.fileName) : QString();
+    if (directory && QFileInfo(file).isFile())
+        co_return isExpectedBuild(file, component.expectedSha256);
+    co_return vpn::isTrue(answer);
 }
 
 QCoro::Task<bool> Kernel::ready() {

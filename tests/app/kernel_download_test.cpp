@@ -205,17 +205,32 @@ class KernelDownloadTest : public QObject {
                  QStringLiteral("备用通道组件下载不完整，请重试"));
     }
 
-    void presentFileNeedsNoRequest() {
-        writeBody(served("wireguard.exe"), 8'000'000);
-        QFile present(placed("wireguard.exe"));
-        QVERIFY(present.open(QIODevice::WriteOnly));
-        present.write("old build");
-        present.close();
-        Host host(this);
-        host.answer("kernelReady", Answer::success(Value(false)));
-        host.answer("kernelDir", Answer::success(Value(components_.path().toStdString())));
-        QCOMPARE(QCoro::waitFor(kernelFailure(Kernel::ensure({}))), QString());
-        QCOMPARE(service_.requests("/downloads/wireguard.exe").size(), 0);
+    // A genuine component in the folder needs no request; one that is not the expected build (a
+    // program planted in the user-writable folder, a damaged file) is downloaded again, whatever
+    // the host says.
+    void presentFileIsTakenOnlyWhenGenuine() {
+        const QString digest = writeBody(served("wireguard.exe"), 8'000'000);
+        qputenv("KES_WIREGUARD_SHA256", digest.toLatin1());
+        for (const bool genuine : {true, false}) {
+            QFile::remove(placed("wireguard.exe"));
+            if (genuine)
+                QVERIFY(QFile::copy(served("wireguard.exe"), placed("wireguard.exe")));
+            else
+                writeBody(placed("wireguard.exe"), 8'000'000 - 1); // another file altogether
+            QVERIFY(service_.reset());
+            for (const Answer& hostSays : {Answer::success(Value(false)), Answer::success(Value(true))}) {
+                Host host(this);
+                host.answer("kernelReady", hostSays);
+                host.answer("kernelDir", Answer::success(Value(components_.path().toStdString())));
+                QCOMPARE(QCoro::waitFor(Kernel::ready()), genuine);
+            }
+            Host host(this);
+            host.answer("kernelReady", Answer::success(Value(false)));
+            host.answer("kernelDir", Answer::success(Value(components_.path().toStdString())));
+            QCOMPARE(QCoro::waitFor(kernelFailure(Kernel::ensure({}))), QString());
+            QCOMPARE(service_.requests("/downloads/wireguard.exe").size(), genuine ? 0 : 1);
+            QCOMPARE(fileDigest(placed("wireguard.exe")), digest);
+        }
     }
 
     void existingComponentSurvivesAFailedDownload() {

@@ -1,4 +1,5 @@
 // Component directory and readiness, against a scripted host on the channel.
+#include "app/platform/sha256.h"
 #include "app/services/kernel.h"
 #include "app/services/kernel_error.h"
 #include "tests/support/answering_host.h"
@@ -100,7 +101,7 @@ class KernelTest : public QObject {
     void readiness_data() {
         QTest::addColumn<bool>("singbox");
         QTest::addColumn<Answer>("answer");
-        QTest::addColumn<bool>("filePresent");
+        QTest::addColumn<QByteArray>("file"); // its content in the component folder; none when null
         QTest::addColumn<bool>("ready");
 
         for (bool singbox : {false, true}) {
@@ -108,25 +109,35 @@ class KernelTest : public QObject {
             auto row = [&](const char* name) -> QTestData& {
                 return QTest::addRow("%s: %s", who, name) << singbox;
             };
-            row("host says true") << Answer::success(Value(true)) << false << true;
-            row("host says false, file there") << Answer::success(Value(false)) << true << true;
-            row("host says false, no file") << Answer::success(Value(false)) << false << false;
-            row("host error, file there") << Answer::error("x", "y") << true << true;
-            row("no handler, no file") << Answer::notImplemented() << false << false;
-            row("text \"true\" is not true") << Answer::success(Value("true")) << false << false;
+            const QByteArray none, genuine("x"), planted("#!/bin/sh\n");
+            // found beside the program, which an elevated installer placed
+            row("host says true, no file") << Answer::success(Value(true)) << none << true;
+            row("host says false, file there") << Answer::success(Value(false)) << genuine << true;
+            row("host says false, no file") << Answer::success(Value(false)) << none << false;
+            row("host error, file there") << Answer::error("x", "y") << genuine << true;
+            row("no handler, no file") << Answer::notImplemented() << none << false;
+            row("text \"true\" is not true") << Answer::success(Value("true")) << none << false;
+            // the folder is writable by any program the user runs: only the expected build counts
+            row("host says true, file replaced") << Answer::success(Value(true)) << planted << false;
+            row("host says false, file replaced") << Answer::success(Value(false)) << planted << false;
         }
     }
     void readiness() {
         QFETCH(bool, singbox);
         QFETCH(Answer, answer);
-        QFETCH(bool, filePresent);
+        QFETCH(QByteArray, file);
         QFETCH(bool, ready);
+        // the expected build is the file "x"
+        const QByteArray expected = QByteArray::fromStdString(kes::platform::Sha256::of("x"));
+        qputenv(singbox ? "KES_SINGBOX_SHA256" : "KES_WIREGUARD_SHA256", expected);
         Host host(this);
         host.answer(singbox ? "singboxReady" : "kernelReady", answer);
         QDir().mkpath(fallback());
-        const QString file = fallback() + QDir::separator() + (singbox ? "sing-box.exe" : "wireguard.exe");
-        if (filePresent)
-            touch(file);
+        const QString path = fallback() + QDir::separator() + (singbox ? "sing-box.exe" : "wireguard.exe");
+        if (!file.isNull()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
+        }
 
         QCOMPARE(QCoro::waitFor(singbox ? Kernel::singboxReady() : Kernel::ready()), ready);
         // A ready component is not fetched again: ensure completes without touching the network.

@@ -81,6 +81,29 @@ class ConnectRoadsTest : public QObject {
         QVERIFY(!QFile::exists(rig.componentDir() + "/sing-box.exe")); // only what was needed
     }
 
+    // A program planted under the component's name in the user-writable folder never runs: the
+    // connect downloads the real one first, and connects.
+    void plantedComponentIsReplacedBeforeItRuns() {
+        RoadRig rig(this, {false});
+        ROAD_READY(rig);
+        QTemporaryDir outside;
+        const QString marker = outside.filePath("ran");
+        QDir().mkpath(rig.componentDir());
+        const QString planted = rig.componentDir() + "/wireguard.exe";
+        QFile script(planted);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QByteArray("#!/bin/sh\ntouch '") + marker.toUtf8() + "'\nexit 0\n");
+        script.close();
+        QFile::setPermissions(planted, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCoro::waitFor(shell::connect(rig.core(), "hk-1"));
+        QCOMPARE(rig.core()->vpnState, VpnState::connected);
+        QCOMPARE(rig.toasts, QStringList());
+        QCOMPARE(rig.dialogOpened, 1); // downloaded again
+        QCOMPARE(sha256Of(planted), sha256Of(QStringLiteral(KES_COMPONENTS_DIR "/wireguard.exe")));
+        QVERIFY(!QFile::exists(marker));
+        QCOMPARE(rig.exitSeenDirectly(), QStringLiteral("203.0.113.11"));
+    }
+
     void componentThatFailsVerification() {
         struct Case {
             const char* name;
