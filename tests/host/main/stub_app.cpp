@@ -33,7 +33,9 @@ extern "C" Q_DECL_EXPORT QQuickWindow* kes_app_main(kes::BinaryMessenger* messen
         *failure = reason.constData();
         return nullptr;
     }
-    return new QQuickWindow;
+    auto* window = new QQuickWindow;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [window] { delete window; });
+    return window;
 }
 #else
 extern "C" Q_DECL_EXPORT int kes_app_something_else() {
