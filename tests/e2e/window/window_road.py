@@ -5,7 +5,8 @@ its components), driven through the accessibility tree under Xvfb. A picture of 
 to the output folder at each step.
 
   window_road.py <build dir> <output dir>
-Run inside an X server and a D-Bus session (see CMakeLists.txt beside this file)."""
+It runs itself again inside a D-Bus session and a runtime folder of its own (the accessibility
+bus lives there), with an Xvfb of its own, so that runs at the same time never meet."""
 import os
 import shutil
 import subprocess
@@ -13,10 +14,11 @@ import sys
 import tempfile
 import time
 
-import pyatspi
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_window import Window, wait_for  # noqa: E402
+if os.environ.get("KES_WINDOW_ROAD_SESSION") == "1":
+    # Only inside the road's own session: the accessibility bus is looked for on import.
+    import pyatspi  # noqa: E402
+    from atspi_window import Window, wait_for  # noqa: E402
 
 DEMO_EMAIL = "demo@kestrel.test"
 DEMO_PASSWORD = "kestrel-demo"
@@ -116,9 +118,42 @@ class Road:
             win.kill()
 
 
+def start_xvfb():
+    """An X server on a display number it picks itself (-displayfd), so that runs at the same
+    time never race for one, as xvfb-run -a can."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x900x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as f:
+        while not number.endswith(b"\n"):
+            chunk = f.read(1)
+            if not chunk:
+                raise AssertionError("Xvfb did not start")
+            number += chunk
+    os.environ["DISPLAY"] = ":" + number.decode().strip()
+    return server
+
+
+def in_own_session():
+    runtime = tempfile.mkdtemp(prefix="kes-window-road-run.")
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, KES_WINDOW_ROAD_SESSION="1")
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
+        env.pop(name, None)
+    try:
+        return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
+                               env=env)
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
 def main():
+    if os.environ.get("KES_WINDOW_ROAD_SESSION") != "1":
+        return in_own_session()
     build, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
+    xvfb = start_xvfb()
     road = Road(build, out)
     try:
         road.run()
