@@ -132,4 +132,10 @@ QCoro::Task<QString> Vpn::status() {
     co_return status.value_or(QString::fromUtf8(vpn::status::kDisconnected));
 }
 
+QCoro::Task<bool> Vpn::proxyRunning() {
+    vpn::Call call = vpn::call::plain(vpn::Method::ProxyRunning);
+    auto answer = co_await vpnChannel().invoke(std::move(call));
+    co_return vpn::isTrue(answer);
+}
+
 } // namespace kes

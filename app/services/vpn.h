@@ -15,6 +15,7 @@ class Vpn {
     static QCoro::Task<bool> setProxy();                 // system proxy -> 127.0.0.1:<local proxy port>
     static QCoro::Task<bool> disconnect();               // 15 s limit
     static QCoro::Task<QString> status();                // the disconnected text on any failure
+    static QCoro::Task<bool> proxyRunning();             // the host runs the fallback proxy; false on failure
     // The host's status text, or nothing when the query failed (error, no handler, not a text),
     // for the callers that must not take a failed query for a disconnected host.
     static QCoro::Task<std::optional<QString>> queryStatus();

@@ -85,6 +85,7 @@ class KesctlConnectTest : public QObject {
         QCOMPARE(status.last().value("status").toString(), QStringLiteral("connected"));
         QCOMPARE(status.last().value("node").toString(), node);
         QCOMPARE(status.last().value("exit_ip"), done.value("exit_ip"));
+        QCOMPARE(status.last().value("fallback"), QJsonValue(false));
 
         // the frame without a window adopts the connection and guards it
         Run watch = kesctl({"watch", "3"});
@@ -97,7 +98,11 @@ class KesctlConnectTest : public QObject {
         Run proxyOnly = kesctl({"connect", "tcp-1"});
         QCOMPARE(proxyOnly.exitCode, 0);
         QCOMPARE(proxyOnly.last().value("viaProxy"), QJsonValue(true));
-        QCOMPARE(kesctl({"status"}).last().value("exit_ip").toString(), QStringLiteral("127.0.0.1"));
+        // a new process tells the fallback from the host, and its exit through it
+        const QJsonObject viaProxy = kesctl({"status"}).last();
+        QCOMPARE(viaProxy.value("exit_ip").toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(viaProxy.value("fallback"), QJsonValue(true));
+        QCOMPARE(viaProxy.value("fallback_exit_ip"), proxyOnly.last().value("exit_ip"));
 
         Run disconnect = kesctl({"disconnect"});
         QCOMPARE(disconnect.exitCode, 0);

@@ -49,7 +49,10 @@ class KesctlTest : public QObject {
         return r;
     }
 
+    // Signed in once for the tests that need it; later ones reuse the stored token.
     void signIn() {
+        if (kes::Store::token())
+            return;
         QCOMPARE(kesctl({"login", QString::fromLatin1(DevService::demoEmail)}, {},
                         QString::fromLatin1(DevService::demoPassword))
                      .exitCode,

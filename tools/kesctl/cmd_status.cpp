@@ -13,16 +13,25 @@ QCoro::Task<int> run(Context&) {
     const QString status = co_await kes::Vpn::status();
     const auto node = kes::Store::currentNode();
     const QJsonValue exit = co_await currentExitAddress(false);
-    printLine(cmd, {{QStringLiteral("ok"), true},
-                    {QStringLiteral("status"), status},
-                    {QStringLiteral("node"), node ? QJsonValue(*node) : QJsonValue()},
-                    {QStringLiteral("exit_ip"), exit}});
+    // Asked of the host, so that a process started after the connect knows it too.
+    const bool fallback = co_await kes::Vpn::proxyRunning();
+    QJsonObject line{{QStringLiteral("ok"), true},
+                     {QStringLiteral("status"), status},
+                     {QStringLiteral("node"), node ? QJsonValue(*node) : QJsonValue()},
+                     {QStringLiteral("exit_ip"), exit},
+                     {QStringLiteral("fallback"), fallback}};
+    if (fallback)
+        line.insert(QStringLiteral("fallback_exit_ip"), co_await currentExitAddress(true));
+    printLine(cmd, line);
     co_return kOk;
 }
 } // namespace
 
 Command cmd_status() {
-    return {"status", "", "the host's connection status, the remembered line and the exit address", &run};
+    return {"status", "",
+            "the host's connection status, the remembered line, the exit address, and whether (and with "
+            "which exit) the TCP fallback runs",
+            &run};
 }
 
 } // namespace kesctl
