@@ -74,18 +74,31 @@ Rectangle {
 
     Component {
         id: remeasure
-        ToolButton {
+        Rectangle {
             objectName: "remeasureButton"
             enabled: !shell.pinging
-            icon.source: Theme.icon("refresh")
-            icon.color: enabled ? Theme.primary : Theme.faintText
-            icon.width: 19
-            icon.height: 19
-            ToolTip.visible: hovered
-            ToolTip.text: "重新测速"
+            width: 36
+            height: 36
+            radius: 10
+            color: remeasureArea.containsMouse && enabled ? Theme.tint : "transparent"
+            Accessible.role: Accessible.Button
             Accessible.name: "重新测速"
             Accessible.onPressAction: if (enabled) shell.pingAll()
-            onClicked: shell.pingAll()
+            ToolTip.visible: remeasureArea.containsMouse
+            ToolTip.text: "重新测速"
+            Icon {
+                anchors.centerIn: parent
+                glyph: "refresh"
+                size: 19
+                color: parent.enabled ? Theme.primary : Theme.faintText
+            }
+            MouseArea {
+                id: remeasureArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: parent.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: shell.pingAll()
+            }
         }
     }
 

@@ -46,9 +46,9 @@ Rectangle {
         SideAccountCard {
             objectName: "accountCard"
             Layout.fillWidth: true
-            firstLine: bar.shell ? ViewRules.maskEmail(bar.shell.me.email || "") : ""
-            secondLine: ""
-            thirdLine: ""
+            firstLine: bar.shell ? bar.shell.user.maskedEmail : ""
+            secondLine: bar.shell ? bar.shell.user.cardExpiryLine : ""
+            thirdLine: bar.shell ? bar.shell.user.cardPlanLine : ""
             member: bar.shell ? bar.shell.active : false
             onTapped: bar.shell.tab = 5
         }
@@ -86,7 +86,7 @@ Rectangle {
         Text {
             objectName: "sideVersion"
             Layout.alignment: Qt.AlignHCenter
-            text: "v1.2.31"
+            text: AppInfo.versionText
             color: Theme.faintText
             font.pixelSize: 11
             Accessible.role: Accessible.StaticText

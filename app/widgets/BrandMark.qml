@@ -6,6 +6,8 @@ GradientBox {
     property int size: 52
     width: size
     height: size
+    implicitWidth: size
+    implicitHeight: size
     radius: size * 0.28
     startColor: Theme.brandStart
     endColor: Theme.brandEnd

@@ -9,6 +9,8 @@ Rectangle {
     readonly property string kind: ViewRules.flagKind(lineId)
     width: size
     height: size
+    implicitWidth: size
+    implicitHeight: size
     radius: size * 0.26
     clip: true
     border.width: 1

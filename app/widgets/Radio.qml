@@ -6,6 +6,8 @@ Rectangle {
     property bool selected: false
     width: 18
     height: 18
+    implicitWidth: 18
+    implicitHeight: 18
     radius: 9
     color: selected ? Theme.primary : "transparent"
     border.width: selected ? 0 : 1.5

@@ -10,6 +10,8 @@ Item {
     property real lineWidth: Math.max(2, size / 9)
     width: size
     height: size
+    implicitWidth: size
+    implicitHeight: size
 
     Shape {
         anchors.fill: parent

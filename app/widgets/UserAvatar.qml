@@ -7,6 +7,8 @@ GradientBox {
     property bool member: false
     width: diameter
     height: diameter
+    implicitWidth: diameter
+    implicitHeight: diameter
     radius: diameter / 2
     startColor: member ? Theme.brandStart : Theme.avatarGreyStart
     endColor: member ? Theme.brandEnd : Theme.avatarGreyEnd

@@ -37,6 +37,11 @@ QVariantMap ViewRules::lineTileLook(const QVariant& latencyMs, const QVariant& m
     };
 }
 
+QString ViewRules::latencyText(const QVariant& latencyMs) const {
+    const auto latency = number(latencyMs);
+    return latency ? kes::latencyText(*latency) : QString();
+}
+
 QString ViewRules::flagKind(const QString& lineId) const {
     switch (flagKindOf(lineId)) {
     case FlagKind::HongKong:

@@ -21,6 +21,8 @@ class ViewRules : public QObject {
     // "lock", "radio"). An absent or null figure counts as not measured.
     Q_INVOKABLE QVariantMap lineTileLook(const QVariant& latencyMs, const QVariant& mbps, bool unreachable,
                                          const QString& subtitle, bool connecting, bool locked) const;
+    // "42.0 ms"; empty without a latency.
+    Q_INVOKABLE QString latencyText(const QVariant& latencyMs) const;
     // "hk", "us", "jp" or "globe".
     Q_INVOKABLE QString flagKind(const QString& lineId) const;
     Q_INVOKABLE QString maskEmail(const QString& email) const;

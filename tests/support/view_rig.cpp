@@ -3,15 +3,19 @@
 #include "app/qml_module.h"
 #include "app/services/kernel.h"
 #include "app/services/store.h"
+#include "app/services/vpn.h"
 #include "app/shell/shell_state.h"
 
+#include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QTest>
+#include <algorithm>
 
 namespace kes::test {
 
@@ -47,12 +51,14 @@ ViewRig::ViewRig(ViewRigOptions options) {
 
 ViewRig::~ViewRig() {
     unload();
+    if (host_)
+        QCoro::waitFor(Vpn::disconnect()); // nothing of this rig outlives it
     host_.reset();
     Store::logout();
 }
 
-bool ViewRig::storeDemoToken() {
-    const QString token = dev.login();
+bool ViewRig::storeToken(const QString& email) {
+    const QString token = dev.login(email);
     if (token.isEmpty())
         return false;
     Store::setToken(token);
@@ -88,8 +94,16 @@ bool ViewRig::load(const QString& initialRoute, QSize size) {
 }
 
 void ViewRig::unload() {
+    // Flows of the frame may outlive it; they finish before the host they talk to goes.
+    std::weak_ptr<ShellCore> core;
+    if (ShellState* s = shell())
+        core = s->core();
     delete root_.data();
     engine_.reset();
+    QElapsedTimer t;
+    t.start();
+    while (!core.expired() && t.elapsed() < 20000)
+        QTest::qWait(5);
 }
 
 void ViewRig::resize(QSize size) {
@@ -116,13 +130,23 @@ QObject* ViewRig::find(const QString& objectName) const {
     return root_ ? root_->findChild<QObject*>(objectName) : nullptr;
 }
 
+namespace {
+// Through the visual tree: the delegates of views and repeaters have no QObject parent there.
+QQuickItem* findItem(QQuickItem* from, const QString& objectName) {
+    if (from->objectName() == objectName)
+        return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = findItem(child, objectName))
+            return found;
+    return nullptr;
+}
+} // namespace
+
 QQuickItem* ViewRig::item(const QString& objectName) const {
     if (!root_)
         return nullptr;
     // Popups keep their items under the window's overlay, outside the root.
-    if (auto* found = root_->findChild<QQuickItem*>(objectName))
-        return found;
-    return window.contentItem()->findChild<QQuickItem*>(objectName);
+    return findItem(window.contentItem(), objectName);
 }
 
 bool ViewRig::shown(const QString& objectName) const {
@@ -165,18 +189,35 @@ bool ViewRig::click(QQuickItem* target) {
     return true;
 }
 
-QStringList ViewRig::visibleTexts(QQuickItem* from) const {
-    QStringList out;
-    QQuickItem* start = from ? from : root_.data();
-    if (!start || !start->isVisible())
-        return out;
-    if (start->inherits("QQuickText")) {
-        const QString t = start->property("text").toString();
+namespace {
+struct Placed {
+    QPointF at;
+    QString text;
+};
+void collectTexts(QQuickItem* item, QList<Placed>& out) {
+    if (!item->isVisible())
+        return;
+    if (item->inherits("QQuickText")) {
+        const QString t = item->property("text").toString();
         if (!t.isEmpty())
-            out << t;
+            out.append({item->mapToScene(QPointF(0, 0)), t});
     }
-    for (QQuickItem* child : start->childItems())
-        out << visibleTexts(child);
+    for (QQuickItem* child : item->childItems())
+        collectTexts(child, out);
+}
+} // namespace
+
+QStringList ViewRig::visibleTexts(QQuickItem* from) const {
+    QList<Placed> placed;
+    if (QQuickItem* start = from ? from : root_.data())
+        collectTexts(start, placed);
+    // in reading order: top to bottom, then left to right
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return qRound(a.at.y()) != qRound(b.at.y()) ? a.at.y() < b.at.y() : a.at.x() < b.at.x();
+    });
+    QStringList out;
+    for (const Placed& p : placed)
+        out << p.text;
     return out;
 }
 

@@ -34,8 +34,10 @@ class ViewRig {
     DevService dev;
     QQuickWindow window;
 
-    // A stored token of the demo account (as after a sign-in on an earlier run).
-    bool storeDemoToken();
+    // A stored token of an account (as after a sign-in on an earlier run); the demo account's
+    // password is that of every seeded account.
+    bool storeDemoToken() { return storeToken(QString::fromLatin1(DevService::demoEmail)); }
+    bool storeToken(const QString& email);
     // Creates the root with this first route ("" lets the stored token decide) at this size.
     bool load(const QString& initialRoute = {}, QSize size = {1280, 720});
     void unload();

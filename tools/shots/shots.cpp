@@ -99,8 +99,85 @@ void loginScenes(ViewRig& rig, const QString& name) {
     shoot(rig, "login-register-countdown");
 }
 
+// The frame of an account, its lines loaded and measured.
+bool openFrame(ViewRig& rig, const QString& name, const char* email = "demo@kestrel.test") {
+    if (!rig.storeToken(QString::fromLatin1(email)) || !rig.load(QStringLiteral("/home"))) {
+        fail(name, "no frame");
+        return false;
+    }
+    const bool measured = waitFor([&] {
+        kes::ShellState* s = rig.shell();
+        return s && s->lines()->rowCount() > 0 && !s->pinging() && !s->fastestNodeId().isEmpty();
+    }, 30000);
+    if (!measured)
+        fail(name, "lines not measured");
+    rig.settle(300);
+    return measured;
+}
+
+void framePages(ViewRig& rig, const QString& name) {
+    if (!openFrame(rig, name))
+        return;
+    const char* pages[] = {"home-disconnected", "lines", "buy", "invite", "notices", "settings"};
+    for (int tab = 0; tab < 6; ++tab) {
+        rig.shell()->setProperty("tab", tab);
+        rig.settle(100);
+        shoot(rig, QStringLiteral("frame-") + pages[tab]);
+    }
+}
+
+void homeStates(ViewRig& rig, const QString& name) {
+    if (!openFrame(rig, name))
+        return;
+    // hold the connect in its first step long enough for a picture
+    rig.dev.fault(QStringLiteral("/api/nodes/*"), {{"delay_ms", 1500}, {"times", 1}});
+    rig.click("connectButton");
+    if (!waitFor([&] { return rig.shell()->busy(); }))
+        fail(name, "no connect");
+    shoot(rig, "home-connecting");
+    if (!waitFor([&] { return rig.text("statusText") == QStringLiteral("已连接"); }, 60000))
+        fail(name, "not connected: " + rig.text("statusText"));
+    rig.settle(300);
+    shoot(rig, "home-connected");
+    rig.click("connectButton");
+    waitFor([&] { return rig.text("statusText") == QStringLiteral("未连接"); }, 30000);
+}
+
+void notMember(ViewRig& rig, const QString& name) {
+    if (!openFrame(rig, name, "free@kestrel.test"))
+        return;
+    shoot(rig, "home-not-member");
+    rig.shell()->setProperty("tab", 1);
+    rig.settle(100);
+    shoot(rig, "lines-not-member");
+}
+
+void kernelDialog(ViewRig& rig, const QString& name) {
+    if (!openFrame(rig, name))
+        return;
+    // a slow first answer, then a slow body: the dialog's two looks
+    rig.dev.fault(QStringLiteral("/downloads/wireguard.exe"), {{"delay_ms", 2500}, {"rate_bps", 2500000}});
+    rig.click("connectButton");
+    if (!waitFor([&] { return rig.shown("kernelProgressBar"); }, 20000)) {
+        fail(name, "no dialog");
+        return;
+    }
+    rig.settle(400);
+    shoot(rig, "kernel-dialog-waiting");
+    if (!waitFor([&] { return rig.text("kernelProgressText").endsWith(QLatin1Char('%')) &&
+                              rig.text("kernelProgressText") != QStringLiteral("0%"); }, 20000))
+        fail(name, "no progress");
+    rig.settle(600);
+    shoot(rig, "kernel-dialog-progress");
+    waitFor([&] { return !rig.shell()->busy(); }, 60000);
+}
+
 const std::vector<Scene> kScenes{
     {"login", loginScenes},
+    {"frame", framePages},
+    {"home", homeStates},
+    {"not-member", notMember},
+    {"kernel-dialog", kernelDialog},
 };
 
 } // namespace
@@ -128,6 +205,7 @@ int main(int argc, char** argv) {
             continue;
         kes::test::ViewRigOptions options;
         options.state = shotState();
+        options.installComponents = QLatin1String(s.name) != QLatin1String("kernel-dialog");
         options.fakePingDir = QStringLiteral(KES_SHOTS_DIR);
         ViewRig rig(options);
         if (!rig.ready()) {

@@ -1,0 +1,101 @@
+import QtQuick
+import Kestrel
+
+// The home page's round connect button: a glow and a ring in the accent around the core disc
+// (green gradient when connected, brand gradient otherwise), a white spinner while a change
+// runs, else the power icon over its text. Grows a little under the pointer.
+Item {
+    id: button
+    property bool connected: false
+    property bool spinning: false
+    property string text
+    signal pressed()
+
+    readonly property color accent: connected ? Theme.success : Theme.primary
+    readonly property bool hovered: area.containsMouse
+    implicitWidth: 176
+    implicitHeight: 176
+    scale: hovered ? 1.03 : 1
+    Behavior on scale { NumberAnimation { duration: Theme.quick } }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: button.pressed()
+
+    Rectangle { // glow
+        anchors.fill: parent
+        radius: width / 2
+        color: Qt.rgba(button.accent.r, button.accent.g, button.accent.b, 0.08)
+        Behavior on color { ColorAnimation { duration: Theme.coreChange } }
+    }
+    Rectangle { // ring
+        anchors.centerIn: parent
+        width: parent.width - 24
+        height: width
+        radius: width / 2
+        color: "transparent"
+        border.width: 2
+        border.color: Qt.rgba(button.accent.r, button.accent.g, button.accent.b, 0.25)
+        Behavior on border.color { ColorAnimation { duration: Theme.coreChange } }
+    }
+    Item { // core
+        id: core
+        anchors.centerIn: parent
+        width: parent.width - 48
+        height: width
+        SoftShadow {
+            anchors.fill: parent
+            level: 2
+            radius: width / 2
+            color: button.accent
+        }
+        GradientBox {
+            anchors.fill: parent
+            radius: width / 2
+            startColor: Theme.brandStart
+            endColor: Theme.brandEnd
+        }
+        GradientBox {
+            anchors.fill: parent
+            radius: width / 2
+            startColor: Theme.connectedStart
+            endColor: Theme.connectedEnd
+            opacity: button.connected ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: Theme.coreChange } }
+        }
+        Spinner {
+            anchors.centerIn: parent
+            visible: button.spinning
+            size: 40
+            color: "white"
+        }
+        Column {
+            anchors.centerIn: parent
+            visible: !button.spinning
+            spacing: 6
+            Icon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                glyph: "power"
+                size: 40
+                color: "white"
+            }
+            Text {
+                objectName: "connectButtonText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: button.text
+                color: "white"
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.pressed()
+    }
+}
