@@ -28,19 +28,21 @@ class RoadTest : public QObject {
 
         QObject* dialog = rig.find("kernelDialog");
         QVERIFY(dialog);
-        QStringList texts; // what the dialog's small text showed, change by change
+        // a download slow enough to watch: a late first answer, then a measured pace
+        QVERIFY(rig.dev.fault(QStringLiteral("/downloads/wireguard.exe"), {{"delay_ms", 300}, {"rate_bps", 8000000}}));
+        QVERIFY(rig.click("connectButton"));
+        QVERIFY(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 20000));
         QQuickItem* progressText = rig.item("kernelProgressText");
         QVERIFY(progressText);
+        QStringList texts{progressText->property("text").toString()}; // change by change
         QSignalSpy textChanges(progressText, SIGNAL(textChanged(QString)));
-        QSignalSpy opened(dialog, SIGNAL(visibleChanged()));
-        QVERIFY(rig.click("connectButton"));
+        QVERIFY(rig.item("kernelProgressBar")->property("indeterminate").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(rig.text("statusText"), QStringLiteral("已连接"), 60000);
         QVERIFY(!dialog->property("visible").toBool());
-        QVERIFY(opened.size() >= 2); // opened, then closed
         for (const QList<QVariant>& args : textChanges)
             texts << args.value(0).toString();
-        QVERIFY2(!texts.isEmpty() && texts.first() == QStringLiteral("连接中…"), qPrintable(texts.join(",")));
-        QVERIFY2(texts.last().endsWith(QLatin1Char('%')), qPrintable(texts.join(",")));
+        QVERIFY2(texts.first() == QStringLiteral("连接中…"), qPrintable(texts.join(",")));
+        QVERIFY2(texts.size() > 2 && texts.last().endsWith(QLatin1Char('%')), qPrintable(texts.join(",")));
         QCOMPARE(rig.text("connectButtonText"), QStringLiteral("点击断开"));
 
         QVERIFY(rig.click("connectButton"));
