@@ -84,6 +84,9 @@ bool ViewRig::load(const QString& initialRoute, QSize size) {
         delete object;
         return false;
     }
+    routeLog_.root = root_;
+    routeLog_.routes = QStringList{route()};
+    QObject::connect(root_, SIGNAL(currentRouteChanged()), &routeLog_, SLOT(record()));
     root_->setParentItem(window.contentItem());
     resize(size);
     window.show();

@@ -25,6 +25,16 @@ struct ViewRigOptions {
     QString fakePingDir;           // put first on PATH when given (a "ping" of the tool's own)
 };
 
+// Writes down every route the root shows.
+class RouteLog : public QObject {
+    Q_OBJECT
+  public:
+    QPointer<QQuickItem> root;
+    QStringList routes;
+  public slots:
+    void record() { routes << root->property("currentRoute").toString(); }
+};
+
 class ViewRig {
   public:
     explicit ViewRig(ViewRigOptions options = {});
@@ -45,6 +55,8 @@ class ViewRig {
 
     QQuickItem* root() const { return root_; }
     QString route() const; // what the route stack shows
+    // Every route shown since the root was made, in order.
+    QStringList routeHistory() const { return routeLog_.routes; }
     int stackDepth() const;
     ShellState* shell() const; // the frame's controller, when the frame is shown
     QObject* find(const QString& objectName) const;
@@ -68,6 +80,7 @@ class ViewRig {
     std::unique_ptr<InProcessHost> host_;
     std::unique_ptr<QQmlEngine> engine_;
     QPointer<QQuickItem> root_;
+    RouteLog routeLog_;
     bool ready_ = false;
 };
 

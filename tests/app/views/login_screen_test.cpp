@@ -123,10 +123,9 @@ class LoginScreenTest : public QObject {
     // gives way to the login screen, which is then the only screen, and the token stays.
     void rejectedTokenGoesBackToLogin() {
         Store::setToken(QStringLiteral("no-longer-valid"));
-        QVERIFY(rig_->dev.fault(QStringLiteral("/api/me"), {{"delay_ms", 400}}));
         QVERIFY(rig_->load());
-        QCOMPARE(rig_->route(), QStringLiteral("/home"));
         QTRY_COMPARE_WITH_TIMEOUT(rig_->route(), QStringLiteral("/login"), 10000);
+        QCOMPARE(rig_->routeHistory(), (QStringList{"/home", "/login"}));
         QCOMPARE(rig_->stackDepth(), 1);
         QVERIFY(!rig_->shell());
         QCOMPARE(Store::token().value_or(QString()), QStringLiteral("no-longer-valid"));
