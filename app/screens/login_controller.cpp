@@ -69,6 +69,7 @@ QString LoginController::sendCodeText() const {
 bool LoginController::sendCodeEnabled() const {
     return login::sendCodeButton(countdown_, sending_).enabled;
 }
+// "v1.2.31 · 登录即代表同意《用户协议》", with the client's own version.
 QString LoginController::footer() const {
     return QStringLiteral("v") + settings::appVersion() + QStringLiteral(" · 登录即代表同意《用户协议》");
 }

@@ -1,7 +1,8 @@
 import QtQuick
 import Kestrel
 
-// An outlined button in one colour: faint fill, thin border, icon and semi-bold label.
+// An outlined button in one colour: faint fill, thin border, icon and semi-bold label (the
+// settings page's "退出登录" in the error red).
 Rectangle {
     id: button
     property string label
