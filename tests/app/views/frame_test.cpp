@@ -1,5 +1,6 @@
 // The signed-in frame through the real root, offscreen, against the devservice (its default
 // lines) and the real host core: layout by width, titles, the pages' lists, toasts.
+#include "app/services/store.h"
 #include "app/shell/shell_state.h"
 #include "app/timing.h"
 #include "tests/support/view_rig.h"
@@ -134,6 +135,16 @@ class FrameTest : public QObject {
         // once measured, the entry names the line of the automatic choice
         QVERIFY(QTest::qWaitFor([&] { return !rig_->shell()->fastestNodeId().isEmpty(); }, 20000));
         QVERIFY(autoLine->property("subtitle").toString().startsWith(QStringLiteral("自动 · 当前优选 ")));
+    }
+
+    // "切换账号" signs out at once: the login screen alone, the token gone.
+    void switchAccount() {
+        QVERIFY(openFrame());
+        QVERIFY(rig_->click("switchAccountButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig_->route(), QStringLiteral("/login"), 10000);
+        QCOMPARE(rig_->stackDepth(), 1);
+        QVERIFY(!rig_->shell());
+        QVERIFY(!kes::Store::token());
     }
 
     // A toast shows at the bottom for its 4 seconds (scaled), then goes.
