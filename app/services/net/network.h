@@ -10,6 +10,11 @@ namespace kes::net {
 // The one client of the library's API requests (connections reused), created on first use.
 QNetworkAccessManager& sharedClient();
 
+// The network path changed under us (a tunnel or the fallback proxy came up or went down): the
+// shared client's pooled connections were opened on the old path and may lead nowhere now, so the
+// next request opens a fresh one. Requests in flight finish on their own connections.
+void networkPathChanged();
+
 // Applies the verified TLS configuration (system store plus the dev CA, when configured).
 void secure(QNetworkRequest& request);
 
