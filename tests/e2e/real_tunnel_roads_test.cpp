@@ -155,7 +155,9 @@ class RealTunnelRoadsTest : public QObject {
         for (const QJsonObject& l : seen)
             if (l.contains("toast"))
                 toasts << field(l, "toast");
-        qInfo("self-healing showed: %s", qPrintable(toasts.join(" | ")));
+        // The reconnect's requests go out on fresh connections, not on one opened through the
+        // dead tunnel: the first attempt succeeds, with no time-out and no second attempt.
+        QCOMPARE(toasts.join(" | "), toast::kBroken);
 
         expectStatus("connected", TunnelRig::exitAddress());
         QCOMPARE(rig_->kesctl({QStringLiteral("disconnect")}).exitCode, 0);
