@@ -33,7 +33,11 @@ void HostWindow::show(std::function<void()> onFirstFrame) {
     *once = connect(
         window_, &QQuickWindow::frameSwapped, this,
         [this, once, native, onFirstFrame = std::move(onFirstFrame)] {
+            // Frames swapped before this ran are queued too: only the first counts.
+            if (!*once)
+                return;
             disconnect(*once);
+            *once = {};
             setCloaked(native, false);
             if (onFirstFrame)
                 onFirstFrame();

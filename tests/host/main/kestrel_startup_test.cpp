@@ -197,6 +197,7 @@ class KestrelStartupTest : public QObject {
         QCOMPARE(frame.value(QStringLiteral("y")).toInt(), 10);
         QCOMPARE(frame.value(QStringLiteral("width")).toInt(), 1280);
         QCOMPARE(frame.value(QStringLiteral("height")).toInt(), 720);
+        QCOMPARE(r.out.count("\"firstFrame\""), 1);
     }
 };
 
