@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTcpServer>
 #include <csignal>
 #include <thread>
@@ -135,7 +136,14 @@ RoadRig::RoadRig(QObject* context, RoadOptions options) : context_(context) {
 
 void RoadRig::makeShell() {
     shell = std::make_unique<ShellState>();
-    QObject::connect(shell->toasts(), &ToastQueue::queued, [this](const QString& t) { toasts << t; });
+    QObject::connect(shell->toasts(), &ToastQueue::queued, [this](const QString& t) {
+        toasts << t;
+        qInfo("toast: %s", qPrintable(t));
+    });
+    // The flow's steps in the test's output, so a road that fails shows how far it got.
+    QObject::connect(shell.get(), &ShellState::flowEvent, [](const QString& kind, const QJsonObject& fields) {
+        qInfo("flow: %s %s", qPrintable(kind), QJsonDocument(fields).toJson(QJsonDocument::Compact).constData());
+    });
     KernelProgress* dialog = shell->kernelProgress();
     QObject::connect(dialog, &KernelProgress::openChanged,
                      [this, dialog] { dialogOpened += dialog->isOpen(); });
