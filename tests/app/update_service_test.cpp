@@ -178,7 +178,19 @@ class UpdateServiceTest : public QObject {
         QCOMPARE(out.error, QString());
         const QJsonArray requests = requestsFor(*info);
         QCOMPARE(requests.size(), 2);
-        QCOMPARE(rangeOf(requests.last()), QStringLiteral("bytes=2097152-"));
+        // The second request starts at the first byte the client had not kept. The service sent
+        // 2 MiB before the cut, but Qt's HTTP layer may drop the last piece still in flight
+        // when the connection drops under a slow reader, so that is where it starts, exactly:
+        // a count the client reported, not past the cut, not from the start.
+        const QString range = rangeOf(requests.last());
+        QVERIFY2(range.startsWith(QStringLiteral("bytes=")) && range.endsWith(QLatin1Char('-')),
+                 qPrintable(range));
+        const qint64 resumedAt = range.mid(6).chopped(1).toLongLong();
+        QVERIFY2(resumedAt > 0 && resumedAt <= 2 * kMiB, qPrintable(range));
+        bool reported = false;
+        for (const auto& p : out.progress)
+            reported = reported || p.first == resumedAt;
+        QVERIFY2(reported, qPrintable(range));
         QCOMPARE(md5Of(readAll(out.file)), *info->md5);
     }
 
