@@ -114,6 +114,14 @@ class Road:
             code = win.close()
             assert code == 0, f"closing the window ended the program with {code}"
             self.passed("closed-again")
+        except AssertionError as e:
+            # what the window showed instead, as a picture and as its texts
+            try:
+                win.shot(f"{self.step + 1:02d}-failed")
+                e.args = (f"{e}; shown: {win.texts()}",)
+            except Exception:
+                pass
+            raise
         finally:
             win.kill()
 
