@@ -4,6 +4,7 @@
 // status tick draws when nothing changed, and the resident memory with that frame shown.
 #include "app/shell/shell_state.h"
 #include "app/timing.h"
+#include "bench/resident_memory.h"
 #include "bench/figures.h"
 #include "tests/support/view_rig.h"
 
@@ -53,15 +54,6 @@ QJsonObject manyLines(int count) {
     return QJsonObject{{"nodes", nodes}};
 }
 
-long rssKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty())
@@ -132,7 +124,7 @@ int main(int argc, char** argv) {
                 frames.size(), percentile(frames, 0.5), percentile(frames, 0.99));
     std::printf("  the same steps with the wait for the display tick: p50 %.2f ms, p99 %.2f ms\n",
                 percentile(latencies, 0.5), percentile(latencies, 0.99));
-    std::printf("resident memory with the frame and 2,000 lines: %.1f MB (limit 120 MB)\n", rssKb() / 1024.0);
+    std::printf("resident memory with the frame and 2,000 lines: %.1f MB (limit 120 MB)\n", kes::bench::residentKb() / 1024.0);
 
     // Idle: the status ticks find the same state and draw nothing.
     int drawn = 0;

@@ -6,6 +6,7 @@
 // rasteriser, whose start costs most of the time, so the figures are also given with Qt Quick's
 // own software renderer (QT_QUICK_BACKEND=software).
 //   kes_startup_bench [runs] [idle seconds]      (default 10 runs, 60 s idle)
+#include "bench/resident_memory.h"
 #include "tests/support/dev_service.h"
 
 #include <QCoreApplication>
@@ -83,15 +84,6 @@ std::vector<double> startRuns(const QTemporaryDir& home, int runs) {
     return ms;
 }
 
-long residentKb(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 // User plus system time of every thread of the process, in clock ticks.
 long long cpuTicks(qint64 pid) {
@@ -163,7 +155,7 @@ int main(int argc, char** argv) {
         }
         QThread::sleep(3); // the account, the lines and the host's status arrive
         std::printf("resident memory after start, signed in and connected (%s): %.1f MB\n",
-                    backend[0] ? backend : "default", residentKb(p.processId()) / 1024.0);
+                    backend[0] ? backend : "default", kes::bench::residentKb(p.processId()) / 1024.0);
         std::fflush(stdout);
         if (backend[0]) {
             p.kill();

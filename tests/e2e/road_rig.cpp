@@ -10,6 +10,7 @@
 #include "host/core/system_proxy.h"
 #include "host/platform/posix/service_record.h"
 #include "tests/support/retire_shell.h"
+#include "tests/support/user_folders.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -92,14 +93,7 @@ QJsonObject RoadRig::nodesState() {
 }
 
 RoadRig::RoadRig(QObject* context, RoadOptions options) : context_(context) {
-    const QString data = root_.filePath("data"), state = root_.filePath("state"),
-                  config = root_.filePath("config");
-    for (const QString& d : {data, state, config})
-        QDir().mkpath(d);
-    qputenv("XDG_DATA_HOME", data.toUtf8());
-    qputenv("XDG_STATE_HOME", state.toUtf8());
-    qputenv("XDG_CONFIG_HOME", config.toUtf8());
-    qunsetenv("KES_FAKE_UAC");
+    useOwnUserFolders(root_.path());
     qunsetenv("KES_WIREGUARD_SHA256");
     qunsetenv("KES_SINGBOX_SHA256");
     Kernel::forgetDirectory(); // the previous road's folder is gone

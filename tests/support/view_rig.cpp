@@ -5,6 +5,7 @@
 #include "app/services/store.h"
 #include "app/services/vpn.h"
 #include "app/shell/shell_state.h"
+#include "tests/support/user_folders.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -20,14 +21,8 @@
 namespace kes::test {
 
 ViewRig::ViewRig(ViewRigOptions options) {
-    const QString data = dir_.filePath("data"), state = dir_.filePath("state"),
-                  config = dir_.filePath("config");
-    for (const QString& d : {data, state, config})
-        QDir().mkpath(d);
-    qputenv("XDG_DATA_HOME", data.toUtf8());
-    qputenv("XDG_STATE_HOME", state.toUtf8());
-    qputenv("XDG_CONFIG_HOME", config.toUtf8());
-    qunsetenv("KES_FAKE_UAC");
+    useOwnUserFolders(dir_.path());
+    const QString data = dir_.filePath("data");
     Kernel::forgetDirectory();
     if (!options.fakePingDir.isEmpty())
         qputenv("PATH", (options.fakePingDir + ":" + qEnvironmentVariable("PATH")).toUtf8());
