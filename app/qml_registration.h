@@ -78,6 +78,12 @@ struct LineGroupsForeign {
     QML_UNCREATABLE("owned by ShellState")
 };
 
+struct CountedRowsForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::CountedRows)
+    QML_ANONYMOUS
+};
+
 // Views may filter a line model of their own (sourceModel, group).
 struct LineFilterForeign {
     Q_GADGET

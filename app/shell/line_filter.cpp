@@ -4,20 +4,15 @@
 
 namespace kes {
 
-namespace {
-// A proxy's row count moves with every insertion, removal and reset of its rows.
-void announceCount(QSortFilterProxyModel* proxy, void (*emitCount)(QSortFilterProxyModel*)) {
-    const auto changed = [proxy, emitCount] { emitCount(proxy); };
-    QObject::connect(proxy, &QAbstractItemModel::rowsInserted, proxy, changed);
-    QObject::connect(proxy, &QAbstractItemModel::rowsRemoved, proxy, changed);
-    QObject::connect(proxy, &QAbstractItemModel::modelReset, proxy, changed);
-    QObject::connect(proxy, &QAbstractItemModel::layoutChanged, proxy, changed);
+// The row count moves with every insertion, removal and reset of the rows.
+CountedRows::CountedRows(QObject* parent) : QSortFilterProxyModel(parent) {
+    for (const auto moved : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(this, moved, this, &CountedRows::countChanged);
+    connect(this, &QAbstractItemModel::modelReset, this, &CountedRows::countChanged);
+    connect(this, &QAbstractItemModel::layoutChanged, this, &CountedRows::countChanged);
 }
-} // namespace
 
-LineFilter::LineFilter(QObject* parent) : QSortFilterProxyModel(parent) {
-    announceCount(this, [](QSortFilterProxyModel* p) { emit static_cast<LineFilter*>(p)->countChanged(); });
-}
+LineFilter::LineFilter(QObject* parent) : CountedRows(parent) {}
 
 void LineFilter::setGroup(const QString& group) {
     if (group == group_)
@@ -34,9 +29,7 @@ bool LineFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent
     return group_.isEmpty() || i.data(LineModel::GroupRole).toString() == group_;
 }
 
-FirstRows::FirstRows(QObject* parent) : QSortFilterProxyModel(parent) {
-    announceCount(this, [](QSortFilterProxyModel* p) { emit static_cast<FirstRows*>(p)->countChanged(); });
-}
+FirstRows::FirstRows(QObject* parent) : CountedRows(parent) {}
 
 void FirstRows::setLimit(int limit) {
     if (limit == limit_)

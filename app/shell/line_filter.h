@@ -6,20 +6,29 @@
 
 namespace kes {
 
-class LineFilter : public QSortFilterProxyModel {
+// A proxy whose row count QML can bind to.
+class CountedRows : public QSortFilterProxyModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+  public:
+    explicit CountedRows(QObject* parent = nullptr);
+    int count() const { return rowCount(); }
+
+  signals:
+    void countChanged();
+};
+
+class LineFilter : public CountedRows {
     Q_OBJECT
     Q_PROPERTY(QString group READ group WRITE setGroup NOTIFY groupChanged)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
   public:
     explicit LineFilter(QObject* parent = nullptr);
 
     QString group() const { return group_; }
     void setGroup(const QString& group); // empty: every group
-    int count() const { return rowCount(); }
 
   signals:
     void groupChanged();
-    void countChanged();
 
   protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -29,20 +38,17 @@ class LineFilter : public QSortFilterProxyModel {
 };
 
 // The first `limit` rows of another model (the home page's four lines).
-class FirstRows : public QSortFilterProxyModel {
+class FirstRows : public CountedRows {
     Q_OBJECT
     Q_PROPERTY(int limit READ limit WRITE setLimit NOTIFY limitChanged)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
   public:
     explicit FirstRows(QObject* parent = nullptr);
 
     int limit() const { return limit_; }
     void setLimit(int limit);
-    int count() const { return rowCount(); }
 
   signals:
     void limitChanged();
-    void countChanged();
 
   protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

@@ -103,8 +103,7 @@ class ShellLogoutTest : public QObject {
             return ScriptedReply::value(Value(true));
         });
 
-        QTimer hold;
-        hold.setSingleShot(true);
+        bool held = true;
         std::function<bool()> reached;
         if (phase == "service") {
             rig.service.on(
@@ -113,7 +112,7 @@ class ShellLogoutTest : public QObject {
                              8s});
             reached = [&] { return !serviceCalls(rig, "/api/nodes/hk1/connect").isEmpty(); };
         } else if (phase == "component") {
-            rig.ensureHold = &hold;
+            rig.ensureHeld = &held;
             reached = [&] { return !rig.ensured.isEmpty(); };
         } else if (phase == "host") {
             rig.connectAnswer = ScriptedReply::value(Value(true), 5s);
@@ -139,7 +138,7 @@ class ShellLogoutTest : public QObject {
         gone = true;
         QCOMPARE(login.count(), 1); // not held up by the connect
         QVERIFY(!Store::token());
-        hold.start(0);
+        held = false;
         QCoro::waitFor(std::move(connecting));
 
         QCOMPARE(startsAfter.load(), 0);

@@ -11,7 +11,6 @@
 #include "tests/support/scripted_host.h"
 #include "tests/support/tiny_http.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,7 +49,7 @@ class ShellRig {
     QList<bool> ensured; // ensureComponent calls: false tunnel, true fallback proxy
     std::optional<QString> ensureFails;
     std::optional<QString> ensureFallbackFails;
-    QTimer* ensureHold = nullptr; // when set, a component check waits for its timeout
+    const bool* ensureHeld = nullptr; // a component check waits while this is true
     std::function<std::optional<QString>(const std::optional<QString>& exclude)> choose;
     int measured = 0;
 
@@ -110,8 +109,12 @@ class ShellRig {
         ShellHooks hooks;
         hooks.ensureComponent = [this](bool fallbackProxy) -> QCoro::Task<void> {
             ensured << fallbackProxy;
-            if (ensureHold)
-                co_await qCoro(ensureHold, &QTimer::timeout);
+            while (ensureHeld && *ensureHeld) {
+                QTimer pause;
+                pause.setSingleShot(true);
+                pause.start(5);
+                co_await pause;
+            }
             const auto& fails = fallbackProxy ? ensureFallbackFails : ensureFails;
             if (fails)
                 throw KernelError(*fails);
