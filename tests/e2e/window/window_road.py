@@ -7,12 +7,14 @@ to the output folder at each step.
   window_road.py <build dir> <output dir>
 It runs itself again inside a D-Bus session and a runtime folder of its own (the accessibility
 bus lives there), with an Xvfb of its own, so that runs at the same time never meet."""
+import json
 import os
 import shutil
+import ssl
 import subprocess
 import sys
 import tempfile
-import time
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 if os.environ.get("KES_WINDOW_ROAD_SESSION") == "1":
@@ -24,6 +26,9 @@ DEMO_EMAIL = "demo@kestrel.test"
 DEMO_PASSWORD = "kestrel-demo"
 # Generous limits for a loaded machine; a step that works takes a fraction of them.
 STEP_LIMIT = 40
+CONNECT_LIMIT = 90
+# The line picked by hand: a tunnel line whose exit moves (the devservice's default state).
+PICKED_LINE, PICKED_ID = "日本 东京", "jp-1"
 
 
 class Road:
@@ -32,6 +37,7 @@ class Road:
         self.out = out
         self.work = tempfile.mkdtemp(prefix="kes-window-road.")
         self.step = 0
+        self.win = None
         self.service = None
         self.env = None
 
@@ -59,10 +65,24 @@ class Road:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         })
         self.env = env
+        self.origin = origin
+        self.tls = ssl.create_default_context(cafile=ca)
+
+    def control(self, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.origin + path, data=data, method="GET" if body is None else "POST",
+                                     headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(req, context=self.tls, timeout=15) as r:
+            return json.load(r)
+
+    def tunnels(self):
+        """The nodes whose tunnel the fake wireguard reports up."""
+        return self.control("/_dev/state").get("tunnels", [])
 
     def window(self):
-        return Window(os.path.join(self.build, "bin/kestrel"), self.env, self.out,
+        self.win = Window(os.path.join(self.build, "bin/kestrel"), self.env, self.out,
                       os.path.join(self.out, "kestrel.log"))
+        return self.win
 
     def passed(self, what, win=None):
         self.step += 1
@@ -85,45 +105,65 @@ class Road:
     def run(self):
         self.start_service()
         win = self.window()
-        try:
-            # First start: nothing stored, the login screen.
-            win.find("邮箱地址", limit=STEP_LIMIT)
-            win.find("登录")
-            self.passed("login-screen", win)
+        # First start: nothing stored, the login screen.
+        win.find("邮箱地址", limit=STEP_LIMIT)
+        win.find("登录")
+        self.passed("login-screen", win)
 
-            win.type_into("邮箱地址", DEMO_EMAIL)
-            # Qt 6.4 gives a password field no accessible name: it is the one password field.
-            win.type_into(None, DEMO_PASSWORD, role=pyatspi.ROLE_PASSWORD_TEXT)
-            self.passed("login-typed", win)
-            win.press("登录")
-            # The frame replaces the login screen.
-            win.find("首页", limit=STEP_LIMIT)
-            win.find("切换线路")
-            win.gone("邮箱地址")
-            self.passed("frame", win)
+        win.type_into("邮箱地址", DEMO_EMAIL)
+        # Qt 6.4 gives a password field no accessible name: it is the one password field.
+        win.type_into(None, DEMO_PASSWORD, role=pyatspi.ROLE_PASSWORD_TEXT)
+        self.passed("login-typed", win)
+        win.press("登录")
+        # The frame replaces the login screen.
+        win.find("首页", limit=STEP_LIMIT)
+        win.find("切换线路")
+        win.gone("邮箱地址")
+        self.passed("frame", win)
 
-            code = win.close()
-            assert code == 0, f"closing the window ended the program with {code}"
-            self.passed("closed")
+        # The one-tap connect with the automatic choice; the first connect downloads the
+        # tunnel component, slowed down to a few seconds so that its dialog is seen.
+        self.control("/_dev/fault", {"path": "/downloads/wireguard.exe", "rate_bps": 1500000, "times": 1})
+        win.press("点击连接", limit=STEP_LIMIT)
+        win.find("正在准备隧道组件", limit=STEP_LIMIT)
+        self.passed("component-dialog", win)
+        win.find("已连接", limit=CONNECT_LIMIT)
+        win.gone("正在准备隧道组件")
+        first = wait_for("a tunnel up", self.tunnels, STEP_LIMIT)
+        self.passed("connected", win)
 
-            # Second start: the stored token opens the frame at once.
-            win = self.window()
-            win.find("首页", limit=STEP_LIMIT)
-            assert not win.items("邮箱地址"), "the login screen came up although a token is stored"
-            self.passed("frame-again", win)
-            code = win.close()
-            assert code == 0, f"closing the window ended the program with {code}"
-            self.passed("closed-again")
-        except AssertionError as e:
-            # what the window showed instead, as a picture and as its texts
-            try:
-                win.shot(f"{self.step + 1:02d}-failed")
-                e.args = (f"{e}; shown: {win.texts()}",)
-            except Exception:
-                pass
-            raise
-        finally:
-            win.kill()
+        # Another line, picked by hand on the lines page.
+        assert first[-1] != PICKED_ID, f"the automatic choice took {PICKED_ID}; the road needs another"
+        win.press("切换线路")
+        win.press(PICKED_LINE, limit=STEP_LIMIT)
+        wait_for(f"the tunnel of {PICKED_ID}", lambda: self.tunnels() == [PICKED_ID], CONNECT_LIMIT)
+        self.passed("line-picked", win)
+        win.press("首页")
+        win.find("已连接", limit=CONNECT_LIMIT)
+        win.find(PICKED_LINE)
+        self.passed("connected-picked", win)
+
+        # Closing leaves the tunnel up.
+        code = win.close()
+        assert code == 0, f"closing the window ended the program with {code}"
+        assert self.tunnels() == [PICKED_ID], "closing the window took the tunnel down"
+        self.passed("closed-connected")
+
+        # The next start opens the frame at once and adopts the remembered line's connection.
+        win = self.window()
+        win.find("首页", limit=STEP_LIMIT)
+        assert not win.items("邮箱地址"), "the login screen came up although a token is stored"
+        win.find("已连接", limit=CONNECT_LIMIT)
+        win.find(PICKED_LINE)
+        self.passed("adopted", win)
+
+        win.press("点击断开")
+        win.find("未连接", limit=CONNECT_LIMIT)
+        wait_for("no tunnel up", lambda: not self.tunnels(), STEP_LIMIT)
+        self.passed("disconnected", win)
+        code = win.close()
+        assert code == 0, f"closing the window ended the program with {code}"
+        self.passed("closed")
 
 
 def start_xvfb():
@@ -167,10 +207,17 @@ def main():
         road.run()
     except AssertionError as e:
         print(f"FAIL after step {road.step}: {e}", file=sys.stderr)
+        if road.win is not None and road.win.proc.poll() is None:
+            road.win.shot("failed")
+            print("texts shown: " + " | ".join(road.win.texts()), file=sys.stderr)
         print(f"pictures and logs: {out}", file=sys.stderr)
         return 1
     finally:
+        if road.win is not None:
+            road.win.kill()
         road.stop()
+        xvfb.terminate()
+        xvfb.wait()
     print(f"pictures of each step: {out}")
     return 0
 
