@@ -94,7 +94,7 @@ class Window:
         out = []
         for node in _walk(self.app):
             try:
-                if node.getRole() == pyatspi.ROLE_STATIC and node.name and self._showing(node):
+                if node.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC) and node.name and self._showing(node):
                     out.append(node.name)
             except Exception:
                 continue
