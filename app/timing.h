@@ -78,4 +78,8 @@ inline constexpr milliseconds kInstallerExitDelay = 1500ms;
 inline constexpr milliseconds kPortableExitDelay = 2s;
 inline constexpr milliseconds kUpdateSpeedShownAfter = 600ms; // measured, not waited
 
+// Purchase: the order is asked about on every tick, at most this many times (about six minutes)
+inline constexpr milliseconds kOrderPoll = 3s;
+inline constexpr int kOrderPollMaxTicks = 120;
+
 } // namespace kes::timing

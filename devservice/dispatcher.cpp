@@ -165,11 +165,6 @@ HttpResponse Dispatcher::control(const HttpRequest& r) {
         }
         return HttpResponse::json(QJsonObject{{"ok", true}});
     }
-    if (p.startsWith("/_dev/pay/") && r.method == "POST") {
-        if (!c.state.pay(p.mid(QStringLiteral("/_dev/pay/").size())))
-            return controlError("no such order", 404);
-        return HttpResponse::json(QJsonObject{{"ok", true}});
-    }
     return controlError("unknown control " + QString::fromLatin1(r.method) + " " + p, 404);
 }
 

@@ -444,6 +444,9 @@ void DevserviceTest::cashierPagePaysTheOrder() {
     const DevService::Reply cashier = m_service.call("GET", "/pay/" + trade.toUtf8());
     QCOMPARE(cashier.status, 200);
     QVERIFY(cashier.body.contains("<form method=\"post\" action=\"/pay/" + trade.toUtf8() + "\">"));
+    // Only the cashier's form pays: looking at the page or asking the control endpoint does not.
+    QCOMPARE(m_service.call("POST", "/_dev/pay/" + trade.toUtf8(), "{}").status, 404);
+    QCOMPARE(m_service.call("GET", status, {}, headers).json().value("paid").toBool(), false);
     QCOMPARE(m_service.call("POST", "/pay/" + trade.toUtf8()).status, 200);
 
     const QJsonObject paid = m_service.call("GET", status, {}, headers).json();

@@ -182,7 +182,10 @@ bool DevService::setTunnel(const QString& nodeId, bool up) {
 }
 
 bool DevService::pay(const QString& tradeNo) {
-    return control("/_dev/pay/" + QUrl::toPercentEncoding(tradeNo), {});
+    // What the cashier page's button sends; nothing else marks an order paid.
+    const Reply r = call("POST", "/pay/" + QUrl::toPercentEncoding(tradeNo), {},
+                         {{"Content-Type", "application/x-www-form-urlencoded"}});
+    return r.status == 200 && r.body.contains("id=\"paid\"");
 }
 
 QJsonArray DevService::requests(const QString& path) const {

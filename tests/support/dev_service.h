@@ -68,7 +68,7 @@ class DevService {
     QJsonArray requests(const QString& path = {}) const; // recent requests (not the control calls)
     bool patchState(const QJsonObject& changes);
     bool setTunnel(const QString& nodeId, bool up); // what the fake WireGuard reports
-    bool pay(const QString& tradeNo);
+    bool pay(const QString& tradeNo); // presses the cashier page's pay button, as a browser would
     QString login(const QString& email = demoEmail, const QString& password = demoPassword) const; // a token
 
     // Bytes [first, first + count) of a resource (a generated package, a download), fetched with

@@ -1,0 +1,63 @@
+#include "app/pages/invite_controller.h"
+
+#include "app/build_settings.h"
+#include "app/pages/user_fields.h"
+#include "app/services/clipboard.h"
+#include "app/shell/shell_state.h"
+
+namespace kes {
+
+namespace {
+constexpr qint64 kDaysPerFriend = 7;
+
+UserFields userOf(const ShellState* shell) {
+    return UserFields::from(shell ? shell->core()->me : std::nullopt);
+}
+} // namespace
+
+InviteController::InviteController(QObject* parent) : QObject(parent) {}
+
+void InviteController::setShell(ShellState* shell) {
+    if (shell_ == shell)
+        return;
+    disconnect(shellRedraw_);
+    shell_ = shell;
+    if (shell_)
+        shellRedraw_ = connect(shell_, &ShellState::changed, this, &InviteController::accountChanged);
+    emit shellChanged();
+    emit accountChanged();
+}
+
+QString InviteController::code() const {
+    return userOf(shell_).inviteCode.value_or(QStringLiteral("------"));
+}
+
+QString InviteController::invitedCount() const {
+    return QString::number(userOf(shell_).invitedCount);
+}
+
+QString InviteController::daysEarned() const {
+    return QString::number(userOf(shell_).invitedCount * kDaysPerFriend);
+}
+
+QString InviteController::shareText() const {
+    return QStringLiteral("我在用红隼加速器，速度飞快！注册时填我的邀请码 ") + code() +
+           QStringLiteral("，你我都能白拿会员天数！下载：") + settings::serviceOrigin();
+}
+
+void InviteController::toast(const QString& text) {
+    if (shell_ && shell_->isAlive())
+        shell_->toast(text);
+}
+
+void InviteController::copyCode() {
+    if (Clipboard::setText(code()))
+        toast(QStringLiteral("邀请码已复制"));
+}
+
+void InviteController::copyShareText() {
+    if (Clipboard::setText(shareText()))
+        toast(QStringLiteral("邀请文案已复制，快去发给好友"));
+}
+
+} // namespace kes

@@ -1,0 +1,167 @@
+#include "app/pages/settings_controller.h"
+
+#include "app/build_settings.h"
+#include "app/pages/user_fields.h"
+#include "app/services/api.h"
+#include "app/services/clipboard.h"
+#include "app/services/net/reply.h"
+#include "app/services/url_opener.h"
+#include "app/shell/shell_state.h"
+#include "app/widgets/text_format.h"
+
+#include <QUrl>
+
+namespace kes {
+
+SettingsController::SettingsController(QObject* parent) : QObject(parent) {
+    dialogFactory_ = [](QObject* owner) { return new UpdateDialogController(owner); };
+}
+
+void SettingsController::setShell(ShellState* shell) {
+    if (shell_ == shell)
+        return;
+    disconnect(shellRedraw_);
+    shell_ = shell;
+    if (shell_)
+        shellRedraw_ = connect(shell_, &ShellState::changed, this, &SettingsController::accountChanged);
+    emit shellChanged();
+    emit accountChanged();
+}
+
+namespace {
+UserFields userOf(const ShellState* shell) {
+    return UserFields::from(shell ? shell->core()->me : std::nullopt);
+}
+} // namespace
+
+QString SettingsController::email() const {
+    const QString e = userOf(shell_).email;
+    return e.isEmpty() ? QStringLiteral("-") : e;
+}
+
+bool SettingsController::member() const {
+    return userOf(shell_).active;
+}
+
+QString SettingsController::membershipLine() const {
+    const UserFields u = userOf(shell_);
+    if (!u.active)
+        return QStringLiteral("未开通会员");
+    return u.planName.value_or(QStringLiteral("会员")) + QStringLiteral(" · ") + format::fmtDate(u.expireAt) +
+           QStringLiteral(" 到期");
+}
+
+QString SettingsController::updateSubtitle() const {
+    return QStringLiteral("当前版本 v") + settings::appVersion();
+}
+
+QString SettingsController::supportEmail() const {
+    return settings::supportEmail();
+}
+
+QString SettingsController::websiteHost() const {
+    return QUrl(settings::serviceOrigin()).host();
+}
+
+QString SettingsController::versionText() const {
+    return QStringLiteral("红隼加速器 v") + settings::appVersion();
+}
+
+bool SettingsController::shown() const {
+    return shell_ && shell_->isAlive();
+}
+
+void SettingsController::toast(const QString& text) {
+    if (shown())
+        shell_->toast(text);
+}
+
+void SettingsController::checkUpdate() {
+    if (dialog_ || !shown())
+        return;
+    dialog_ = dialogFactory_(this);
+    connect(dialog_, &UpdateDialogController::closeRequested, this, &SettingsController::closeUpdateDialog);
+    emit updateDialogChanged();
+    dialog_->check();
+}
+
+void SettingsController::closeUpdateDialog() {
+    if (!dialog_)
+        return;
+    UpdateDialogController* closing = dialog_;
+    dialog_ = nullptr;
+    closing->close();
+    closing->deleteLater();
+    emit updateDialogChanged();
+}
+
+void SettingsController::showDevices() {
+    if (fetching_)
+        return;
+    fetching_ = true;
+    fetchDevices(this);
+}
+
+QCoro::Task<void> SettingsController::fetchDevices(QPointer<SettingsController> self) {
+    const QJsonObject answer = co_await Api::devices();
+    if (!self)
+        co_return;
+    self->fetching_ = false;
+    if (!self->shown())
+        co_return;
+    if (!reply::isOk(answer)) {
+        self->toast(QStringLiteral("获取设备列表失败，请检查网络"));
+        co_return;
+    }
+    self->devices_.reset(DevicesModel::parse(answer.value(QLatin1String("devices"))));
+    if (!self->devicesOpen_) {
+        self->devicesOpen_ = true;
+        emit self->devicesOpenChanged();
+    }
+    emit self->devicesShown();
+}
+
+void SettingsController::closeDevices() {
+    if (!devicesOpen_)
+        return;
+    devicesOpen_ = false;
+    emit devicesOpenChanged();
+}
+
+void SettingsController::signOutDevice(int row) {
+    if (row < 0 || row >= devices_.count() || !devices_.devices().at(row).canSignOut())
+        return;
+    revoke(this, *devices_.devices().at(row).id);
+}
+
+QCoro::Task<void> SettingsController::revoke(QPointer<SettingsController> self, qint64 id) {
+    const bool ok = co_await Api::revokeDevice(id);
+    if (!self || !self->shown())
+        co_return;
+    if (ok) {
+        self->devices_.remove(id);
+        self->toast(QStringLiteral("已下线该设备"));
+    } else {
+        self->toast(QStringLiteral("操作失败，请重试"));
+    }
+}
+
+void SettingsController::copySupportEmail() {
+    if (Clipboard::setText(settings::supportEmail()))
+        toast(QStringLiteral("客服邮箱已复制"));
+}
+
+void SettingsController::openWebsite() {
+    UrlOpener::open(settings::serviceOrigin());
+}
+
+void SettingsController::openTerms() {
+    UrlOpener::open(settings::serviceOrigin() + QStringLiteral("/terms"));
+}
+
+void SettingsController::logoutConfirmed(bool yes) {
+    if (yes && shown())
+        QMetaObject::invokeMethod(shell_, "logout");
+}
+
+} // namespace kes
