@@ -78,7 +78,8 @@ class PurchaseBrowserTest : public QObject {
 
         QTRY_VERIFY_WITH_TIMEOUT(browser_.state() == QProcess::NotRunning || !paid.isEmpty() || !gaveUp.isEmpty(),
                                  kWait);
-        QVERIFY(browser_.waitForFinished(kWait));
+        if (browser_.state() != QProcess::NotRunning)
+            QVERIFY(browser_.waitForFinished(kWait));
         const QString said = QString::fromUtf8(browser_.readAll());
         if (browser_.exitCode() == kBrowserExitNoBrowser)
             QSKIP(qPrintable("no browser can start here: " + said.trimmed()));
