@@ -136,8 +136,14 @@ def main():
         for kind in ("mousePressed", "mouseReleased"):
             page.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
         step("pressed")
-        wait_for("the paid page", lambda: page.evaluate(
-            "document.readyState === 'complete' && !!document.getElementById('paid')"), deadline)
+
+        def paid_page():
+            try:
+                return page.evaluate("document.readyState === 'complete' && !!document.getElementById('paid')")
+            except RuntimeError:  # the form's navigation is under way
+                return False
+
+        wait_for("the paid page", paid_page, deadline)
         step("paid", text=page.evaluate("document.getElementById('paid').textContent"))
         return 0
     except Exception as e:  # any failure is a failed payment, said in one line
