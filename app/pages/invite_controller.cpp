@@ -1,7 +1,6 @@
 #include "app/pages/invite_controller.h"
 
 #include "app/build_settings.h"
-#include "app/pages/user_fields.h"
 #include "app/services/clipboard.h"
 #include "app/shell/shell_state.h"
 
@@ -10,8 +9,8 @@ namespace kes {
 namespace {
 constexpr qint64 kDaysPerFriend = 7;
 
-UserFields userOf(const ShellState* shell) {
-    return UserFields::from(shell ? shell->core()->me : std::nullopt);
+UserRecord userOf(const ShellState* shell) {
+    return shell ? shell->user() : UserRecord::from(std::nullopt);
 }
 } // namespace
 
@@ -23,13 +22,13 @@ void InviteController::setShell(ShellState* shell) {
     disconnect(shellRedraw_);
     shell_ = shell;
     if (shell_)
-        shellRedraw_ = connect(shell_, &ShellState::changed, this, &InviteController::accountChanged);
+        shellRedraw_ = connect(shell_, &ShellState::accountChanged, this, &InviteController::accountChanged);
     emit shellChanged();
     emit accountChanged();
 }
 
 QString InviteController::code() const {
-    return userOf(shell_).inviteCode.value_or(QStringLiteral("------"));
+    return userOf(shell_).inviteCode;
 }
 
 QString InviteController::invitedCount() const {

@@ -1,12 +1,10 @@
 #include "app/pages/purchase_controller.h"
 
-#include "app/pages/user_fields.h"
 #include "app/services/api.h"
 #include "app/services/net/reply.h"
 #include "app/services/url_opener.h"
 #include "app/shell/shell_state.h"
 #include "app/timing.h"
-#include "app/widgets/text_format.h"
 
 #include <QCoroSignal>
 #include <exception>
@@ -33,33 +31,32 @@ void PurchaseController::setShell(ShellState* shell) {
     disconnect(shellRedraw_);
     shell_ = shell;
     if (shell_)
-        shellRedraw_ = connect(shell_, &ShellState::changed, this, &PurchaseController::accountChanged);
+        shellRedraw_ = connect(shell_, &ShellState::accountChanged, this, &PurchaseController::accountChanged);
     emit shellChanged();
     emit accountChanged();
 }
 
 namespace {
-UserFields userOf(const ShellState* shell) {
-    return UserFields::from(shell ? shell->core()->me : std::nullopt);
+UserRecord userOf(const ShellState* shell) {
+    return shell ? shell->user() : UserRecord::from(std::nullopt);
 }
 } // namespace
 
 bool PurchaseController::member() const {
-    return userOf(shell_).active;
+    return userOf(shell_).member;
 }
 
 QString PurchaseController::memberTitle() const {
-    const UserFields u = userOf(shell_);
-    return u.active ? QStringLiteral("当前：") + u.planName.value_or(QStringLiteral("会员"))
-                    : QStringLiteral("当前未开通会员");
+    const UserRecord u = userOf(shell_);
+    return u.member ? QStringLiteral("当前：") + u.planName : QStringLiteral("当前未开通会员");
 }
 
 QString PurchaseController::memberDetail() const {
-    const UserFields u = userOf(shell_);
-    if (!u.active)
+    const UserRecord u = userOf(shell_);
+    if (!u.member)
         return QStringLiteral("开通后解锁全部高速线路，不限流量");
-    return QStringLiteral("有效期至 ") + format::fmtDate(u.expireAt) + QStringLiteral("（剩余 ") +
-           QString::number(format::daysLeft(u.expireAt)) + QStringLiteral(" 天）");
+    return QStringLiteral("有效期至 ") + u.expiryDate + QStringLiteral("（剩余 ") + QString::number(u.daysLeft) +
+           QStringLiteral(" 天）");
 }
 
 void PurchaseController::setEffects(Effects effects) {

@@ -1,13 +1,11 @@
 #include "app/pages/settings_controller.h"
 
 #include "app/build_settings.h"
-#include "app/pages/user_fields.h"
 #include "app/services/api.h"
 #include "app/services/clipboard.h"
 #include "app/services/net/reply.h"
 #include "app/services/url_opener.h"
 #include "app/shell/shell_state.h"
-#include "app/widgets/text_format.h"
 
 #include <QUrl>
 
@@ -23,14 +21,14 @@ void SettingsController::setShell(ShellState* shell) {
     disconnect(shellRedraw_);
     shell_ = shell;
     if (shell_)
-        shellRedraw_ = connect(shell_, &ShellState::changed, this, &SettingsController::accountChanged);
+        shellRedraw_ = connect(shell_, &ShellState::accountChanged, this, &SettingsController::accountChanged);
     emit shellChanged();
     emit accountChanged();
 }
 
 namespace {
-UserFields userOf(const ShellState* shell) {
-    return UserFields::from(shell ? shell->core()->me : std::nullopt);
+UserRecord userOf(const ShellState* shell) {
+    return shell ? shell->user() : UserRecord::from(std::nullopt);
 }
 } // namespace
 
@@ -40,15 +38,11 @@ QString SettingsController::email() const {
 }
 
 bool SettingsController::member() const {
-    return userOf(shell_).active;
+    return userOf(shell_).member;
 }
 
 QString SettingsController::membershipLine() const {
-    const UserFields u = userOf(shell_);
-    if (!u.active)
-        return QStringLiteral("未开通会员");
-    return u.planName.value_or(QStringLiteral("会员")) + QStringLiteral(" · ") + format::fmtDate(u.expireAt) +
-           QStringLiteral(" 到期");
+    return userOf(shell_).settingsLine;
 }
 
 QString SettingsController::updateSubtitle() const {
@@ -161,7 +155,7 @@ void SettingsController::openTerms() {
 
 void SettingsController::logoutConfirmed(bool yes) {
     if (yes && shown())
-        QMetaObject::invokeMethod(shell_, "logout");
+        shell_->logout();
 }
 
 } // namespace kes

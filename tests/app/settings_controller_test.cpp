@@ -85,7 +85,7 @@ class SettingsControllerTest : public QObject {
         page.setShell(shell_.get());
         QSignalSpy redraws(&page, &SettingsController::accountChanged);
         setMe(me.isEmpty() ? std::nullopt : std::optional(me));
-        QVERIFY(redraws.count() >= 1);
+        QCOMPARE(redraws.count() >= 1, !me.isEmpty()); // a record that did not change is no redraw
         QCOMPARE(page.email(), email);
         QCOMPARE(page.member(), member);
         QCOMPARE(page.membershipLine(), line);
