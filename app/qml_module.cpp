@@ -1,5 +1,7 @@
 #include "app/qml_module.h"
 
+#include "app/desktop_seams.h"
+
 #include <QLocale>
 #include <QQmlEngine>
 
@@ -11,6 +13,7 @@ namespace kes {
 void setUpQmlEngine(QQmlEngine& engine) {
     static const bool registered = [] {
         qml_register_types_Kestrel();
+        installDesktopSeams();
         // The client's own texts are fixed Chinese; what the toolkit writes itself (tool tips,
         // default labels, number forms) is in US English whatever the system's language.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

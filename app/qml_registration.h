@@ -6,6 +6,12 @@
 //   QML_ELEMENT in its own header, listed in the module's sources (app/CMakeLists.txt).
 // Types that a controller owns and hands out are uncreatable from QML.
 #include "app/screens/login_controller.h"
+#include "app/pages/devices_model.h"
+#include "app/pages/invite_controller.h"
+#include "app/pages/notice_model.h"
+#include "app/pages/plan_list_model.h"
+#include "app/pages/purchase_controller.h"
+#include "app/pages/settings_controller.h"
 #include "app/screens/update_dialog_controller.h"
 #include "app/services/vpn_state.h"
 #include "app/shell/connection_display.h"
@@ -121,6 +127,44 @@ struct LoginControllerForeign {
     Q_GADGET
     QML_FOREIGN(kes::LoginController)
     QML_NAMED_ELEMENT(LoginController)
+};
+
+struct PurchaseControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::PurchaseController)
+    QML_NAMED_ELEMENT(PurchaseController)
+};
+
+struct PlanListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::PlanListModel)
+    QML_NAMED_ELEMENT(PlanListModel)
+    QML_UNCREATABLE("owned by PurchaseController")
+};
+
+struct SettingsControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::SettingsController)
+    QML_NAMED_ELEMENT(SettingsController)
+};
+
+struct DevicesModelForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::DevicesModel)
+    QML_NAMED_ELEMENT(DevicesModel)
+    QML_UNCREATABLE("owned by SettingsController")
+};
+
+struct InviteControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::InviteController)
+    QML_NAMED_ELEMENT(InviteController)
+};
+
+struct NoticeModelForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::NoticeModel)
+    QML_NAMED_ELEMENT(NoticeModel)
 };
 
 } // namespace kes::qml

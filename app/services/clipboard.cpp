@@ -20,4 +20,8 @@ void Clipboard::setHandler(Handler h) {
     handler() = std::move(h);
 }
 
+bool Clipboard::hasHandler() {
+    return static_cast<bool>(handler());
+}
+
 } // namespace kes

@@ -13,6 +13,7 @@ class Clipboard {
     // Puts `text` on the clipboard as plain text; false when there is no clipboard.
     static bool setText(const QString& text);
     static void setHandler(Handler handler);
+    static bool hasHandler();
 };
 
 } // namespace kes

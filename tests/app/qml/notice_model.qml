@@ -1,0 +1,6 @@
+import QtQml
+import Kestrel
+
+NoticeModel {
+    property bool ok: rowCount() === 5
+}
