@@ -9,6 +9,8 @@
     X(logout)                                                                                                \
     X(devices)                                                                                               \
     X(revoke)                                                                                                \
+    X(plans)                                                                                                 \
+    X(buy)                                                                                                   \
     X(connect)                                                                                               \
     X(status)                                                                                                \
     X(disconnect)                                                                                            \
