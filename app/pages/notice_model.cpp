@@ -5,14 +5,14 @@ namespace kes {
 const QList<Notice>& NoticeModel::notices() {
     static const QList<Notice> list{
         {QStringLiteral("v1.2.18 版本更新"), QStringLiteral("2026-11-22"),
-         QStringLiteral("新增「智能加速」置顶项：按实时带宽自动选线，某条线路拥挤时自动切换；线路列表改为按真实入口展示；"
-                        "机房出口启用公平调度，多人同时在线不再互相抢占带宽，高峰期网页加载明显更快。"),
+         QStringLiteral(
+             "新增「智能加速」置顶项：按实时带宽自动选线，某条线路拥挤时自动切换；线路列表改为按真实入口展示；机房出口启用公平调度，多人同时在线不再互相抢占带宽，高峰期网页加载明显更快。"),
          true},
         {QStringLiteral("v1.2.7 版本更新"), QStringLiteral("2026-11-15"),
          QStringLiteral("新增极速模式智能选线；线路延迟改为实时探测；连接稳定性优化，修复部分网络环境下连接失败的问题。"), false},
         {QStringLiteral("线路选择优化"), QStringLiteral("2026-11-10"),
-         QStringLiteral("线路改为按真实入口分组展示，并新增「智能加速」：按当前实测带宽自动选线，某条线路拥挤时自动换到另一条。"
-                        "建议新手直接使用智能加速。"),
+         QStringLiteral(
+             "线路改为按真实入口分组展示，并新增「智能加速」：按当前实测带宽自动选线，某条线路拥挤时自动换到另一条。建议新手直接使用智能加速。"),
          false},
         {QStringLiteral("邀请奖励升级"), QStringLiteral("2026-11-01"),
          QStringLiteral("邀请好友注册，你得 7 天会员、好友得 3 天，邀请人数不设上限。"), false},
