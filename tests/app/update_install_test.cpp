@@ -1,9 +1,12 @@
+#include "app/services/updates/dry_run_install_system.h"
 #include "app/services/updates/update_error.h"
 #include "app/services/updates/update_install.h"
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
@@ -204,6 +207,25 @@ class UpdateInstallTest : public QObject {
         QCOMPARE(r.updateError, QString());
         QCOMPARE(r.otherError, QStringLiteral("powershell: No such file or directory"));
         QVERIFY(s.exits.isEmpty());
+    }
+
+    // The stand-in's expander is not there: the expansion fails as soon as the process says it
+    // cannot start, not after a wait for a start that never comes (30 s, unscaled).
+    void dryRunWithoutTheExpanderFailsAtOnce() {
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", empty.path().toUtf8());
+        QList<QJsonObject> reports;
+        DryRunInstallSystem s([&](const QJsonObject& o) { reports << o; });
+        QElapsedTimer t;
+        t.start();
+        const int code = QCoro::waitFor(s.expandArchive(empty.filePath("p.zip"), empty.filePath("out")));
+        const qint64 took = t.elapsed();
+        qputenv("PATH", path);
+        QCOMPARE(code, -1);
+        QVERIFY2(took < 10000, qPrintable(QString::number(took)));
+        QCOMPARE(reports.last().value("event").toString(), QStringLiteral("expanded"));
+        QCOMPARE(reports.last().value("exit_code").toInt(), -1);
     }
 };
 

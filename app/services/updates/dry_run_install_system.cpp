@@ -3,7 +3,6 @@
 #include "app/services/process_runner.h"
 #include "app/timing.h"
 
-#include <QCoroProcess>
 #include <QDir>
 #include <QJsonArray>
 #include <QProcess>
@@ -44,17 +43,16 @@ QCoro::Task<int> DryRunInstallSystem::expandArchive(QString zip, QString dir) {
     p.setStandardErrorFile(QProcess::nullDevice());
     const QStringList args = {QStringLiteral("-o"), QStringLiteral("-q"), zip, QStringLiteral("-d"), dir};
     const QString unzip = QStringLiteral("unzip");
-    const bool started = co_await qCoro(p).start(unzip, args);
+    p.start(unzip, args);
+    // The same limit as the real expansion; an expander that overruns it counts as failed, one
+    // that cannot start is told as soon as the process says so.
+    const bool ended = co_await processEnded(p, kes::time::scaled(timing::kUpdateExpandLimit));
     int code = -1;
-    if (started) {
-        // The same limit as the real expansion; an expander that overruns it counts as failed.
-        const bool finished = co_await processEnded(p, kes::time::scaled(timing::kUpdateExpandLimit));
-        if (finished) {
-            code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        } else {
-            p.kill();
-            co_await processEnded(p, std::chrono::milliseconds(2000));
-        }
+    if (!ended) {
+        p.kill();
+        co_await processEnded(p, std::chrono::milliseconds(2000));
+    } else if (p.error() != QProcess::FailedToStart) {
+        code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
     report_({{QStringLiteral("event"), QStringLiteral("expanded")},
              {QStringLiteral("with"), QStringLiteral("unzip")},

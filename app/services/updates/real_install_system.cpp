@@ -4,7 +4,6 @@
 #include "app/timing.h"
 
 #include <QCoreApplication>
-#include <QCoroProcess>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -55,10 +54,12 @@ class RealInstallSystem final : public InstallSystem {
         p.setStandardErrorFile(QProcess::nullDevice());
         p.setProgram(resolve(launch.program));
         p.setArguments(launch.arguments);
-        const bool started = co_await qCoro(p).start();
-        if (!started)
-            throw std::runtime_error(p.errorString().toStdString());
+        p.start();
+        // A program that cannot start is told as soon as the process says so (QCoro's start
+        // would wait out 30 s for a start signal that never comes).
         const bool finished = co_await processEnded(p, kes::time::scaled(timing::kUpdateExpandLimit));
+        if (finished && p.error() == QProcess::FailedToStart)
+            throw std::runtime_error(p.errorString().toStdString());
         if (!finished) {
             p.kill();
             co_await processEnded(p, std::chrono::milliseconds(2000));
