@@ -136,7 +136,8 @@ void RoadRig::makeShell() {
     });
     // The flow's steps in the test's output, so a road that fails shows how far it got.
     QObject::connect(shell.get(), &ShellState::flowEvent, [](const QString& kind, const QJsonObject& fields) {
-        qInfo("flow: %s %s", qPrintable(kind), QJsonDocument(fields).toJson(QJsonDocument::Compact).constData());
+        qInfo("flow: %s %s", qPrintable(kind),
+              QJsonDocument(fields).toJson(QJsonDocument::Compact).constData());
     });
     KernelProgress* dialog = shell->kernelProgress();
     QObject::connect(dialog, &KernelProgress::openChanged,
