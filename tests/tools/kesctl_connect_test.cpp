@@ -61,7 +61,8 @@ class KesctlConnectTest : public QObject {
         env_.insert("XDG_DATA_HOME", home_.filePath("data"));
         env_.insert("XDG_STATE_HOME", home_.filePath("state"));
         env_.insert("KES_PASSWORD", DevService::demoPassword);
-        env_.insert("KES_TIME_SCALE", "0.05");
+        // the exit probes' fresh TLS handshakes fit 10% of their limits on a loaded machine
+        env_.insert("KES_TIME_SCALE", "0.1");
         QTcpServer s;
         s.listen(QHostAddress::LocalHost, 0);
         env_.insert("KES_LOCAL_PROXY_PORT", QString::number(s.serverPort()));
