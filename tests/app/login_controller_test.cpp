@@ -18,10 +18,14 @@ namespace {
 const QString kDemo = QString::fromLatin1(DevService::demoEmail);
 const QString kDemoPassword = QString::fromLatin1(DevService::demoPassword);
 const int kTickMs = kes::time::scaledMs(kes::timing::kSendCodeTick);
+// A request ends within its own limit (answer or time-out); twice that is ample.
+const int kRequestMs = 2 * kes::time::scaledMs(kes::timing::kApiRequest);
+// The whole countdown, with as much again for a loaded machine.
+const int kCountdownMs = 2 * kes::timing::kSendCodeCountdown * kTickMs;
 
-// Waits while `busy` holds; generous, since every request is a TLS round trip.
+// Waits while `busy` holds.
 template <typename F> bool settle(F busy) {
-    return QTest::qWaitFor([&] { return !busy(); }, 10000);
+    return QTest::qWaitFor([&] { return !busy(); }, kRequestMs);
 }
 } // namespace
 
@@ -58,9 +62,14 @@ class LoginControllerTest : public QObject {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("error");
-        QTest::newRow("empty") << "" << "" << "请输入邮箱和密码";
-        QTest::newRow("spaces only") << "  " << "123456" << "请输入邮箱和密码";
-        QTest::newRow("five characters") << kDemo << "12345" << "密码至少 6 位";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "请输入邮箱和密码";
+        QTest::newRow("spaces only") << "  "
+                                     << "123456"
+                                     << "请输入邮箱和密码";
+        QTest::newRow("five characters") << kDemo << "12345"
+                                         << "密码至少 6 位";
     }
     void validationSendsNothing() {
         QFETCH(QString, email);
@@ -72,7 +81,7 @@ class LoginControllerTest : public QObject {
         c.submit();
         QCOMPARE(c.error(), error);
         QVERIFY(!c.submitting());
-        QTest::qWait(20);
+        QTest::qWait(kTickMs);
         QCOMPARE(svc_.requests(QStringLiteral("/api/login")).size(), 0);
     }
 
@@ -97,8 +106,8 @@ class LoginControllerTest : public QObject {
         c.setPassword(kDemoPassword);
         c.submit();
         c.submit();
-        QVERIFY(done.wait(10000));
-        QTest::qWait(50);
+        QVERIFY(done.wait(kRequestMs));
+        QTest::qWait(kTickMs);
         QCOMPARE(done.size(), 1);
         QVERIFY(c.submitting());
         QCOMPARE(c.error(), QString());
@@ -129,7 +138,7 @@ class LoginControllerTest : public QObject {
 
         c.setCode(QString::fromLatin1(DevService::verifyCode));
         c.submit();
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(kRequestMs));
         QVERIFY(Store::token().has_value());
     }
 
@@ -168,7 +177,7 @@ class LoginControllerTest : public QObject {
         c.toggleMode();
         c.sendCode();
         QVERIFY(!c.sending());
-        QVERIFY(QTest::qWaitFor([&] { return c.countdown() == 0; }, 60 * kTickMs * 10 + 5000));
+        QVERIFY(QTest::qWaitFor([&] { return c.countdown() == 0; }, kCountdownMs));
         QCOMPARE(c.sendCodeText(), QStringLiteral("获取验证码"));
         QVERIFY(c.sendCodeEnabled());
         QCOMPARE(svc_.requests(QStringLiteral("/api/send_code")).size(), 1);
@@ -231,7 +240,7 @@ class LoginControllerTest : public QObject {
         c->setPassword(kDemoPassword);
         c->submit();
         c.reset();
-        QTest::qWait(400); // the late reply lands on nothing
+        QTest::qWait(kRequestMs); // the late reply (or its time limit) lands on nothing
 
         c = std::make_unique<LoginController>();
         c->setEmail(QStringLiteral("a@b.cn"));

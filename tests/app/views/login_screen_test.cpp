@@ -12,7 +12,9 @@ using kes::test::ViewRig;
 
 namespace {
 const int kTickMs = kes::time::scaledMs(kes::timing::kSendCodeTick);
-}
+// A request ends within its own limit (answer or time-out); twice that is ample.
+const int kRequestMs = 2 * kes::time::scaledMs(kes::timing::kApiRequest);
+} // namespace
 
 class LoginScreenTest : public QObject {
     Q_OBJECT
@@ -38,9 +40,15 @@ class LoginScreenTest : public QObject {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("error");
-        QTest::newRow("nothing typed") << "" << "" << "请输入邮箱和密码";
-        QTest::newRow("e-mail of spaces") << "   " << "123456" << "请输入邮箱和密码";
-        QTest::newRow("short password") << "demo@kestrel.test" << "12345" << "密码至少 6 位";
+        QTest::newRow("nothing typed") << ""
+                                       << ""
+                                       << "请输入邮箱和密码";
+        QTest::newRow("e-mail of spaces") << "   "
+                                          << "123456"
+                                          << "请输入邮箱和密码";
+        QTest::newRow("short password") << "demo@kestrel.test"
+                                        << "12345"
+                                        << "密码至少 6 位";
     }
     void validationTexts() {
         QFETCH(QString, email);
@@ -67,7 +75,7 @@ class LoginScreenTest : public QObject {
         QVERIFY(rig_->type("emailField", "demo@kestrel.test"));
         QVERIFY(rig_->type("passwordField", "not-the-password"));
         QVERIFY(rig_->click("submitButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(rig_->text("loginError"), QStringLiteral("邮箱或密码错误"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig_->text("loginError"), QStringLiteral("邮箱或密码错误"), kRequestMs);
         QVERIFY(rig_->shown("loginError"));
         QCOMPARE(rig_->route(), QStringLiteral("/login"));
     }
@@ -93,11 +101,11 @@ class LoginScreenTest : public QObject {
             return out;
         };
         QVERIFY(rig_->click("sendCodeButton"));
-        QVERIFY(QTest::qWaitFor([&] { return changes.size() >= 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return changes.size() >= 2; }, kRequestMs));
         QVERIFY(rig_->click("modeSwitch"));
         QVERIFY(rig_->click("modeSwitch"));
         QVERIFY(QTest::qWaitFor([&] { return shownSoFar().last() == QStringLiteral("获取验证码"); },
-                                60 * kTickMs * 10 + 5000));
+                                kRequestMs + 2 * kes::timing::kSendCodeCountdown * kTickMs));
         QStringList expected{QStringLiteral("获取验证码"), QStringLiteral("发送中")};
         for (int s = 60; s >= 1; --s)
             expected << QString::number(s) + QLatin1Char('s');
@@ -113,7 +121,8 @@ class LoginScreenTest : public QObject {
         QVERIFY(rig_->type("emailField", "demo@kestrel.test"));
         QVERIFY(rig_->type("passwordField", "kestrel-demo"));
         QVERIFY(rig_->click("submitButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(rig_->route(), QStringLiteral("/home"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig_->route(), QStringLiteral("/home"),
+                                  2 * kRequestMs); // sign-in, then the frame's first requests
         QCOMPARE(rig_->stackDepth(), 1);
         QVERIFY(!rig_->find("loginScreen"));
         QVERIFY(Store::token().has_value());
@@ -124,7 +133,7 @@ class LoginScreenTest : public QObject {
     void rejectedTokenGoesBackToLogin() {
         Store::setToken(QStringLiteral("no-longer-valid"));
         QVERIFY(rig_->load());
-        QTRY_COMPARE_WITH_TIMEOUT(rig_->route(), QStringLiteral("/login"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig_->route(), QStringLiteral("/login"), 2 * kRequestMs);
         QCOMPARE(rig_->routeHistory(), (QStringList{"/home", "/login"}));
         QCOMPARE(rig_->stackDepth(), 1);
         QVERIFY(!rig_->shell());
