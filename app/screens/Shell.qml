@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Kestrel
 
 // The signed-in frame: side bar (780 wide and more) or bottom bar, the header and the six
-// pages, all alive side by side with only the page of `tab` shown; toasts at the bottom and
-// the component dialog over everything. The frame's controller lives exactly as long as it.
+// pages, all alive side by side with only the page of `tab` shown; toasts at the bottom, the
+// component dialog and the update dialog (ShellState.openUpdateDialog) over everything. The
+// frame's controller lives exactly as long as it.
 Rectangle {
     id: frame
     objectName: "shell"
@@ -110,5 +111,18 @@ Rectangle {
     }
     KernelDialog {
         progress: shell.kernelProgress
+    }
+    // One update dialog at a time, made fresh for every opening (it checks as it opens) and
+    // gone once closed.
+    Loader {
+        id: updateDialog
+        active: false
+        sourceComponent: UpdateDialog {
+            onFinished: Qt.callLater(() => updateDialog.active = false)
+        }
+    }
+    Connections {
+        target: shell
+        function onUpdateDialogRequested() { updateDialog.active = true }
     }
 }

@@ -57,6 +57,20 @@ QString UpdateDialogController::progressText() const {
            QStringLiteral(" / ") + mb(total_) + speedText();
 }
 
+QString UpdateDialogController::latestText(const QString& appVersion) {
+    return QStringLiteral("当前版本 v") + appVersion + QStringLiteral("，已是最新版本。");
+}
+
+QString UpdateDialogController::versionLine(const QString& appVersion, const QString& latest) {
+    return QStringLiteral("当前 v") + appVersion + QStringLiteral(" → 最新 v") + latest;
+}
+
+QString UpdateDialogController::packageNote(qint64 size) {
+    if (size < 1)
+        return QStringLiteral("下载完成后自动安装，无需卸载旧版。");
+    return QStringLiteral("安装包 ") + mb(size) + QStringLiteral("，下载完成后自动安装，无需卸载旧版。");
+}
+
 QString UpdateDialogController::title() const {
     switch (phase_) {
     case Phase::Checking:
@@ -82,10 +96,9 @@ QString UpdateDialogController::body() const {
     case Phase::Checking:
         return QStringLiteral("正在检查更新…");
     case Phase::Latest:
-        return QStringLiteral("当前版本 v") + appVersion_ + QStringLiteral("，已是最新版本。");
+        return latestText(appVersion_);
     case Phase::Ready:
-        return QStringLiteral("当前 v") + appVersion_ + QStringLiteral(" → 最新 v") +
-               (info_ ? info_->version : QString());
+        return versionLine(appVersion_, info_ ? info_->version : QString());
     case Phase::Downloading:
         return progressText();
     case Phase::Installing:
@@ -99,12 +112,9 @@ QString UpdateDialogController::body() const {
 }
 
 QString UpdateDialogController::detail() const {
-    static const QString note = QStringLiteral("下载完成后自动安装，无需卸载旧版。");
     switch (phase_) {
     case Phase::Ready:
-        if (info_ && info_->size >= 1)
-            return QStringLiteral("安装包 ") + mb(info_->size) + QStringLiteral("，") + note;
-        return note;
+        return packageNote(info_ ? info_->size : 0);
     case Phase::Downloading:
         return QStringLiteral("下载过程中请不要关闭应用，中断后需要重新开始。");
     default:

@@ -58,6 +58,11 @@ class UpdateDialogController : public QObject {
 
     static QString mb(qint64 bytes);
     QString speedText() const;
+    // The texts built around a value, each whole: "当前版本 v1.2.31，已是最新版本。",
+    // "当前 v1.2.31 → 最新 v1.3.0", and the package note with its size (none below 1 byte).
+    static QString latestText(const QString& appVersion);
+    static QString versionLine(const QString& appVersion, const QString& latest);
+    static QString packageNote(qint64 size);
 
     Q_INVOKABLE void check();
     Q_INVOKABLE void startUpdate();

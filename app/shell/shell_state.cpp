@@ -132,6 +132,11 @@ void ShellState::toast(const QString& text) {
     core_->toast(text);
 }
 
+void ShellState::openUpdateDialog() {
+    if (core_->alive)
+        emit updateDialogRequested();
+}
+
 void ShellState::setTab(Page tab) {
     if (static_cast<int>(tab) < 0 || static_cast<int>(tab) >= kPageCount || tab == core_->tab)
         return;

@@ -71,6 +71,9 @@ class ShellState : public QObject {
     Q_INVOKABLE void pick(const QString& nodeId);
     Q_INVOKABLE void pingAll();
     Q_INVOKABLE void toast(const QString& text);
+    // The frame opens a fresh update dialog over everything (updateDialogRequested); while the
+    // frame is gone nothing opens.
+    Q_INVOKABLE void openUpdateDialog();
     // The application came back to the foreground.
     Q_INVOKABLE void applicationResumed();
     // Sign-out begins: the connection is no longer to be kept.
@@ -134,6 +137,7 @@ class ShellState : public QObject {
     void currentLineChanged();
     void fastestLineChanged();
     void loginRequired(); // the login screen is to replace the frame (goLogin)
+    void updateDialogRequested();
     void flowEvent(const QString& kind, const QJsonObject& fields);
 
   private slots:

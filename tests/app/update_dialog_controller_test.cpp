@@ -309,6 +309,31 @@ class UpdateDialogControllerTest : public QObject {
         QCOMPARE(c->phase(), Phase::Latest);
     }
 
+    // Each text built around a value, whole, byte for byte.
+    void builtTexts_data() {
+        QTest::addColumn<QString>("built");
+        QTest::addColumn<QString>("whole");
+        QTest::newRow("latest") << UpdateDialogController::latestText("1.2.31")
+                                << QStringLiteral("当前版本 v1.2.31，已是最新版本。");
+        QTest::newRow("versions") << UpdateDialogController::versionLine("1.2.31", "1.10.0")
+                                  << QStringLiteral("当前 v1.2.31 → 最新 v1.10.0");
+        QTest::newRow("package with size")
+            << UpdateDialogController::packageNote(12897485)
+            << QStringLiteral("安装包 12.3 MB，下载完成后自动安装，无需卸载旧版。");
+        QTest::newRow("one byte is a size")
+            << UpdateDialogController::packageNote(1)
+            << QStringLiteral("安装包 0.0 MB，下载完成后自动安装，无需卸载旧版。");
+        QTest::newRow("no size") << UpdateDialogController::packageNote(0)
+                                 << QStringLiteral("下载完成后自动安装，无需卸载旧版。");
+        QTest::newRow("a negative size is none") << UpdateDialogController::packageNote(-5)
+                                                 << QStringLiteral("下载完成后自动安装，无需卸载旧版。");
+    }
+    void builtTexts() {
+        QFETCH(QString, built);
+        QFETCH(QString, whole);
+        QCOMPARE(built.toUtf8(), whole.toUtf8());
+    }
+
     void mbText() {
         QCOMPARE(UpdateDialogController::mb(12897485), QStringLiteral("12.3 MB"));
         QCOMPARE(UpdateDialogController::mb(0), QStringLiteral("0.0 MB"));

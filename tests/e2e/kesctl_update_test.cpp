@@ -1,5 +1,6 @@
 // kesctl update against the devservice: the check sees the newer version, a cut download is
-// resumed and verified, and install --dry-run writes the portable script without running it.
+// resumed and verified, install --dry-run writes the portable script without running it, and
+// the dialog passes through its phases to its end.
 #include "app/services/updates/update_scripts.h"
 #include "tests/support/dev_service.h"
 
@@ -23,6 +24,23 @@ struct Run {
         for (auto it = lines.rbegin(); it != lines.rend(); ++it)
             if (it->value("action").toString() == action)
                 return *it;
+        return {};
+    }
+    // The dialog's lines: each phase as it was entered ("phase" with a title), and the presses.
+    QStringList dialogSteps() const {
+        QStringList out;
+        for (const QJsonObject& l : lines)
+            if (l.value("action").toString() == "dialog" && l.contains("title"))
+                out << l.value("phase").toString();
+            else if (l.value("action").toString() == "dialog" && l.contains("pressed"))
+                out << "pressed " + l.value("pressed").toString();
+        return out;
+    }
+    QJsonObject dialogPhase(const QString& phase) const {
+        for (const QJsonObject& l : lines)
+            if (l.value("action").toString() == "dialog" && l.value("phase").toString() == phase &&
+                l.contains("title"))
+                return l;
         return {};
     }
     QList<QJsonObject> events(const QString& event) const {
@@ -188,6 +206,63 @@ class KesctlUpdateTest : public QObject {
         QCOMPARE(starts.first().value("arguments").toVariant().toStringList(),
                  kes::update::installerLaunch(exe).arguments);
         QCOMPARE(r.events("would_exit").size(), 1);
+    }
+
+    // The dialog's road to its end, as a person pressing its buttons would see it.
+    void dialogPhases_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QJsonObject>("fault"); // on the portable package
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("code");
+        QTest::newRow("installed (dry run)")
+            << QStringList{"dialog", "--dry-run"} << QJsonObject{}
+            << QStringList{"checking",   "ready",    "pressed 立即更新", "downloading",
+                           "installing", "launched", "pressed 知道了"}
+            << 0;
+        QTest::newRow("put off") << QStringList{"dialog", "--later"} << QJsonObject{}
+                                 << QStringList{"checking", "ready", "pressed 稍后"} << 0;
+        QTest::newRow("download cut every time")
+            << QStringList{"dialog", "--dry-run"} << QJsonObject{{"mode", "cut_at"}, {"cut_at", 700000}}
+            << QStringList{"checking", "ready", "pressed 立即更新", "downloading", "failed", "pressed 关闭"}
+            << 1;
+    }
+    void dialogPhases() {
+        QFETCH(QStringList, args);
+        QFETCH(QJsonObject, fault);
+        QFETCH(QStringList, steps);
+        QFETCH(int, code);
+        if (!fault.isEmpty())
+            QVERIFY(service_.fault("/downloads/Kestrel-portable.zip", fault));
+        QTemporaryDir tmp;
+        const QString appDir = root_.filePath(QStringLiteral("app"));
+        const Run r = kesctl(args + QStringList{"--app-dir", appDir}, tmp.path());
+        QCOMPARE(r.dialogSteps(), steps);
+        QCOMPARE(r.code, code);
+        const QJsonObject ready = r.dialogPhase("ready");
+        QCOMPARE(ready.value("title").toString(), QStringLiteral("发现新版本 v1.3.0"));
+        QCOMPARE(ready.value("body").toString(), QStringLiteral("当前 v1.2.31 → 最新 v1.3.0"));
+        QCOMPARE(ready.value("buttons").toVariant().toStringList(), (QStringList{"稍后", "立即更新"}));
+        QVERIFY(ready.value("detail").toString().startsWith(QStringLiteral("安装包 1.")));
+        if (steps.contains("downloading")) {
+            const QJsonObject downloading = r.dialogPhase("downloading");
+            QCOMPARE(downloading.value("closable").toBool(), false);
+            QCOMPARE(downloading.value("buttons").toArray().size(), 0);
+        }
+        if (code != 0) {
+            const QJsonObject failed = r.dialogPhase("failed");
+            QCOMPARE(failed.value("error").toBool(), true);
+            QVERIFY(failed.value("body").toString().startsWith(QStringLiteral("下载中断：已收到 0.7/")));
+        }
+    }
+
+    void dialogWithoutNews() {
+        QTemporaryDir tmp;
+        QVERIFY(service_.patchState({{"version", QJsonObject{{"version", "1.2.31"}}}}));
+        const Run r = kesctl({"dialog"}, tmp.path());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.dialogSteps(), (QStringList{"checking", "latest", "pressed 知道了"}));
+        QCOMPARE(r.dialogPhase("latest").value("body").toString(),
+                 QStringLiteral("当前版本 v1.2.31，已是最新版本。"));
     }
 
     void failuresAreLines() {

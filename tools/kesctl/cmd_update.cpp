@@ -1,11 +1,15 @@
-// kesctl update check | download | install [--dry-run] [--app-dir DIR] [PACKAGE]
+// kesctl update check | download | install | dialog [--dry-run] [--app-dir DIR] [--later] [PACKAGE]
 //   check      what the service offers this copy
 //   download   check, then fetch and verify the package (resumes a partial file), with a
 //              progress bar on stderr
 //   install    install PACKAGE, or check and download first; --dry-run starts nothing, ends
 //              nothing and reports each step (the portable script is still written)
+//   dialog     the update dialog's controller through its phases, each printed as it is
+//              entered: an offered update is installed ("立即更新", --later: "稍后"), a
+//              failure is closed ("关闭")
 #include "tools/kesctl/command.h"
 #include "tools/kesctl/output.h"
+#include "tools/kesctl/update_dialog_driver.h"
 
 #include "app/build_settings.h"
 #include "app/screens/update_dialog_controller.h"
@@ -132,12 +136,15 @@ QCoro::Task<int> run(Context& context) {
     QStringList args = context.args;
     const QString action = args.isEmpty() ? QString() : args.takeFirst();
     bool dryRun = false;
+    bool later = false;
     QString appDir;
     QString package;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (a == QLatin1String("--dry-run"))
             dryRun = true;
+        else if (a == QLatin1String("--later"))
+            later = true;
         else if (a == QLatin1String("--app-dir") && !args.isEmpty())
             appDir = args.takeFirst();
         else if (!a.startsWith(QLatin1String("--")) && package.isEmpty())
@@ -150,10 +157,27 @@ QCoro::Task<int> run(Context& context) {
 
     if (action == QLatin1String("check"))
         co_return (co_await checkAndPrint()).answered ? kOk : kFailed;
-    if (action != QLatin1String("download") && action != QLatin1String("install")) {
-        printFailure(kCmd, QStringLiteral(
-                               "usage: update check|download|install [--dry-run] [--app-dir DIR] [PACKAGE]"));
+    if (action != QLatin1String("download") && action != QLatin1String("install") &&
+        action != QLatin1String("dialog")) {
+        printFailure(kCmd,
+                     QStringLiteral("usage: update check|download|install|dialog [--dry-run] [--app-dir DIR] "
+                                    "[--later] [PACKAGE]"));
         co_return kUsage;
+    }
+
+    kes::update::DryRunInstallSystem dry(
+        [](const QJsonObject& step) {
+            QJsonObject line = step;
+            line.insert(QStringLiteral("action"), QStringLiteral("install"));
+            printLine(kCmd, line);
+        },
+        appDir);
+    if (action == QLatin1String("dialog")) {
+        if (dryRun)
+            kes::Updater::setInstallSystem(&dry);
+        const int code = co_await driveUpdateDialog({later});
+        kes::Updater::setInstallSystem(nullptr);
+        co_return code;
     }
 
     if (package.isEmpty()) {
@@ -167,13 +191,6 @@ QCoro::Task<int> run(Context& context) {
     if (action == QLatin1String("download"))
         co_return kOk;
 
-    kes::update::DryRunInstallSystem dry(
-        [](const QJsonObject& step) {
-            QJsonObject line = step;
-            line.insert(QStringLiteral("action"), QStringLiteral("install"));
-            printLine(kCmd, line);
-        },
-        appDir);
     if (dryRun)
         kes::Updater::setInstallSystem(&dry);
     QString failure;
@@ -200,9 +217,11 @@ QCoro::Task<int> run(Context& context) {
 } // namespace
 
 Command cmd_update() {
-    return {"update", "check|download|install [--dry-run] [--app-dir DIR] [PACKAGE]",
-            "self-update: what is offered, fetch and verify it, install it (--dry-run starts nothing)", &run,
-            "--dry-run --app-dir"};
+    return {"update", "check|download|install|dialog [--dry-run] [--app-dir DIR] [--later] [PACKAGE]",
+            "self-update: what is offered, fetch and verify it, install it (--dry-run starts nothing); "
+            "dialog drives the update dialog through its phases as its buttons are pressed, one JSON line "
+            "per phase (an offer is installed, or put off with --later; a failure is closed)",
+            &run, "--dry-run --app-dir --later"};
 }
 
 } // namespace kesctl

@@ -2,14 +2,19 @@
 // (700x720), with the Noto CJK fonts: the real root and controllers against the devservice and
 // the real host core on the Linux stand-in, driven as a user would.
 //   kes_shots [--out DIR] [--list] [SCENE...]
+#include "app/screens/update_dialog_controller.h"
+#include "app/services/updates/dry_run_install_system.h"
+#include "app/services/updates/updater.h"
 #include "app/shell/shell_state.h"
 #include "tests/support/view_rig.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <functional>
@@ -50,8 +55,8 @@ template <typename F> bool waitFor(F done, int ms = 15000) {
 // The lines of the pictures: fast, slow, very slow, unreachable, never measured (no endpoint),
 // and one hidden; throughput probes served by the devservice at set rates.
 QJsonObject shotState() {
-    auto node = [](const char* id, const char* name, const char* endpoint, const char* region, const char* desc,
-                   const char* probe, const char* exitIp) {
+    auto node = [](const char* id, const char* name, const char* endpoint, const char* region,
+                   const char* desc, const char* probe, const char* exitIp) {
         QJsonObject n{{"id", id}, {"name", name}, {"region", region}, {"desc", desc}, {"exit_ip", exitIp}};
         if (*endpoint)
             n["endpoint"] = endpoint;
@@ -93,8 +98,10 @@ void loginScenes(ViewRig& rig, const QString& name) {
     rig.click("modeSwitch");
     rig.type("codeField", "123456");
     rig.click("sendCodeButton");
-    if (!waitFor([&] { return rig.text("sendCodeButton").isEmpty() && rig.shown("codeField") &&
-                              rig.find("loginController")->property("countdown").toInt() > 0; }))
+    if (!waitFor([&] {
+            return rig.text("sendCodeButton").isEmpty() && rig.shown("codeField") &&
+                   rig.find("loginController")->property("countdown").toInt() > 0;
+        }))
         fail(name, "no countdown");
     shoot(rig, "login-register-countdown");
 }
@@ -105,10 +112,12 @@ bool openFrame(ViewRig& rig, const QString& name, const char* email = "demo@kest
         fail(name, "no frame");
         return false;
     }
-    const bool measured = waitFor([&] {
-        kes::ShellState* s = rig.shell();
-        return s && s->lines()->rowCount() > 0 && !s->pinging() && !s->fastestNodeId().isEmpty();
-    }, 30000);
+    const bool measured = waitFor(
+        [&] {
+            kes::ShellState* s = rig.shell();
+            return s && s->lines()->rowCount() > 0 && !s->pinging() && !s->fastestNodeId().isEmpty();
+        },
+        30000);
     if (!measured)
         fail(name, "lines not measured");
     rig.settle(300);
@@ -164,20 +173,82 @@ void kernelDialog(ViewRig& rig, const QString& name) {
     }
     rig.settle(400);
     shoot(rig, "kernel-dialog-waiting");
-    if (!waitFor([&] { return rig.text("kernelProgressText").endsWith(QLatin1Char('%')) &&
-                              rig.text("kernelProgressText") != QStringLiteral("0%"); }, 20000))
+    if (!waitFor(
+            [&] {
+                return rig.text("kernelProgressText").endsWith(QLatin1Char('%')) &&
+                       rig.text("kernelProgressText") != QStringLiteral("0%");
+            },
+            20000))
         fail(name, "no progress");
     rig.settle(600);
     shoot(rig, "kernel-dialog-progress");
     waitFor([&] { return !rig.shell()->busy(); }, 60000);
 }
 
+// The update dialog in each phase, opened from the settings page; installing is a dry run.
+void updateDialog(ViewRig& rig, const QString& name) {
+    QTemporaryDir downloads;
+    qputenv("TMPDIR", downloads.path().toUtf8());
+    kes::update::DryRunInstallSystem dryRun([](const QJsonObject&) {});
+    kes::Updater::setInstallSystem(&dryRun);
+    if (!openFrame(rig, name))
+        return;
+    rig.shell()->setProperty("tab", 5);
+    using Phase = kes::UpdateDialogController::Phase;
+    auto dialog = [&] {
+        return qobject_cast<kes::UpdateDialogController*>(rig.find(QStringLiteral("updateDialogController")));
+    };
+    auto reach = [&](Phase phase, const char* picture) {
+        if (!waitFor([&] { return dialog() && dialog()->phase() == phase; }, 30000)) {
+            fail(name, QStringLiteral("no phase ") + QString::number(int(phase)));
+            return false;
+        }
+        rig.settle(300);
+        if (picture)
+            shoot(rig, picture);
+        return true;
+    };
+    auto closeDialog = [&] {
+        if (dialog())
+            dialog()->close();
+        waitFor([&] { return !dialog(); });
+    };
+    const QString package = QStringLiteral("/updates/Kestrel-1.2.32-portable.zip");
+
+    rig.dev.fault(QStringLiteral("/api/version"), {{"delay_ms", 2500}, {"times", 1}});
+    rig.shell()->openUpdateDialog();
+    if (!reach(Phase::Checking, "update-checking") || !reach(Phase::Ready, "update-ready"))
+        return;
+    rig.dev.fault(package, {{"rate_bps", 300000}});
+    dialog()->primary(); // 立即更新
+    if (!waitFor([&] { return dialog() && dialog()->fraction() > 0.35 && dialog()->speedText() != ""; },
+                 30000))
+        fail(name, "no progress");
+    shoot(rig, "update-downloading");
+    rig.dev.reset();
+    if (!reach(Phase::Installing, "update-installing") || !reach(Phase::Launched, "update-launched"))
+        return;
+    closeDialog();
+
+    QFile::remove(downloads.filePath(QStringLiteral("Kestrel-1.2.32.zip")));
+    rig.dev.fault(package, {{"mode", "cut_at"}, {"cut_at", 700000}});
+    rig.shell()->openUpdateDialog();
+    if (reach(Phase::Ready, nullptr))
+        dialog()->primary();
+    reach(Phase::Failed, "update-failed");
+    closeDialog();
+    rig.dev.reset();
+
+    rig.dev.patchState({{"version", QJsonObject{{"version", "1.2.31"}}}});
+    rig.shell()->openUpdateDialog();
+    reach(Phase::Latest, "update-latest");
+    closeDialog();
+    kes::Updater::setInstallSystem(nullptr);
+}
+
 const std::vector<Scene> kScenes{
-    {"login", loginScenes},
-    {"frame", framePages},
-    {"home", homeStates},
-    {"not-member", notMember},
-    {"kernel-dialog", kernelDialog},
+    {"login", loginScenes},    {"frame", framePages},           {"home", homeStates},
+    {"not-member", notMember}, {"kernel-dialog", kernelDialog}, {"update-dialog", updateDialog},
 };
 
 } // namespace
