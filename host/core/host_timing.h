@@ -27,6 +27,12 @@ inline constexpr milliseconds kServiceStartPause = 500ms;
 // Pause after the elevated sing-box start before asking whether it still lives.
 inline constexpr milliseconds kElevatedSingboxSettle = 1200ms;
 
+// A fallback proxy must still run this long after its start to count as started: sing-box ends
+// at once on a configuration it refuses, and that is answered as a proxy that did not start
+// rather than left to the library's port wait. Looked at every pause, so a death ends it early.
+inline constexpr milliseconds kProxyStartSettle = 500ms;
+inline constexpr milliseconds kProxyStartPause = 50ms;
+
 // Each top-level window gets this long to take the settings-change broadcast.
 inline constexpr milliseconds kSettingsBroadcastLimit = 1500ms;
 

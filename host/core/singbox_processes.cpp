@@ -84,6 +84,15 @@ std::optional<ProcessId> startProxyProcess(Platform& p, const std::string& singb
     return p.processes.startHidden(singbox, runArgs(conf));
 }
 
+bool proxyOutlivesItsStart(Platform& p, ProcessId id) {
+    for (milliseconds watched{0}; watched < timing::kProxyStartSettle; watched += timing::kProxyStartPause) {
+        if (!processAlive(p, id))
+            return false;
+        p.clock.sleep(timing::kProxyStartPause);
+    }
+    return processAlive(p, id);
+}
+
 ProcessId stopProxyProcess(Platform& p) {
     ProcessId id = recordedSingbox(p, kProxyPidName);
     if (id)

@@ -28,6 +28,8 @@ bool proxyProcessAlive(Platform& p);
 bool elevatedSingboxAlive(Platform& p);
 
 std::optional<ProcessId> startProxyProcess(Platform& p, const std::string& singbox, const std::string& conf);
+// Watches a just-started proxy for timing::kProxyStartSettle: false as soon as it has ended.
+bool proxyOutlivesItsStart(Platform& p, ProcessId id);
 // Ends the recorded fallback proxy and deletes its pid file, in every case. Answers the id of
 // the process it tried to end (0: none was running), so that one which survived can be seen.
 ProcessId stopProxyProcess(Platform& p);

@@ -100,8 +100,15 @@ Answer connectProxy(Platform& p, const Value& args) {
     std::optional<ProcessId> id = startProxyProcess(p, start.program, *confPath);
     if (!id)
         return errorAnswer(vpn::code::kLaunchFailed, text::kLaunchFailed);
-    writePidFile(p, componentFile(p, kProxyPidName), *id);
-    return Answer::success(processAlive(p, *id));
+    const std::string pidFile = componentFile(p, kProxyPidName);
+    writePidFile(p, pidFile, *id);
+    // A sing-box that refused its configuration has ended by now: no proxy runs, and no record
+    // of it is left for a later call to find.
+    if (!proxyOutlivesItsStart(p, *id)) {
+        p.files.removeFile(pidFile);
+        return Answer::success(false);
+    }
+    return Answer::success(true);
 }
 
 Answer disconnect(Platform& p) {

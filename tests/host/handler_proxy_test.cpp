@@ -74,11 +74,35 @@ TEST_F(ConnectProxy, FailuresAfterTheCleanUp) {
     expectError(call("connectProxy", conf(kJson)), "conf_io", "无法写入备用通道配置");
 }
 
-TEST_F(ConnectProxy, AProxyThatEndsAtOnceIsNotReportedAlive) {
-    fake.installSingbox();
-    fake.startedLiveFor = milliseconds(0);
-    expectSuccess(call("connectProxy", conf(kJson)), Value(false));
-    expectSuccess(call("proxyRunning"), Value(false));
+// sing-box refusing its configuration ends at once: the call watches the start for a while and
+// answers false, with no record left, as soon as the process is gone.
+TEST_F(ConnectProxy, AProxyThatEndsWhileItsStartIsWatchedDidNotStart) {
+    struct Case {
+        const char* name;
+        std::optional<milliseconds> livesFor;
+        bool started;
+        milliseconds watched;
+    };
+    const std::vector<Case> cases = {
+        {"ends_at_once", milliseconds(0), false, milliseconds(0)},
+        {"ends_within_the_watch", milliseconds(120), false, milliseconds(150)},
+        {"ends_just_before_its_end", milliseconds(499), false, milliseconds(500)},
+        {"ends_after_it", milliseconds(501), true, milliseconds(500)},
+        {"keeps_running", std::nullopt, true, milliseconds(500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform f;
+        ChannelHarness ch(f.platform());
+        f.installSingbox();
+        f.startedLiveFor = c.livesFor;
+        expectSuccess(ch.call("connectProxy", conf(kJson)), Value(c.started));
+        EXPECT_EQ(f.slept(), c.watched);
+        EXPECT_EQ(f.files.count(f.inComponents("singbox-proxy.pid")), c.started ? 1u : 0u);
+        EXPECT_EQ(f.files.count(f.inComponents("singbox-proxy.json")), 1u); // kept to see why
+        expectSuccess(ch.call("proxyRunning"), Value(c.started));
+        expectSuccess(ch.call("status"), Value(c.started ? "connected" : "disconnected"));
+    }
 }
 
 // ---- pid files and reused ids ----------------------------------------------------------

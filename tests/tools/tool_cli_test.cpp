@@ -1,9 +1,11 @@
 // kes-host and kes_bench as a user tries them: help on stdout without doing anything, exit codes
-// that say whether the call did what it was asked.
+// that say whether the call did what it was asked, and a reason on the line when it did not.
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,9 +16,12 @@ struct Run {
     QByteArray err;
 };
 
-Run run(const QString& program, const QStringList& args, const QTemporaryDir& home) {
+Run run(const QString& program, const QStringList& args, const QTemporaryDir& home,
+        const QString& timeScale = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!timeScale.isEmpty())
+        env.insert(QStringLiteral("KES_TIME_SCALE"), timeScale);
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
     p.setProcessEnvironment(env);
@@ -32,6 +37,15 @@ Run run(const QString& program, const QStringList& args, const QTemporaryDir& ho
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+// A sing-box configuration with an inbound on a free loopback port and the given outbound.
+QByteArray proxyConf(const char* outbound) {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const QByteArray port = QByteArray::number(probe.serverPort());
+    return R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":)" + port +
+           R"(}],"outbounds":[{"type":")" + outbound + R"(","tag":"proxy"}],"route":{"final":"proxy"}})";
 }
 } // namespace
 
@@ -73,6 +87,8 @@ class ToolCliTest : public QObject {
         QTest::newRow("false") << host << QStringList{"kernelReady"} << 1 << "success";
         QTest::newRow("not implemented") << host << QStringList{"fly"} << 1 << "not_implemented";
         QTest::newRow("usage") << host << QStringList{"connect"} << 2 << "";
+        QTest::newRow("unreadable configuration") << host << QStringList{"connectProxy", "/nonexistent.json"} << 2
+                                                  << "";
         QTest::newRow("bench usage") << QStringLiteral(KES_BENCH_PATH) << QStringList{"nope"} << 2 << "";
     }
     void exitCodes() {
@@ -87,6 +103,47 @@ class ToolCliTest : public QObject {
         else
             QVERIFY(r.out.isEmpty());
     }
+
+    // The fake sing-box on the stand-in, started through the real host core: one that refuses
+    // its configuration ends at once, and the call says so instead of answering true.
+    void aProxyThatEndsAtOnceDidNotStart_data() {
+        QTest::addColumn<QByteArray>("conf");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("not json") << QByteArray("{\"inbounds\": [") << false;
+        QTest::newRow("no inbound") << QByteArray(R"({"outbounds":[{"type":"direct"}]})") << false;
+        QTest::newRow("unknown outbound") << proxyConf("teleport") << false;
+        QTest::newRow("usable") << proxyConf("direct") << true;
+    }
+    void aProxyThatEndsAtOnceDidNotStart() {
+        QFETCH(QByteArray, conf);
+        QFETCH(bool, started);
+        QTemporaryDir home;
+        const QString components = home.filePath(QStringLiteral("data/Kestrel"));
+        QVERIFY(QDir().mkpath(components));
+        QVERIFY(QFile::link(QStringLiteral(KES_COMPONENTS_DIR "/sing-box.exe"),
+                            components + QStringLiteral("/sing-box.exe")));
+        const QString confFile = home.filePath(QStringLiteral("proxy.json"));
+        QFile f(confFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(conf);
+        f.close();
+
+        // Half the real watch, so a slow start on a busy machine still counts as one.
+        const Run r = run(QStringLiteral(KES_HOST_PATH), {QStringLiteral("connectProxy"), confFile}, home,
+                          QStringLiteral("0.5"));
+        const QJsonObject answer = QJsonDocument::fromJson(r.out).object();
+        QCOMPARE(answer.value("answer").toString(), QStringLiteral("success"));
+        QCOMPARE(answer.value("value").toBool(), started);
+        QCOMPARE(r.exitCode, started ? 0 : 1);
+        QCOMPARE(answer.value("reason").toString().contains(QLatin1String("sing-box refused")), !started);
+        QCOMPARE(QFile::exists(components + QStringLiteral("/singbox-proxy.pid")), started);
+
+        const Run status = run(QStringLiteral(KES_HOST_PATH), {QStringLiteral("status")}, home);
+        QCOMPARE(QJsonDocument::fromJson(status.out).object().value("value").toString(),
+                 started ? QStringLiteral("connected") : QStringLiteral("disconnected"));
+        QCOMPARE(run(QStringLiteral(KES_HOST_PATH), {QStringLiteral("disconnect")}, home).exitCode, 0);
+    }
+
 };
 
 QTEST_GUILESS_MAIN(ToolCliTest)

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -88,6 +89,35 @@ std::optional<std::string> readFile(const std::string& path) {
     return s.str();
 }
 
+// What a false answer means, said on the answer's line; nothing for the text answers.
+std::string_view falseMeans(kes::vpn::Method m) {
+    using M = kes::vpn::Method;
+    switch (m) {
+    case M::Connect:
+        return "the tunnel service does not run";
+    case M::ConnectSingbox:
+        return "the elevated sing-box ended right after its start";
+    case M::KernelReady:
+        return "wireguard.exe is not ready in the component folder";
+    case M::SingboxReady:
+        return "sing-box.exe is not ready in the component folder";
+    case M::ConnectProxy:
+        return "the proxy process ended right after its start: sing-box refused its configuration or "
+               "could not listen";
+    case M::SetProxy:
+    case M::ClearProxy:
+        return "the Internet Settings of the user could not be opened";
+    case M::ProxyRunning:
+        return "no fallback proxy runs";
+    case M::Disconnect:
+        return "something of ours still runs";
+    case M::KernelDir:
+    case M::Status:
+        break;
+    }
+    return {};
+}
+
 // The usage on `out`; 2, the exit code of a wrong command line.
 int usage(std::ostream& out = std::cerr) {
     std::string plain, configured;
@@ -149,16 +179,19 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::cout << "{\"method\":" << jsonText(method);
-        if (answer->isSuccess())
-            std::cout << ",\"answer\":\"success\",\"value\":" << json(answer->value);
-        else if (answer->isError())
-            std::cout << ",\"answer\":\"error\",\"code\":" << jsonText(answer->code)
-                      << ",\"message\":" << jsonText(answer->message);
-        else
-            std::cout << ",\"answer\":\"not_implemented\"";
-        std::cout << "}" << std::endl;
         // "false" is how the handler says a call did not do what it was asked
         const bool refused = answer->value.asBool() && !*answer->value.asBool();
+        if (answer->isSuccess()) {
+            std::cout << ",\"answer\":\"success\",\"value\":" << json(answer->value);
+            if (refused && known && !falseMeans(*known).empty())
+                std::cout << ",\"reason\":" << jsonText(std::string(falseMeans(*known)));
+        } else if (answer->isError()) {
+            std::cout << ",\"answer\":\"error\",\"code\":" << jsonText(answer->code)
+                      << ",\"message\":" << jsonText(answer->message);
+        } else {
+            std::cout << ",\"answer\":\"not_implemented\"";
+        }
+        std::cout << "}" << std::endl;
         return answer->isSuccess() && !refused ? 0 : 1;
     }
 }
