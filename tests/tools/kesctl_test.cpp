@@ -1,6 +1,8 @@
 #include "app/services/store.h"
 #include "tests/support/dev_service.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -137,8 +139,8 @@ class KesctlTest : public QObject {
     void helpRunsNothing_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("flag");
-        for (const char* c : {"login", "me", "nodes", "ping", "logout", "devices", "revoke", "connect",
-                              "status", "disconnect", "watch", "update"})
+        for (const char* c : {"login", "me", "nodes", "ping", "logout", "devices", "revoke", "plans", "buy",
+                              "config", "connect", "status", "disconnect", "watch", "update", "session"})
             for (const char* flag : {"--help", "-h"})
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(c, flag))) << c << flag;
     }
@@ -171,6 +173,7 @@ class KesctlTest : public QObject {
         QTest::newRow("unknown short option") << QStringList{"disconnect", "-f"} << 2 << refused;
         QTest::newRow("misspelt option") << QStringList{"ping", "--exclud", "hk-1"} << 2 << refused;
         QTest::newRow("option of another command") << QStringList{"status", "--dry-run"} << 2 << refused;
+        QTest::newRow("session with an argument") << QStringList{"session", "--all"} << 2 << refused;
     }
     void optionsAndVersion() {
         QFETCH(QStringList, args);
@@ -201,6 +204,10 @@ class KesctlTest : public QObject {
             QTest::newRow(qPrintable(args[0] + QStringLiteral(" unreachable")))
                 << args << true << false << unreachable;
         }
+        QTest::newRow("config signed out") << QStringList{"config", "lo-1"} << false << true << notSignedIn;
+        QTest::newRow("config unreachable") << QStringList{"config", "lo-1"} << true << false << unreachable;
+        QTest::newRow("config unknown line")
+            << QStringList{"config", "nope-9"} << true << true << QStringList{QStringLiteral("线路不存在")};
         QTest::newRow("update check unreachable")
             << QStringList{"update", "check"} << false << false << unreachable;
         QTest::newRow("update download unreachable")
@@ -221,6 +228,59 @@ class KesctlTest : public QObject {
         QCOMPARE(r.lines.size(), 1);
         QCOMPARE(r.lines[0].value("ok"), QJsonValue(false));
         QVERIFY2(errors.contains(r.lines[0].value("error").toString()), r.out.constData());
+    }
+
+    // What kes-host needs by hand: the service's own configurations for a line, as files.
+    void configWritesTheServicesConfigurations_data() {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<bool>("withProxy");
+        QTest::newRow("tunnel and fallback") << "lo-1" << true;
+        QTest::newRow("tunnel only") << "hk-2" << false;
+    }
+    void configWritesTheServicesConfigurations() {
+        QFETCH(QString, node);
+        QFETCH(bool, withProxy);
+        signIn();
+        QTemporaryDir out;
+        const Run r = kesctl({"config", node, out.path()});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 1);
+        const QString tunnel = out.filePath(node + ".conf");
+        const QString proxy = out.filePath(node + "-proxy.json");
+        QCOMPARE(r.lines[0].value("tunnel_conf").toString(), tunnel);
+        QCOMPARE(r.lines[0].value("proxy_conf").toString(), withProxy ? proxy : QString());
+
+        QFile conf(tunnel);
+        QVERIFY(conf.open(QIODevice::ReadOnly));
+        const QByteArray text = conf.readAll();
+        QVERIFY(text.startsWith("[Interface]"));
+        QVERIFY(text.contains("PrivateKey = "));
+        QCOMPARE(conf.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(QFile::exists(proxy), withProxy);
+        if (withProxy) {
+            QFile json(proxy);
+            QVERIFY(json.open(QIODevice::ReadOnly));
+            const QJsonObject inbound =
+                QJsonDocument::fromJson(json.readAll()).object().value("inbounds")[0].toObject();
+            QCOMPARE(inbound.value("listen_port").toInt(), 10810);
+        }
+    }
+
+    void configRefusesWhatIsNoPlainFileName_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("a path") << QStringList{"config", "../x"};
+        QTest::newRow("hidden") << QStringList{"config", ".x"};
+        QTest::newRow("no id") << QStringList{"config"};
+    }
+    void configRefusesWhatIsNoPlainFileName() {
+        QFETCH(QStringList, args);
+        signIn();
+        const int before = svc_.requests().size();
+        const Run r = kesctl(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(!r.lines.value(0).value("error").toString().isEmpty());
+        QCOMPARE(svc_.requests().size(), before);
     }
 };
 

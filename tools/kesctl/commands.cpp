@@ -11,6 +11,7 @@
     X(revoke)                                                                                                \
     X(plans)                                                                                                 \
     X(buy)                                                                                                   \
+    X(config)                                                                                                \
     X(connect)                                                                                               \
     X(status)                                                                                                \
     X(disconnect)                                                                                            \

@@ -116,12 +116,25 @@ int main(int argc, char** argv) {
         return kesctl::kOk;
     }
 
+    const bool session = words[0] == QLatin1String("session");
+    if (session && words.size() > 1) {
+        // "session" takes nothing: its commands come from stdin
+        const QString sessionHelp =
+            QStringLiteral("usage: kesctl session\n  run each line of stdin as a command, in one process");
+        if (std::any_of(words.begin() + 1, words.end(), isHelp)) {
+            say(sessionHelp);
+            return kesctl::kOk;
+        }
+        kesctl::printFailure(words[0], QStringLiteral("unexpected ") + words[1] + QStringLiteral("; ") +
+                                           sessionHelp.section(QLatin1Char('\n'), 0, 0));
+        return kesctl::kUsage;
+    }
+
     // The library reaches the host through this messenger, exactly as inside the real program:
     // the host core's handler runs in-process on the messenger's platform thread.
     kes::InProcessHost host(&app);
 
     kesctl::Context context;
     context.messenger = &host.messenger();
-    return words[0] == QLatin1String("session") ? QCoro::waitFor(runSession(context))
-                                                : QCoro::waitFor(runOne(words, context));
+    return session ? QCoro::waitFor(runSession(context)) : QCoro::waitFor(runOne(words, context));
 }
