@@ -4,6 +4,7 @@
 #include "tests/support/dev_service.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTcpServer>
@@ -119,6 +120,31 @@ class KesctlConnectTest : public QObject {
         QCOMPARE(unknown.last().value("ok"), QJsonValue(false));
         QCOMPARE(kesctl({"connect", "a", "b"}).exitCode, 2);
         QCOMPARE(kesctl({"watch", "-1"}).exitCode, 2);
+    }
+
+    // sing-box refuses the line's proxy configuration and ends at once: the user is told that the
+    // fallback did not start, and nothing of it is left.
+    void aFallbackSingboxRefusesIsToldAsNotStarted() {
+        const QJsonObject refused{{"outbounds", QJsonArray{QJsonObject{{"type", "teleport"}}}}};
+        QVERIFY(svc_.patchState({{"nodes", QJsonArray{QJsonObject{{"id", "tcp-bad"},
+                                                                  {"name", "tcp-bad"},
+                                                                  {"endpoint", "127.0.0.4"},
+                                                                  {"region", "本地"},
+                                                                  {"exit_ip", ""},
+                                                                  {"mode", "singbox"},
+                                                                  {"fallback", refused}}}}}));
+        QCOMPARE(kesctl({"login", DevService::demoEmail}).exitCode, 0);
+        // the start is watched long enough that a busy machine still sees the end
+        const QProcessEnvironment usual = env_;
+        env_.insert("KES_TIME_SCALE", "0.5");
+        Run connect = kesctl({"connect", "tcp-bad"});
+        env_ = usual;
+        QCOMPARE(connect.exitCode, 1);
+        QVERIFY(connect.has("toast", QStringLiteral("备用通道未能启动")));
+        QCOMPARE(connect.last().value("ok"), QJsonValue(false));
+        QCOMPARE(kesctl({"status"}).last().value("status").toString(), QStringLiteral("disconnected"));
+        QVERIFY(!QFile::exists(home_.filePath("data") + "/Kestrel/singbox-proxy.pid"));
+        QVERIFY(svc_.reset(true));
     }
 };
 
