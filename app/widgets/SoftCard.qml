@@ -13,6 +13,7 @@ Item {
     property color gradientEnd: Theme.brandEnd
     property color fill: Theme.surface
     property color borderColor: Theme.cardBorder
+    property real borderWidth: 1
     property int shadowLevel: 1
     property color shadowColor: Theme.shadow
     property bool pressable: false
@@ -38,7 +39,7 @@ Item {
         color: card.fill
         visible: !card.gradient
         border.color: card.borderColor
-        border.width: 1
+        border.width: card.borderWidth
     }
     GradientBox {
         anchors.fill: parent

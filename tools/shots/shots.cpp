@@ -2,9 +2,11 @@
 // (700x720), with the Noto CJK fonts: the real root and controllers against the devservice and
 // the real host core on the Linux stand-in, driven as a user would.
 //   kes_shots [--out DIR] [--list] [SCENE...]
+#include "app/pages/purchase_controller.h"
 #include "app/screens/update_dialog_controller.h"
 #include "app/services/updates/dry_run_install_system.h"
 #include "app/services/updates/updater.h"
+#include "app/services/url_opener.h"
 #include "app/shell/shell_state.h"
 #include "tests/support/view_rig.h"
 
@@ -55,8 +57,8 @@ template <typename F> bool waitFor(F done, int ms = 15000) {
 // The lines of the pictures: fast, slow, very slow, unreachable, never measured (no endpoint),
 // and one hidden; throughput probes served by the devservice at set rates.
 QJsonObject shotState() {
-    auto node = [](const char* id, const char* name, const char* endpoint, const char* region,
-                   const char* desc, const char* probe, const char* exitIp) {
+    auto node = [](const char* id, const char* name, const char* endpoint, const char* region, const char* desc,
+                   const char* probe, const char* exitIp) {
         QJsonObject n{{"id", id}, {"name", name}, {"region", region}, {"desc", desc}, {"exit_ip", exitIp}};
         if (*endpoint)
             n["endpoint"] = endpoint;
@@ -98,10 +100,8 @@ void loginScenes(ViewRig& rig, const QString& name) {
     rig.click("modeSwitch");
     rig.type("codeField", "123456");
     rig.click("sendCodeButton");
-    if (!waitFor([&] {
-            return rig.text("sendCodeButton").isEmpty() && rig.shown("codeField") &&
-                   rig.find("loginController")->property("countdown").toInt() > 0;
-        }))
+    if (!waitFor([&] { return rig.text("sendCodeButton").isEmpty() && rig.shown("codeField") &&
+                              rig.find("loginController")->property("countdown").toInt() > 0; }))
         fail(name, "no countdown");
     shoot(rig, "login-register-countdown");
 }
@@ -112,12 +112,10 @@ bool openFrame(ViewRig& rig, const QString& name, const char* email = "demo@kest
         fail(name, "no frame");
         return false;
     }
-    const bool measured = waitFor(
-        [&] {
-            kes::ShellState* s = rig.shell();
-            return s && s->lines()->rowCount() > 0 && !s->pinging() && !s->fastestNodeId().isEmpty();
-        },
-        30000);
+    const bool measured = waitFor([&] {
+        kes::ShellState* s = rig.shell();
+        return s && s->lines()->rowCount() > 0 && !s->pinging() && !s->fastestNodeId().isEmpty();
+    }, 30000);
     if (!measured)
         fail(name, "lines not measured");
     rig.settle(300);
@@ -173,16 +171,63 @@ void kernelDialog(ViewRig& rig, const QString& name) {
     }
     rig.settle(400);
     shoot(rig, "kernel-dialog-waiting");
-    if (!waitFor(
-            [&] {
-                return rig.text("kernelProgressText").endsWith(QLatin1Char('%')) &&
-                       rig.text("kernelProgressText") != QStringLiteral("0%");
-            },
-            20000))
+    if (!waitFor([&] { return rig.text("kernelProgressText").endsWith(QLatin1Char('%')) &&
+                              rig.text("kernelProgressText") != QStringLiteral("0%"); }, 20000))
         fail(name, "no progress");
     rig.settle(600);
     shoot(rig, "kernel-dialog-progress");
     waitFor([&] { return !rig.shell()->busy(); }, 60000);
+}
+
+// One picture at a width of its own (a phone-like window, where the plan grid has two columns).
+void shootAt(ViewRig& rig, QSize size, const QString& name) {
+    rig.resize(size);
+    const QString file = gOut + "/" + name + ".png";
+    if (rig.grab(file))
+        std::printf("%s\n", qPrintable(file));
+    else
+        fail(name, "cannot write " + file);
+    rig.resize(kWide);
+}
+
+// The purchase page of an account without membership: the plans still loading, loaded, another
+// selected, waiting for payment (the cashier is not opened here), and paid.
+void buyPage(ViewRig& rig, const QString& name) {
+    kes::UrlOpener::setHandler([](const QUrl&) {});
+    rig.dev.fault(QStringLiteral("/api/plans"), {{"delay_ms", 4000}, {"times", 1}});
+    if (!rig.storeToken(QStringLiteral("free@kestrel.test")) || !rig.load(QStringLiteral("/home"))) {
+        fail(name, "no frame");
+        return;
+    }
+    rig.shell()->setProperty("tab", 2);
+    auto* purchase = qobject_cast<kes::PurchaseController*>(rig.find(QStringLiteral("purchaseController")));
+    if (!purchase) {
+        fail(name, "no purchase page");
+        return;
+    }
+    rig.settle(200);
+    shoot(rig, "buy-loading");
+    if (!waitFor([&] { return !purchase->loading(); }, 20000))
+        fail(name, "plans not loaded");
+    waitFor([&] { return !rig.shell()->pinging(); }, 30000);
+    rig.settle(300);
+    shoot(rig, "buy-loaded");
+    shootAt(rig, {440, 720}, "buy-loaded-two-columns");
+    rig.click("plan_month");
+    rig.settle(200);
+    shoot(rig, "buy-selected");
+    rig.click("payButton");
+    if (!waitFor([&] { return purchase->waiting(); }))
+        fail(name, "no order");
+    rig.settle(300);
+    shoot(rig, "buy-waiting");
+    shootAt(rig, {440, 720}, "buy-waiting-two-columns");
+    rig.dev.pay(purchase->orderNumber());
+    if (!waitFor([&] { return !purchase->waiting() && purchase->member(); }, 30000))
+        fail(name, "not paid");
+    rig.settle(300);
+    shoot(rig, "buy-paid");
+    kes::UrlOpener::setHandler({});
 }
 
 // The update dialog in each phase, opened from the settings page; installing is a dry run.
@@ -247,8 +292,13 @@ void updateDialog(ViewRig& rig, const QString& name) {
 }
 
 const std::vector<Scene> kScenes{
-    {"login", loginScenes},    {"frame", framePages},           {"home", homeStates},
-    {"not-member", notMember}, {"kernel-dialog", kernelDialog}, {"update-dialog", updateDialog},
+    {"login", loginScenes},
+    {"frame", framePages},
+    {"home", homeStates},
+    {"not-member", notMember},
+    {"kernel-dialog", kernelDialog},
+    {"buy", buyPage},
+    {"update-dialog", updateDialog},
 };
 
 } // namespace
