@@ -1,0 +1,432 @@
+#!/usr/bin/env python3
+"""The README's "by hand" session, followed literally.
+
+Every block of README.md fenced as ```sh by-hand is taken in order, line by line, and run in one
+bash shell from the top of the clone, as a reader would type it. Each command's result is checked
+against what its comment promises (CHECKS below, in README order: a command that is added, removed
+or changed in one place and not the other fails the test before anything runs).
+
+The session runs in network, process and mount namespaces of its own: only loopback exists (the
+README's fixed port 8443 is free there), and whatever the commands leave running is seen and ends
+with the namespace. HOME is an empty folder that must stay empty: nothing of the session may land
+in the reader's home.
+
+usage: readme_commands_test.py <source root>        (exit 77: namespaces unavailable, skipped)
+"""
+import glob
+import json
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+STEP_LIMIT_S = 120
+NS_MARK = "KES_README_NAMESPACES"
+SEEN = {}  # what later checks need of earlier steps
+
+
+# ---- the README's commands ---------------------------------------------------------------------
+def by_hand_commands(readme_text):
+    """(command, comment) for each command line of the ```sh by-hand blocks, in order."""
+    commands, inside, pending = [], False, ""
+    for line in readme_text.split("\n"):
+        fence = line.strip()
+        if not inside:
+            inside = fence == "```sh by-hand"
+            continue
+        if fence == "```":
+            inside = False
+            continue
+        if pending:
+            line = pending + line.lstrip()
+            pending = ""
+        if line.endswith("\\"):
+            pending = line[:-1] + " "
+            continue
+        if not line.strip() or line.lstrip().startswith("#"):
+            continue
+        m = re.match(r"^(.*?)\s+#\s(.*)$", line)
+        commands.append((m.group(1), m.group(2)) if m else (line.rstrip(), ""))
+    return commands
+
+
+# ---- what the session sees after each step -----------------------------------------------------
+class Step:
+    def __init__(self, out_dir, n):
+        def read(ext):
+            with open(os.path.join(out_dir, "%d.%s" % (n, ext)), encoding="utf-8", errors="replace") as f:
+                return f.read()
+
+        self.rc = int(read("rc").strip() or "-1")
+        self.out = read("out")
+        self.err = read("err")
+        self.vars = dict(l.split("=", 1) for l in read("env").split("\n") if "=" in l)
+
+    def lines(self):
+        found = []
+        for line in self.out.split("\n"):
+            try:
+                value = json.loads(line)
+            except ValueError:
+                continue
+            if isinstance(value, dict):
+                found.append(value)
+        return found
+
+    def one(self):
+        found = self.lines()
+        assert len(found) == 1, "one JSON line, got %r" % self.out
+        return found[0]
+
+    def last(self):
+        found = self.lines()
+        assert found, "no JSON line in %r" % self.out
+        return found[-1]
+
+    def var(self, name):
+        return self.vars.get(name, "")
+
+
+def ok(s):
+    assert s.rc == 0, "exit %d" % s.rc
+
+
+def host_answer(value):
+    def check(s):
+        a = s.one()
+        assert a.get("answer") == "success" and a.get("value") == value, a
+        assert s.rc == 0, "exit %d" % s.rc
+
+    return check
+
+
+def echo_says(address):
+    def check(s):
+        ok(s)
+        assert json.loads(s.out) == {"ip": address}, s.out
+
+    return check
+
+
+def kesctl_last(**expected):
+    def check(s):
+        ok(s)
+        last = s.last()
+        for key, value in expected.items():
+            assert last.get(key) == value, "%s: %r in %r" % (key, value, last)
+
+    return check
+
+
+def check_environment(s):
+    ok(s)
+    t = SEEN["T"] = s.var("T")
+    assert os.path.isdir(t), t
+    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "TMPDIR"):
+        assert s.var(name).startswith(t), name
+
+
+def check_devservice_started(s):
+    ok(s)
+    SEEN["devservice"] = s.var("DEVSERVICE")
+    assert os.path.exists("/proc/%s" % SEEN["devservice"]), "no devservice process"
+
+
+def check_origin(s):
+    ok(s)
+    assert s.var("KES_SERVICE_ORIGIN") == "https://127.0.0.1:8443", s.var("KES_SERVICE_ORIGIN")
+    assert os.path.isfile(s.var("KES_EXTRA_CA")), s.var("KES_EXTRA_CA")
+
+
+def check_version(s):
+    ok(s)
+    assert json.loads(s.out).get("version") == "1.2.32", s.out
+
+
+def check_update_offer(s):
+    ok(s)
+    last = s.last()
+    assert last.get("available") is True and last["update"]["version"] == "1.2.32", last
+
+
+def check_update_download(s):
+    ok(s)
+    got = [l for l in s.lines() if l.get("action") == "download"]
+    assert got and got[-1].get("ok") is True, s.out
+    f = got[-1]["file"]
+    assert f.startswith(s.var("TMPDIR")) and os.path.getsize(f) == got[-1]["bytes"], got[-1]
+
+
+def check_dry_run(s):
+    ok(s)
+    assert s.last() == {"action": "install", "cmd": "update", "dry_run": True, "ok": True}, s.last()
+    events = [l.get("event") for l in s.lines()]
+    assert "would_start" in events and "started" not in events, events
+    assert glob.glob(os.path.join(s.var("TMPDIR"), "kes-update-*.ps1")), "no update script written"
+
+
+def check_login(s):
+    ok(s)
+    assert s.one().get("ok") is True, s.out
+    written = [f for _, _, fs in os.walk(s.var("XDG_CONFIG_HOME")) for f in fs]
+    assert written, "nothing kept in XDG_CONFIG_HOME"
+
+
+def measured(s):
+    per_line = [l for l in s.lines() if "id" in l]
+    choice = s.last()
+    assert per_line and choice.get("lines") == len(per_line), s.out
+    assert choice.get("auto") in {l["id"] for l in per_line}, choice
+    return choice["auto"]
+
+
+def check_ping(s):
+    ok(s)
+    measured(s)
+
+
+def check_ping_excluding(s):
+    ok(s)
+    assert measured(s) != "hk-1"
+
+
+def check_config(s):
+    ok(s)
+    t = s.var("T")
+    line = s.one()
+    assert line.get("tunnel_conf") == t + "/lo-1.conf" and line.get("proxy_conf") == t + "/lo-1-proxy.json", line
+    with open(t + "/lo-1.conf") as f:
+        assert f.read().startswith("[Interface]")
+    with open(t + "/lo-1-proxy.json") as f:
+        assert json.load(f)["inbounds"][0]["listen_port"] == 10810
+
+
+def check_components(s):
+    ok(s)
+    folder = s.var("XDG_DATA_HOME") + "/Kestrel"
+    for name in ("wireguard.exe", "sing-box.exe"):
+        assert os.path.isfile(os.path.join(folder, name)), name
+
+
+def check_kernel_dir(s):
+    host_answer(s.var("XDG_DATA_HOME") + "/Kestrel")(s)
+
+
+def check_system_proxy(s):
+    host_answer(True)(s)
+    values = glob.glob(s.var("XDG_STATE_HOME") + "/Kestrel/registry/**/values", recursive=True)
+    assert any("127.0.0.1:10810" in open(v, encoding="utf-8", errors="replace").read() for v in values), values
+
+
+def check_connect_auto(s):
+    kesctl_last(ok=True, state="connected")(s)
+
+
+def check_fallback_connect(s):
+    kesctl_last(ok=True, state="connected", viaProxy=True, node="lo-3")(s)
+    assert any(l.get("toast") == "已连接 TCP 备用通道" for l in s.lines()), s.out
+
+
+def check_status(s):
+    kesctl_last(ok=True, status="connected", node="lo-3", fallback=True, fallback_exit_ip="127.0.0.2")(s)
+
+
+def check_watch(s):
+    kesctl_last(event="end")(s)
+    assert any(l.get("keepConnected") is True for l in s.lines()), s.out
+
+
+def check_logout(s):
+    kesctl_last(ok=True)(s)
+
+
+def ended(pid):
+    try:
+        with open("/proc/%s/stat" % pid) as f:
+            stat = f.read()
+    except OSError:
+        return True
+    return stat[stat.rfind(")") + 2] == "Z"
+
+
+def check_cleaned_up(s):
+    ok(s)
+    assert not s.var("T") and not s.var("TMPDIR"), "the session's variables are still set"
+    assert not os.path.exists(SEEN["T"]), "the temporary folder is still there"
+    deadline = time.monotonic() + 10
+    while not ended(SEEN["devservice"]) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    assert ended(SEEN["devservice"]), "the devservice still runs"
+
+
+# Each command of the README's by-hand blocks, as written there, and what its comment promises.
+KESCTL = "build/dev/tools/kesctl/kesctl"
+KES_HOST = "build/dev/tools/kes_host/kes-host"
+CHECKS = [
+    ("./kes deps", ok),
+    ("cmake --preset dev && cmake --build --preset dev -j 4 --target devservice kesctl kes-host kes_components", ok),
+    ("T=$(mktemp -d); export XDG_CONFIG_HOME=$T/config XDG_DATA_HOME=$T/data XDG_STATE_HOME=$T/state TMPDIR=$T",
+     check_environment),
+    ("exec 3< <(build/dev/devservice/devservice --port 8443); DEVSERVICE=$!", check_devservice_started),
+    ("read -r KES_SERVICE_ORIGIN KES_EXTRA_CA <&3 && export KES_SERVICE_ORIGIN KES_EXTRA_CA", check_origin),
+    ("curl -s --cacert $KES_EXTRA_CA $KES_SERVICE_ORIGIN/api/version", check_version),
+    (KESCTL + " update check", check_update_offer),
+    (KESCTL + " update download", check_update_download),
+    (KESCTL + " update install --dry-run --app-dir $T/app", check_dry_run),
+    ("KES_PASSWORD=kestrel-demo " + KESCTL + " login demo@kestrel.test", check_login),
+    (KESCTL + " ping", check_ping),
+    (KESCTL + " ping --exclude hk-1", check_ping_excluding),
+    (KESCTL + " config lo-1 $T", check_config),
+    ("mkdir -p $XDG_DATA_HOME/Kestrel && ln -s $PWD/build/dev/components/{wireguard,sing-box}.exe "
+     "$XDG_DATA_HOME/Kestrel/", check_components),
+    (KES_HOST + " kernelDir", check_kernel_dir),
+    (KES_HOST + " connect $T/lo-1.conf", host_answer(True)),
+    (KES_HOST + " status", host_answer("connected")),
+    ("curl -s --cacert $KES_EXTRA_CA $KES_SERVICE_ORIGIN/_pub/ip", echo_says("203.0.113.31")),
+    (KES_HOST + " connectProxy $T/lo-1-proxy.json", host_answer(True)),
+    ("curl -s -x 127.0.0.1:10810 --cacert $KES_EXTRA_CA $KES_SERVICE_ORIGIN/_pub/ip", echo_says("127.0.0.2")),
+    (KES_HOST + " setProxy 10810", check_system_proxy),
+    (KES_HOST + " disconnect", host_answer(True)),
+    (KESCTL + " connect auto", check_connect_auto),
+    (KESCTL + " connect lo-3", check_fallback_connect),
+    (KESCTL + " status", check_status),
+    (KESCTL + " watch 5", check_watch),
+    (KESCTL + " disconnect", kesctl_last(ok=True, state="disconnected")),
+    (KESCTL + " logout", check_logout),
+    ("kill $DEVSERVICE; exec 3<&-; rm -rf $T; unset T XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME TMPDIR "
+     "KES_SERVICE_ORIGIN KES_EXTRA_CA", check_cleaned_up),
+]
+
+
+# ---- running them ------------------------------------------------------------------------------
+def enter_namespaces():
+    """Re-runs this script as the first process of new network, pid and mount namespaces."""
+    if os.environ.get(NS_MARK) == "1":
+        return
+    if shutil.which("unshare") is None:
+        print("readme: no unshare here: skipped")
+        sys.exit(SKIP)
+    env = dict(os.environ, **{NS_MARK: "1"})
+    probe = subprocess.run(["unshare", "--net", "--pid", "--mount", "--fork", "--mount-proc", "true"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if probe.returncode != 0:
+        print("readme: cannot make namespaces (needs root): skipped")
+        sys.exit(SKIP)
+    cmd = ["unshare", "--net", "--pid", "--mount", "--fork", "--mount-proc", "--kill-child",
+           sys.executable] + sys.argv
+    sys.exit(subprocess.run(cmd, env=env).returncode)
+
+
+def session_environment(home):
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("XDG_", "KES_")) and k not in ("TMPDIR", NS_MARK)}
+    env.update(HOME=home, KES_TIME_SCALE="0.1", LC_ALL="C.UTF-8")
+    return env
+
+
+def run_session(root, commands, out_dir, home):
+    bash = subprocess.Popen(["bash", "--noprofile", "--norc"], cwd=root, env=session_environment(home),
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    bash.stdin.write("__o=%s\n" % out_dir)
+    failures = []
+    for n, ((command, comment), (_, check)) in enumerate(zip(commands, CHECKS)):
+        started = time.monotonic()
+        bash.stdin.write("{ %s\n} </dev/null >\"$__o/%d.out\" 2>\"$__o/%d.err\"; echo $? >\"$__o/%d.rc\"; "
+                         "{ printf 'T=%%s\\nDEVSERVICE=%%s\\n' \"$T\" \"$DEVSERVICE\"; env; } >\"$__o/%d.env\"; "
+                         "echo \"@@ %d\"\n" % (command, n, n, n, n, n))
+        bash.stdin.flush()
+        if not wait_for_marker(bash, "@@ %d" % n):
+            failures.append("%s\n    did not end within %d s" % (command, STEP_LIMIT_S))
+            break
+        step = Step(out_dir, n)
+        print("%5.1f s  %s" % (time.monotonic() - started, command), flush=True)
+        try:
+            check(step)
+        except AssertionError as e:
+            failures.append("%s\n    # %s\n    not so: %s\n    stderr: %s" % (command, comment, e, step.err[-2000:]))
+            break  # the later steps build on this one
+    bash.stdin.close()
+    bash.wait(timeout=30)
+    return failures
+
+
+def wait_for_marker(bash, marker):
+    deadline = time.monotonic() + STEP_LIMIT_S
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([bash.stdout], [], [], 1.0)
+        if ready:
+            line = bash.stdout.readline()
+            if not line:
+                return False
+            if line.strip() == marker:
+                return True
+            print("  bash: " + line.rstrip())
+    return False
+
+
+def leftover_processes():
+    """Processes of this namespace still running, but for this script; ended ones are reaped."""
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            break
+        if pid == 0:
+            break
+    left = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        if int(pid) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                cmdline = f.read().replace(b"\0", b" ").decode(errors="replace")
+        except OSError:
+            continue
+        if not ended(pid):
+            left.append("%s %s" % (pid, cmdline))
+    return left
+
+
+def main():
+    root = os.path.abspath(sys.argv[1])
+    with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
+        commands = by_hand_commands(f.read())
+    written, checked = [c for c, _ in commands], [c for c, _ in CHECKS]
+    if written != checked:
+        for i in range(max(len(written), len(checked))):
+            a = written[i] if i < len(written) else "(none)"
+            b = checked[i] if i < len(checked) else "(none)"
+            if a != b:
+                print("readme: command %d of the README and of this test differ:\n  README: %s\n  test:   %s"
+                      % (i + 1, a, b))
+                break
+        return 1
+
+    enter_namespaces()
+    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    home = tempfile.mkdtemp(prefix="kes-readme-home-")
+    out_dir = tempfile.mkdtemp(prefix="kes-readme-steps-")
+    started = time.monotonic()
+    failures = run_session(root, commands, out_dir, home)
+    if not failures:
+        if os.listdir(home):
+            failures.append("the session wrote into HOME: %s" % os.listdir(home))
+        left = leftover_processes()
+        if left:
+            failures.append("still running after the last step:\n    " + "\n    ".join(left))
+    print("readme: %d commands in %.1f s" % (len(commands), time.monotonic() - started))
+    for f in failures:
+        print("FAILED: " + f)
+    if not failures:
+        shutil.rmtree(out_dir, ignore_errors=True)
+        shutil.rmtree(home, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
