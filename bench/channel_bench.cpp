@@ -46,7 +46,7 @@ void channelRoundTrips(int runs) {
     samples.reserve(static_cast<std::size_t>(runs));
     const auto start = Clock::now();
     QCoro::waitFor(statusCalls(channel, runs, samples, failures));
-    samples.print("\"status\" via InProcessMessenger + MethodChannel", Clock::now() - start);
+    samples.print("\"status\" via InProcessMessenger + MethodChannel", Clock::now() - start, 50);
     if (failures)
         std::printf("  %d calls failed\n", failures);
 }

@@ -4,6 +4,7 @@
 // the peak RSS rise of this process while it downloads. Not a test; nothing is judged.
 //   kes_component_bench [rounds]
 #include "app/build_settings.h"
+#include "bench/goal.h"
 #include "app/services/kernel.h"
 #include "app/services/kernel_error.h"
 #include "app/services/vpn_channel.h"
@@ -144,22 +145,24 @@ int main(int argc, char** argv) {
         (kernelFirst ? ourFirstTotal : curlFirstTotal) += kernelFirst ? ourSeconds : curlSeconds;
         curlRates.push_back(megabytes / curlSeconds);
         ourRates.push_back(megabytes / ourSeconds);
-        std::printf("  round %d: curl %.0f MB/s, Kernel %.0f MB/s (digest checked), peak RSS rise %.1f MB\n",
-                    round, megabytes / curlSeconds, megabytes / ourSeconds,
-                    static_cast<double>(rise) / 1024.0);
+        std::printf("  round %d: curl %.0f MB/s, Kernel %.0f MB/s (digest checked), peak RSS rise %.1f MB %s\n",
+                    round, megabytes / curlSeconds, megabytes / ourSeconds, static_cast<double>(rise) / 1024.0,
+                    kes::bench::kNoGoal);
     }
     // Whoever goes second in a round tends to be faster here, so the turns are even and the ratio
     // is over the whole time; the ratio of the first runs alone is printed beside it.
     const int kernelFirsts = (rounds + 1) / 2, curlFirsts = rounds / 2;
-    std::printf("median: curl %.0f MB/s, Kernel %.0f MB/s\n", median(curlRates), median(ourRates));
-    std::printf("throughput ratio Kernel/curl over all rounds: %.2f (goal >= 0.95)", curlTotal / ourTotal);
+    std::printf("median: curl %.0f MB/s, Kernel %.0f MB/s %s\n", median(curlRates), median(ourRates),
+                kes::bench::kNoGoal);
+    const double ratio = curlTotal / ourTotal;
+    std::printf("throughput ratio Kernel/curl over all rounds: %.2f", ratio);
     if (curlFirsts > 0)
         std::printf("; each running first: %.2f",
                     (curlFirstTotal / curlFirsts) / (ourFirstTotal / kernelFirsts));
-    std::printf("\n");
-    std::printf(
-        "peak RSS rise while downloading: %.1f MB warm (goal < 10 MB), %.1f MB on the first download\n",
-        static_cast<double>(warmRiseKb) / 1024.0, static_cast<double>(coldRiseKb) / 1024.0);
+    std::printf(" %s\n", kes::bench::goal(">= 0.95 over all rounds", ratio >= 0.95).c_str());
+    const double warmMb = static_cast<double>(warmRiseKb) / 1024.0;
+    std::printf("peak RSS rise while downloading: %.1f MB warm, %.1f MB on the first download %s\n", warmMb,
+                static_cast<double>(coldRiseKb) / 1024.0, kes::bench::goal("< 10 MB warm", warmMb < 10).c_str());
     kes::bindLibraryVpnChannel(nullptr);
     return 0;
 }

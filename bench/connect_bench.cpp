@@ -5,6 +5,7 @@
 // time with the proxy component's download), a proxy-only line; and the disconnect.
 //   kes_connect_bench [runs]      (default 5 runs of each warm road; medians are printed)
 #include "app/services/api.h"
+#include "bench/goal.h"
 #include "app/services/kernel.h"
 #include "app/services/store.h"
 #include "app/services/vpn.h"
@@ -66,7 +67,7 @@ class Recorder {
 };
 
 void printRun(const char* label, const Run& r) {
-    std::printf("%-44s %8.1f ms %s\n", label, r.totalMs, r.up ? "" : "(FAILED)");
+    std::printf("%-44s %8.1f ms %s%s\n", label, r.totalMs, r.up ? "" : "(FAILED) ", kes::bench::kNoGoal);
     for (const auto& [name, ms] : r.steps)
         std::printf("    %-22s %8.1f ms\n", qPrintable(name), ms);
 }
@@ -88,8 +89,8 @@ void printMedians(const char* label, const std::vector<Run>& runs) {
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
     const bool allUp = std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.up; });
-    std::printf("%-44s %8.1f ms median of %zu%s\n", label, median(totals), runs.size(),
-                allUp ? "" : " (SOME FAILED)");
+    std::printf("%-44s %8.1f ms median of %zu%s %s\n", label, median(totals), runs.size(),
+                allUp ? "" : " (SOME FAILED)", kes::bench::kNoGoal);
     for (const QString& name : order)
         std::printf("    %-22s %8.1f ms\n", qPrintable(name), median(by[name]));
 }

@@ -1,6 +1,7 @@
 // fastestNode runs at every redraw of the signed-in frame: time it over a large node list with
 // every node measured.
 #include "bench/benches.h"
+#include "bench/goal.h"
 
 #include "app/shell/fastest_node.h"
 
@@ -100,15 +101,15 @@ void run(const Case& c) {
     const Figure repeat = time(c, list, Mode::repeat, chosen);
     const Figure parse = time(c, list, Mode::parse, chosen);
     std::printf("%-38s nodes=%-5lld %s median=%7.1f us p95=%7.1f us | %s median=%6.1f us | %s median=%7.1f us"
-                "  chosen=%s\n",
+                "  chosen=%s %s\n",
                 c.name, static_cast<long long>(c.nodes.size()), nameOf(Mode::fresh), fresh.median, fresh.p95,
                 nameOf(Mode::repeat), repeat.median, nameOf(Mode::parse), parse.median,
-                chosen ? qPrintable(*chosen) : "-");
+                chosen ? qPrintable(*chosen) : "-", goal("fresh under 1000 us", fresh.median < 1000).c_str());
 }
 } // namespace
 
 void lineChoiceFigures() {
-    std::printf("fastestNode, 200 calls each (goal: fresh under 1000 us per call); parse: reading the list "
+    std::printf("fastestNode, 200 calls each; parse: reading the list "
                 "into typed records, once when it arrives\n");
     run(build("probed, 20 regions, hk free", 10000, 20, true, false));
     run(build("probed, 20 regions, hk/us crowded", 10000, 20, true, true));

@@ -1,6 +1,7 @@
 // One measurement of many lines whose endpoints are loopback addresses: the real ping program
 // for each, all at once. Prints the wall time and how many ping processes ran at the same time.
 #include "bench/benches.h"
+#include "bench/goal.h"
 
 #include "app/shell/line_measurement.h"
 
@@ -46,9 +47,10 @@ bool lineMeasurementFigures(int count) {
             sum += *v;
         }
     std::printf(
-        "measureLines: %d loopback endpoints, wall %lld ms (goal <= 4600 ms), ping processes started %d, "
+        "measureLines: %d loopback endpoints, wall %lld ms %s, ping processes started %d, "
         "at once %d, answered %d, mean %.2f ms\n",
-        count, static_cast<long long>(wall), started, mostAtOnce, answered, answered ? sum / answered : 0.0);
+        count, static_cast<long long>(wall), goal("<= 4600 ms", wall <= 4600).c_str(), started, mostAtOnce,
+        answered, answered ? sum / answered : 0.0);
     std::fflush(stdout);
     return answered == count;
 }

@@ -1,6 +1,7 @@
 // kes_bench: prints figures for the channel codec, a channel round trip, API calls, updates and
 // line measurement ("kes_bench lines" for the last alone).
-// Not a test; nothing is judged.
+// Not a test: each figure's line ends with its goal and whether this run met it; the exit code
+// says only whether the benches could run.
 #include "bench/benches.h"
 
 #include <QCoreApplication>

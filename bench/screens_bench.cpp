@@ -3,6 +3,7 @@
 // root, frame times while the lines page with 2,000 lines scrolls end to end, the frames a
 // status tick draws when nothing changed, and the resident memory with that frame shown.
 #include "app/shell/shell_state.h"
+#include "bench/goal.h"
 #include "app/timing.h"
 #include "bench/resident_memory.h"
 #include "bench/figures.h"
@@ -79,8 +80,8 @@ int main(int argc, char** argv) {
         rig.unload();
         rig.storeDemoToken();
         const double frame = firstFrameMs(rig, QStringLiteral("/home"));
-        std::printf("first frame from the root's start: login %.1f ms, signed-in frame %.1f ms (limit 300 ms each)\n",
-                    login, frame);
+        std::printf("first frame from the root's start: login %.1f ms, signed-in frame %.1f ms %s\n", login, frame,
+                    kes::bench::goal("under 300 ms each", login < 300 && frame < 300).c_str());
     }
 
     kes::test::ViewRigOptions options;
@@ -120,11 +121,14 @@ int main(int argc, char** argv) {
         frames.push_back(static_cast<double>(done - std::max<qint64>(frameStart, 0)) / 1e6);
         latencies.push_back(static_cast<double>(done) / 1e6);
     }
-    std::printf("lines page, 2,000 lines scrolled end to end: %zu frames, p50 %.2f ms, p99 %.2f ms (limit p99 16 ms)\n",
-                frames.size(), percentile(frames, 0.5), percentile(frames, 0.99));
-    std::printf("  the same steps with the wait for the display tick: p50 %.2f ms, p99 %.2f ms\n",
-                percentile(latencies, 0.5), percentile(latencies, 0.99));
-    std::printf("resident memory with the frame and 2,000 lines: %.1f MB (limit 120 MB)\n", kes::bench::residentKb() / 1024.0);
+    const double p99 = percentile(frames, 0.99);
+    std::printf("lines page, 2,000 lines scrolled end to end: %zu frames, p50 %.2f ms, p99 %.2f ms %s\n",
+                frames.size(), percentile(frames, 0.5), p99, kes::bench::goal("p99 under 16 ms", p99 < 16).c_str());
+    std::printf("  the same steps with the wait for the display tick: p50 %.2f ms, p99 %.2f ms %s\n",
+                percentile(latencies, 0.5), percentile(latencies, 0.99), kes::bench::kNoGoal);
+    const double residentMb = kes::bench::residentKb() / 1024.0;
+    std::printf("resident memory with the frame and 2,000 lines: %.1f MB %s\n", residentMb,
+                kes::bench::goal("under 120 MB", residentMb < 120).c_str());
 
     // Idle: the status ticks find the same state and draw nothing.
     int drawn = 0;
@@ -133,6 +137,7 @@ int main(int argc, char** argv) {
     drawn = 0;
     const int ticks = 5;
     rig.settle(ticks * kes::time::scaledMs(kes::timing::kStatusTick));
-    std::printf("status ticks with nothing changed: %d ticks, %d frames drawn (want 0)\n", ticks, drawn);
+    std::printf("status ticks with nothing changed: %d ticks, %d frames drawn %s\n", ticks, drawn,
+                kes::bench::goal("0 frames", drawn == 0).c_str());
     return 0;
 }

@@ -7,6 +7,7 @@
 // own software renderer (QT_QUICK_BACKEND=software).
 //   kes_startup_bench [runs] [idle seconds]      (default 10 runs, 60 s idle)
 #include "bench/resident_memory.h"
+#include "bench/goal.h"
 #include "tests/support/dev_service.h"
 
 #include <QCoreApplication>
@@ -66,8 +67,8 @@ void printRuns(const char* label, std::vector<double> ms) {
         return;
     }
     const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
-    std::printf("%s (%s): median %.0f ms, min %.0f ms, max %.0f ms (%zu runs)\n", label, backend, median,
-                ms.front(), ms.back(), ms.size());
+    std::printf("%s (%s): median %.0f ms, min %.0f ms, max %.0f ms (%zu runs) %s\n", label, backend, median,
+                ms.front(), ms.back(), ms.size(), kes::bench::goal("median under 500 ms", median < 500).c_str());
     std::fflush(stdout);
 }
 
@@ -154,8 +155,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         QThread::sleep(3); // the account, the lines and the host's status arrive
-        std::printf("resident memory after start, signed in and connected (%s): %.1f MB\n",
-                    backend[0] ? backend : "default", kes::bench::residentKb(p.processId()) / 1024.0);
+        const double residentMb = kes::bench::residentKb(p.processId()) / 1024.0;
+        std::printf("resident memory after start, signed in and connected (%s): %.1f MB %s\n",
+                    backend[0] ? backend : "default", residentMb,
+                    kes::bench::goal("under 100 MB", residentMb < 100).c_str());
         std::fflush(stdout);
         if (backend[0]) {
             p.kill();
@@ -169,7 +172,8 @@ int main(int argc, char** argv) {
         const long long after = cpuTicks(p.processId());
         const double seconds = double(idle.nsecsElapsed()) / 1e9;
         const double cpu = double(after - before) / double(sysconf(_SC_CLK_TCK)) / seconds * 100.0;
-        std::printf("CPU while connected and idle for %.0f s: %.2f %% (all threads)\n", seconds, cpu);
+        std::printf("CPU while connected and idle for %.0f s: %.2f %% (all threads) %s\n", seconds, cpu,
+                    kes::bench::goal("under 0.3 %", cpu < 0.3).c_str());
         p.kill();
         p.waitForFinished();
     }

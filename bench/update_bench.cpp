@@ -1,4 +1,5 @@
 #include "bench/benches.h"
+#include "bench/goal.h"
 
 #include "app/services/updates/update_digest.h"
 #include "app/services/updates/update_download.h"
@@ -125,14 +126,15 @@ bool updateFigures() {
     const double mb = static_cast<double>(size) / 1e6;
     const double oursMs = median(ours), curlMs = median(curl), totalMs = median(oursTotal);
     std::printf("Update download of %.0f MB from the devservice (median of %d):\n", mb, kRounds);
-    std::printf("  ours  %.0f ms (%.0f MB/s) to the last byte, %.0f ms with the MD5+SHA-256 check\n", oursMs,
-                mb / oursMs * 1000, totalMs);
-    std::printf("  curl  %.0f ms (%.0f MB/s)\n", curlMs, mb / curlMs * 1000);
-    std::printf("  ratio ours/curl speed %.2f\n", curlMs / oursMs);
-    std::printf("  with the check: ours %.0f ms, curl && md5sum %.0f ms, ratio %.2f (goal >= 0.95)\n",
-                totalMs, median(curlMd5), median(curlMd5) / totalMs);
-    std::printf("  peak RSS rise during a download %.1f MB (goal < 10 MB)\n",
-                static_cast<double>(peakRise) / 1024.0);
+    std::printf("  ours  %.0f ms (%.0f MB/s) to the last byte, %.0f ms with the MD5+SHA-256 check %s\n", oursMs,
+                mb / oursMs * 1000, totalMs, kNoGoal);
+    std::printf("  curl  %.0f ms (%.0f MB/s) %s\n", curlMs, mb / curlMs * 1000, kNoGoal);
+    std::printf("  ratio ours/curl speed %.2f %s\n", curlMs / oursMs, kNoGoal);
+    const double ratio = median(curlMd5) / totalMs;
+    std::printf("  with the check: ours %.0f ms, curl && md5sum %.0f ms, ratio %.2f %s\n", totalMs,
+                median(curlMd5), ratio, goal(">= 0.95", ratio >= 0.95).c_str());
+    const double riseMb = static_cast<double>(peakRise) / 1024.0;
+    std::printf("  peak RSS rise during a download %.1f MB %s\n", riseMb, goal("< 10 MB", riseMb < 10).c_str());
 
     // MD5 of 80 MB: ours against md5sum, on the same file.
     const QString file = dir.filePath("digest.bin");
@@ -166,10 +168,11 @@ bool updateFigures() {
             return false;
     }
     const double m1 = median(md5Ours), m2 = median(md5Sum);
+    const double md5RiseMb = static_cast<double>(md5Rise) / 1024.0;
     std::printf("MD5 of 80 MiB (median of %d): ours %.0f ms (%.0f MB/s), md5sum %.0f ms (%.0f MB/s), "
-                "ratio %.2f (goal >= 0.9), peak RSS rise %.1f MB\n",
+                "ratio %.2f %s, peak RSS rise %.1f MB %s\n",
                 kRounds, m1, 83.886 / m1 * 1000, m2, 83.886 / m2 * 1000, m2 / m1,
-                static_cast<double>(md5Rise) / 1024.0);
+                goal(">= 0.9", m2 / m1 >= 0.9).c_str(), md5RiseMb, goal("< 10 MB", md5RiseMb < 10).c_str());
     return true;
 }
 

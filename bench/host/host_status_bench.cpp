@@ -3,6 +3,7 @@
 // manager read afresh on every call. Prints calls per second and the time per call.
 //   kes_host_bench [calls]
 #include "channel/envelope.h"
+#include "bench/goal.h"
 #include "channel/vpn_contract.h"
 #include "host/core/component_directory.h"
 #include "host/core/host_channel.h"
@@ -81,9 +82,11 @@ double runDirect(int n) {
 
 void report(const char* scene, int n, double channelSeconds, double directSeconds,
             const std::string& answer) {
+    const double perCallUs = channelSeconds / n * 1e6;
     std::printf("host status [%s] answer=%s: %.0f calls/s, %.1f us/call through the channel (%.1f us in the "
-                "handler)\n",
-                scene, answer.c_str(), n / channelSeconds, channelSeconds / n * 1e6, directSeconds / n * 1e6);
+                "handler) %s\n",
+                scene, answer.c_str(), n / channelSeconds, perCallUs, directSeconds / n * 1e6,
+                kes::bench::goal("under 1000 us per call", perCallUs < 1000).c_str());
 }
 
 } // namespace
