@@ -1,4 +1,4 @@
-// kes-host and kes_bench as a user tries them: help on stdout without doing anything, exit codes
+// kes-host, kes_bench, kes_soak and ./kes as a user tries them: help on stdout without doing anything, exit codes
 // that say whether the call did what it was asked, and a reason on the line when it did not.
 #include <QDir>
 #include <QJsonDocument>
@@ -63,7 +63,12 @@ class ToolCliTest : public QObject {
                 << QStringLiteral(KES_HOST_PATH) << QStringList{flag} << QByteArray("usage: kes-host ");
             QTest::newRow(qPrintable(QStringLiteral("kes_bench %1").arg(flag)))
                 << QStringLiteral(KES_BENCH_PATH) << QStringList{flag} << QByteArray("usage: kes_bench ");
+            QTest::newRow(qPrintable(QStringLiteral("./kes %1").arg(flag)))
+                << QStringLiteral(KES_SCRIPT_PATH) << QStringList{flag} << QByteArray("One entry point ");
         }
+        for (const char* flag : {"--help", "-h"})
+            QTest::newRow(qPrintable(QStringLiteral("kes_soak %1").arg(flag)))
+                << QStringLiteral(KES_SOAK_PATH) << QStringList{flag} << QByteArray("usage: kes_soak ");
     }
     void help() {
         QFETCH(QString, program);
@@ -90,6 +95,8 @@ class ToolCliTest : public QObject {
         QTest::newRow("unreadable configuration") << host << QStringList{"connectProxy", "/nonexistent.json"} << 2
                                                   << "";
         QTest::newRow("bench usage") << QStringLiteral(KES_BENCH_PATH) << QStringList{"nope"} << 2 << "";
+        QTest::newRow("./kes usage") << QStringLiteral(KES_SCRIPT_PATH) << QStringList{"nope"} << 2 << "";
+        QTest::newRow("soak usage") << QStringLiteral(KES_SOAK_PATH) << QStringList{"3"} << 2 << "";
     }
     void exitCodes() {
         QFETCH(QString, program);
