@@ -85,6 +85,17 @@ class KesctlBuyTest : public QObject {
         QCOMPARE(rc, 2);
         QCOMPARE(out.last().value("ok").toBool(), false);
     }
+
+    // An order the service does not take ends with a line that says why.
+    void aRefusedOrderSaysWhy() {
+        QVERIFY(service_.fault(QStringLiteral("/api/subscribe"), {{"method", "POST"}, {"mode", "cut"}, {"times", 1}}));
+        int rc = -1;
+        const auto out = kesctl({"buy", "week"}, &rc);
+        QCOMPARE(rc, 1);
+        QCOMPARE(out.last().value("end").toString(), QStringLiteral("failed"));
+        QVERIFY(!out.last().value("error").toString().isEmpty());
+        QCOMPARE(out.last().value("error"), out.value(out.size() - 2).value("toast"));
+    }
 };
 
 QTEST_GUILESS_MAIN(KesctlBuyTest)

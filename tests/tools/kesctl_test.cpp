@@ -198,7 +198,8 @@ class KesctlTest : public QObject {
         const QStringList unreachable{QStringLiteral("网络异常，请稍后重试"),
                                       QStringLiteral("网络超时，请检查网络后重试")};
         for (const QStringList& args :
-             {QStringList{"me"}, QStringList{"nodes"}, QStringList{"devices"}, QStringList{"revoke", "1"}}) {
+             {QStringList{"me"}, QStringList{"nodes"}, QStringList{"devices"}, QStringList{"revoke", "1"},
+              QStringList{"ping"}}) {
             QTest::newRow(qPrintable(args[0] + QStringLiteral(" signed out")))
                 << args << false << true << notSignedIn;
             QTest::newRow(qPrintable(args[0] + QStringLiteral(" unreachable")))

@@ -23,7 +23,12 @@ QCoro::Task<int> run(Context& c) {
         co_return kUsage;
     }
     kes::PurchaseController page;
-    page.setEffects({[&](const QString& text) { printLine(cmd, {{QStringLiteral("toast"), text}}); }, {}});
+    QString lastToast; // why an order that was not placed failed
+    page.setEffects({[&](const QString& text) {
+                         lastToast = text;
+                         printLine(cmd, {{QStringLiteral("toast"), text}});
+                     },
+                     {}});
     co_await page.plansLoaded();
     page.select(c.args[0]);
     if (page.selectedId() != c.args[0]) {
@@ -64,7 +69,10 @@ QCoro::Task<int> run(Context& c) {
     std::signal(SIGTERM, SIG_DFL);
     kes::UrlOpener::setHandler({});
     const bool paid = outcome == QLatin1String("paid");
-    printLine(cmd, {{QStringLiteral("ok"), paid}, {QStringLiteral("end"), outcome}});
+    QJsonObject last{{QStringLiteral("ok"), paid}, {QStringLiteral("end"), outcome}};
+    if (outcome == QLatin1String("failed"))
+        last.insert(QStringLiteral("error"), lastToast.isEmpty() ? QStringLiteral("the order was not placed") : lastToast);
+    printLine(cmd, last);
     co_return paid ? kOk : kFailed;
 }
 } // namespace

@@ -46,13 +46,13 @@ QCoro::Task<int> run(Context& context) {
         printFailure(cmd, QStringLiteral("usage: ping [--exclude <id>]"));
         co_return kUsage;
     }
-    const std::optional<QJsonObject> reply = co_await kes::Api::nodes();
-    if (!reply) {
-        printLine(cmd, QJsonObject{{QStringLiteral("ok"), false}});
+    const QJsonObject reply = co_await kes::Api::nodesReply();
+    if (!kes::reply::isOk(reply)) {
+        printReplyFailure(cmd, reply);
         co_return kFailed;
     }
     QList<QJsonObject> nodes;
-    for (const QJsonValue& v : reply->value(QLatin1String("nodes")).toArray())
+    for (const QJsonValue& v : reply.value(QLatin1String("nodes")).toArray())
         if (v.isObject())
             nodes.append(v.toObject());
 
