@@ -2,14 +2,16 @@
 """The README's "by hand" session, followed literally.
 
 Every block of README.md fenced as ```sh by-hand is taken in order, line by line, and run in one
-bash shell from the top of the clone, as a reader would type it. Each command's result is checked
+bash shell from the top of the clone, as a reader would type it; the blocks fenced as
+```sh by-hand in-rig the same way, in the shell that tests/e2e/netns_rig.sh opens in the client's
+namespace of its two (the real-tunnel session; skipped where the rig cannot run). Each command's result is checked
 against what its comment promises (CHECKS below, in README order: a command that is added, removed
 or changed in one place and not the other fails the test before anything runs).
 
-The session runs in network, process and mount namespaces of its own: only loopback exists (the
-README's fixed port 8443 is free there), and whatever the commands leave running is seen and ends
-with the namespace. HOME is an empty folder that must stay empty: nothing of the session may land
-in the reader's home.
+The first session runs in network, process and mount namespaces of its own: only loopback exists
+(the README's fixed port 8443 is free there), and whatever its commands leave running is seen and
+ends with the namespace. The rig makes and removes its own namespaces; what must be gone after it
+is those. HOME is an empty folder that must stay empty: nothing may land in the reader's home.
 
 usage: readme_commands_test.py <source root>        (exit 77: namespaces unavailable, skipped)
 """
@@ -28,16 +30,17 @@ SKIP = 77
 STEP_LIMIT_S = 120
 NS_MARK = "KES_README_NAMESPACES"
 SEEN = {}  # what later checks need of earlier steps
+RIGS = []  # the network namespaces of the rig sessions started here
 
 
 # ---- the README's commands ---------------------------------------------------------------------
-def by_hand_commands(readme_text):
-    """(command, comment) for each command line of the ```sh by-hand blocks, in order."""
+def by_hand_commands(readme_text, info):
+    """(command, comment) for each command line of the blocks fenced as ```<info>, in order."""
     commands, inside, pending = [], False, ""
     for line in readme_text.split("\n"):
         fence = line.strip()
         if not inside:
-            inside = fence == "```sh by-hand"
+            inside = fence == "```" + info
             continue
         if fence == "```":
             inside = False
@@ -46,7 +49,7 @@ def by_hand_commands(readme_text):
             line = pending + line.lstrip()
             pending = ""
         if line.endswith("\\"):
-            pending = line[:-1] + " "
+            pending = line[:-1].rstrip() + " "
             continue
         if not line.strip() or line.lstrip().startswith("#"):
             continue
@@ -303,23 +306,91 @@ CHECKS = [
 ]
 
 
+def check_rig_environment(s):
+    ok(s)
+    t = SEEN["rig T"] = s.var("T")
+    assert os.path.isdir(t) and s.var("XDG_STATE_HOME") == t + "/state", t
+
+
+def check_rig_origin(s):
+    ok(s)
+    assert s.var("KES_SERVICE_ORIGIN") == "https://198.18.1.1:8443", s.var("KES_SERVICE_ORIGIN")
+    assert s.var("KES_STANDIN_TUNNEL") == "wireguard-go"
+
+
+def check_not_through_yet(s):
+    assert s.rc == 1, "exit %d" % s.rc
+    assert s.last().get("ok") is False, s.last()
+    assert any(l.get("toast") == "连接未通过出网校验，已恢复本地网络，请切换线路重试" for l in s.lines()), s.out
+
+
+def check_handed_out(s):
+    ok(s)
+    assert os.path.isfile(s.var("XDG_STATE_HOME") + "/Kestrel/ProgramData/kestrel.conf")
+
+
+def check_interface(s):
+    ok(s)
+    assert "kestrel:" in s.out and "lookup 51820" in s.out, s.out
+
+
+def check_rig_cleaned_up(s):
+    ok(s)
+    assert not os.path.exists(SEEN["rig T"]), "the temporary folder is still there"
+
+
+# The real-tunnel block, in the client's namespace of tests/e2e/netns_rig.sh.
+RIG_CHECKS = [
+    ("umask 077; T=$(mktemp -d); export XDG_DATA_HOME=$T/data XDG_STATE_HOME=$T/state XDG_CONFIG_HOME=$T/config "
+     "TMPDIR=$T", check_rig_environment),
+    ("wg genkey > $T/node.key", ok),
+    ("""echo '{"nodes":[{"id":"wg-1","name":"wg-1","endpoint":"198.18.0.1","region":"本地","wg_private_key":"'"""
+     """$(cat $T/node.key)'"}]}' > $T/state.json""", ok),
+    ("exec 3< <(ip netns exec $KES_RIG_NODE_NS build/dev/devservice/devservice --listen 198.18.1.1 --ca-dir $T/ca "
+     "--state $T/state.json)", ok),
+    ("read -r KES_SERVICE_ORIGIN KES_EXTRA_CA <&3 && export KES_SERVICE_ORIGIN KES_EXTRA_CA "
+     "KES_STANDIN_TUNNEL=wireguard-go", check_rig_origin),
+    ("export KES_PUBLIC_IP_ECHO_URL=$KES_SERVICE_ORIGIN/_pub/ip "
+     "KES_CONNECTIVITY_CHECK_URL=$KES_SERVICE_ORIGIN/_pub/generate_204", ok),
+    ("mkdir -p $XDG_DATA_HOME/Kestrel && cp build/dev/components/wireguard.exe $XDG_DATA_HOME/Kestrel/", ok),
+    ("KES_PASSWORD=kestrel-demo " + KESCTL + " login demo@kestrel.test", check_login),
+    (KESCTL + " connect wg-1", check_not_through_yet),
+    ("C=$XDG_STATE_HOME/Kestrel/ProgramData/kestrel.conf", check_handed_out),
+    ("ip netns exec $KES_RIG_NODE_NS wireguard-go $KES_RIG_NODE_IF", ok),
+    ("ip netns exec $KES_RIG_NODE_NS wg set $KES_RIG_NODE_IF private-key $T/node.key listen-port 51820 "
+     "peer \"$(sed -n 's/^PrivateKey = //p' $C | tr -d '\\r' | wg pubkey)\" "
+     "allowed-ips \"$(sed -n 's/^Address = //p' $C | tr -d '\\r')\"", ok),
+    ("ip -n $KES_RIG_NODE_NS address add 10.66.0.1/16 dev $KES_RIG_NODE_IF; "
+     "ip -n $KES_RIG_NODE_NS link set $KES_RIG_NODE_IF up", ok),
+    (KESCTL + " connect wg-1", kesctl_last(ok=True, state="connected", exit_ip="198.18.2.1")),
+    ("ip address show kestrel; ip rule", check_interface),
+    (KESCTL + " disconnect && " + KESCTL + " status", kesctl_last(ok=True, status="disconnected",
+                                                                   exit_ip="198.18.0.2")),
+    ("rm -rf $T", check_rig_cleaned_up),
+]
+
+# Each session: the fence of its blocks, how its shell starts, its checks.
+SESSIONS = [
+    ("sh by-hand", ["bash", "--noprofile", "--norc"], CHECKS),
+    ("sh by-hand in-rig", ["tests/e2e/netns_rig.sh", "bash", "--noprofile", "--norc"], RIG_CHECKS),
+]
+
+
 # ---- running them ------------------------------------------------------------------------------
-def enter_namespaces():
-    """Re-runs this script as the first process of new network, pid and mount namespaces."""
-    if os.environ.get(NS_MARK) == "1":
-        return
+def run_in_namespaces():
+    """This script again, as the first process of new network, pid and mount namespaces: its exit
+    code (SKIP where they cannot be made here)."""
     if shutil.which("unshare") is None:
         print("readme: no unshare here: skipped")
-        sys.exit(SKIP)
-    env = dict(os.environ, **{NS_MARK: "1"})
+        return SKIP
     probe = subprocess.run(["unshare", "--net", "--pid", "--mount", "--fork", "--mount-proc", "true"],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if probe.returncode != 0:
         print("readme: cannot make namespaces (needs root): skipped")
-        sys.exit(SKIP)
+        return SKIP
     cmd = ["unshare", "--net", "--pid", "--mount", "--fork", "--mount-proc", "--kill-child",
            sys.executable] + sys.argv
-    sys.exit(subprocess.run(cmd, env=env).returncode)
+    return subprocess.run(cmd, env=dict(os.environ, **{NS_MARK: "1"})).returncode
 
 
 def session_environment(home):
@@ -329,18 +400,23 @@ def session_environment(home):
     return env
 
 
-def run_session(root, commands, out_dir, home):
-    bash = subprocess.Popen(["bash", "--noprofile", "--norc"], cwd=root, env=session_environment(home),
+def run_session(root, shell, commands, checks, out_dir, home):
+    """The failures; None when the shell could not start here (the rig skips without root or tun)."""
+    bash = subprocess.Popen(shell, cwd=root, env=session_environment(home),
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if shell[0].endswith("netns_rig.sh"):
+        RIGS.extend("kes%d-%s" % (bash.pid, side) for side in "cn")
     bash.stdin.write("__o=%s\n" % out_dir)
     failures = []
-    for n, ((command, comment), (_, check)) in enumerate(zip(commands, CHECKS)):
+    for n, ((command, comment), (_, check)) in enumerate(zip(commands, checks)):
         started = time.monotonic()
         bash.stdin.write("{ %s\n} </dev/null >\"$__o/%d.out\" 2>\"$__o/%d.err\"; echo $? >\"$__o/%d.rc\"; "
                          "{ printf 'T=%%s\\nDEVSERVICE=%%s\\n' \"$T\" \"$DEVSERVICE\"; env; } >\"$__o/%d.env\"; "
                          "echo \"@@ %d\"\n" % (command, n, n, n, n, n))
         bash.stdin.flush()
         if not wait_for_marker(bash, "@@ %d" % n):
+            if n == 0 and bash.poll() == SKIP:
+                return None
             failures.append("%s\n    did not end within %d s" % (command, STEP_LIMIT_S))
             break
         step = Step(out_dir, n)
@@ -350,7 +426,10 @@ def run_session(root, commands, out_dir, home):
         except AssertionError as e:
             failures.append("%s\n    # %s\n    not so: %s\n    stderr: %s" % (command, comment, e, step.err[-2000:]))
             break  # the later steps build on this one
-    bash.stdin.close()
+    try:
+        bash.stdin.close()
+    except BrokenPipeError:
+        pass
     bash.wait(timeout=30)
     return failures
 
@@ -392,41 +471,81 @@ def leftover_processes():
     return left
 
 
-def main():
-    root = os.path.abspath(sys.argv[1])
-    with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
-        commands = by_hand_commands(f.read())
-    written, checked = [c for c, _ in commands], [c for c, _ in CHECKS]
-    if written != checked:
-        for i in range(max(len(written), len(checked))):
-            a = written[i] if i < len(written) else "(none)"
-            b = checked[i] if i < len(checked) else "(none)"
-            if a != b:
-                print("readme: command %d of the README and of this test differ:\n  README: %s\n  test:   %s"
-                      % (i + 1, a, b))
-                break
-        return 1
+def differences(info, commands, checks):
+    written, checked = [c for c, _ in commands], [c for c, _ in checks]
+    for i in range(max(len(written), len(checked))):
+        a = written[i] if i < len(written) else "(none)"
+        b = checked[i] if i < len(checked) else "(none)"
+        if a != b:
+            return ("readme: command %d of the ```%s blocks differs between the README and this test:\n"
+                    "  README: %s\n  test:   %s" % (i + 1, info, a, b))
+    return None
 
-    enter_namespaces()
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+
+def run_sessions(root, sessions, in_namespaces):
+    """Runs the sessions one after the other in one empty HOME; 0, 1 on a failure, SKIP when none
+    could start."""
+    if in_namespaces:
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
     home = tempfile.mkdtemp(prefix="kes-readme-home-")
     out_dir = tempfile.mkdtemp(prefix="kes-readme-steps-")
     started = time.monotonic()
-    failures = run_session(root, commands, out_dir, home)
+    failures, count = [], 0
+    for info, shell, commands, checks in sessions:
+        print("readme: the ```%s blocks" % info, flush=True)
+        steps = os.path.join(out_dir, info.replace(" ", "-"))
+        os.mkdir(steps)
+        found = run_session(root, shell, commands, checks, steps, home)
+        if found is None:
+            print("readme: the ```%s session cannot start here: skipped" % info)
+            continue
+        count += len(commands)
+        failures += found
+        if failures:
+            break
     if not failures:
         if os.listdir(home):
             failures.append("the session wrote into HOME: %s" % os.listdir(home))
-        left = leftover_processes()
+        left = leftover_processes() if in_namespaces else leftover_rigs()
         if left:
-            failures.append("still running after the last step:\n    " + "\n    ".join(left))
-    print("readme: %d commands in %.1f s" % (len(commands), time.monotonic() - started))
+            failures.append("still there after the last step:\n    " + "\n    ".join(left))
+    print("readme: %d commands in %.1f s" % (count, time.monotonic() - started))
     for f in failures:
         print("FAILED: " + f)
     if not failures:
         shutil.rmtree(out_dir, ignore_errors=True)
         shutil.rmtree(home, ignore_errors=True)
-    return 1 if failures else 0
+    return 1 if failures else (0 if count else SKIP)
 
+
+def leftover_rigs():
+    """Namespaces of the rig sessions run here that outlived them (the rig removes its own)."""
+    return ["network namespace " + n for n in RIGS if os.path.exists("/run/netns/" + n)]
+
+
+def main():
+    root = os.path.abspath(sys.argv[1])
+    with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
+        readme = f.read()
+    sessions = []
+    for info, shell, checks in SESSIONS:
+        commands = by_hand_commands(readme, info)
+        differ = differences(info, commands, checks)
+        if differ:
+            print(differ)
+            return 1
+        sessions.append((info, shell, commands, checks))
+
+    # The session in namespaces of its own; the real-tunnel one from here, since the rig makes
+    # its two namespaces itself and judges stale ones of earlier runs by their owner's process id,
+    # which only means something in this pid namespace.
+    if os.environ.get(NS_MARK) == "1":
+        return run_sessions(root, sessions[:1], True)
+    first = run_in_namespaces()
+    if first not in (0, SKIP):
+        return first
+    rig = run_sessions(root, sessions[1:], False)
+    return first if rig == SKIP else rig
 
 if __name__ == "__main__":
     sys.exit(main())
