@@ -4,9 +4,10 @@
 Every block of README.md fenced as ```sh by-hand is taken in order, line by line, and run in one
 bash shell from the top of the clone, as a reader would type it; the blocks fenced as
 ```sh by-hand in-rig the same way, in the shell that tests/e2e/netns_rig.sh opens in the client's
-namespace of its two (the real-tunnel session; skipped where the rig cannot run). Each command's result is checked
-against what its comment promises (CHECKS below, in README order: a command that is added, removed
-or changed in one place and not the other fails the test before anything runs).
+namespace of its two (the real-tunnel session; skipped where the rig cannot run). Each command's
+result is checked against what its comment promises (CHECKS and RIG_CHECKS below, in README order:
+a command that is added, removed or changed in one place and not the other fails the test before
+anything runs).
 
 The first session runs in network, process and mount namespaces of its own: only loopback exists
 (the README's fixed port 8443 is free there), and whatever its commands leave running is seen and
