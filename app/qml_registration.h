@@ -5,13 +5,14 @@
 // - a C++ type that exists only for the views lives with the module and declares itself with
 //   QML_ELEMENT in its own header, listed in the module's sources (app/CMakeLists.txt).
 // Types that a controller owns and hands out are uncreatable from QML.
-#include "app/screens/login_controller.h"
 #include "app/pages/devices_model.h"
 #include "app/pages/invite_controller.h"
 #include "app/pages/notice_model.h"
+#include "app/pages/page_controller.h"
 #include "app/pages/plan_list_model.h"
 #include "app/pages/purchase_controller.h"
 #include "app/pages/settings_controller.h"
+#include "app/screens/login_controller.h"
 #include "app/screens/update_dialog_controller.h"
 #include "app/services/vpn_state.h"
 #include "app/shell/connection_display.h"
@@ -127,6 +128,13 @@ struct LoginControllerForeign {
     Q_GADGET
     QML_FOREIGN(kes::LoginController)
     QML_NAMED_ELEMENT(LoginController)
+};
+
+// The base of the page controllers: its `shell` is set on each of them.
+struct PageControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::PageController)
+    QML_ANONYMOUS
 };
 
 struct PurchaseControllerForeign {

@@ -8,45 +8,25 @@ namespace kes {
 
 namespace {
 constexpr qint64 kDaysPerFriend = 7;
-
-UserRecord userOf(const ShellState* shell) {
-    return shell ? shell->user() : UserRecord::from(std::nullopt);
-}
 } // namespace
 
-InviteController::InviteController(QObject* parent) : QObject(parent) {}
-
-void InviteController::setShell(ShellState* shell) {
-    if (shell_ == shell)
-        return;
-    disconnect(shellRedraw_);
-    shell_ = shell;
-    if (shell_)
-        shellRedraw_ = connect(shell_, &ShellState::accountChanged, this, &InviteController::accountChanged);
-    emit shellChanged();
-    emit accountChanged();
-}
+InviteController::InviteController(QObject* parent) : PageController(parent) {}
 
 QString InviteController::code() const {
-    return userOf(shell_).inviteCode;
+    return user().inviteCode;
 }
 
 QString InviteController::invitedCount() const {
-    return QString::number(userOf(shell_).invitedCount);
+    return QString::number(user().invitedCount);
 }
 
 QString InviteController::daysEarned() const {
-    return QString::number(userOf(shell_).invitedCount * kDaysPerFriend);
+    return QString::number(user().invitedCount * kDaysPerFriend);
 }
 
 QString InviteController::shareText() const {
     return QStringLiteral("我在用红隼加速器，速度飞快！注册时填我的邀请码 ") + code() +
            QStringLiteral("，你我都能白拿会员天数！下载：") + settings::serviceOrigin();
-}
-
-void InviteController::toast(const QString& text) {
-    if (shell_ && shell_->isAlive())
-        shell_->toast(text);
 }
 
 void InviteController::copyCode() {

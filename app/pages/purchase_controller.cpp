@@ -17,7 +17,7 @@ const QString kNetworkTrouble = QStringLiteral("网络异常，请稍后再试")
 const QString kPaid = QStringLiteral("支付成功，会员已开通");
 } // namespace
 
-PurchaseController::PurchaseController(QObject* parent) : QObject(parent) {
+PurchaseController::PurchaseController(QObject* parent) : PageController(parent) {
     pollTimer_.setInterval(time::scaled(timing::kOrderPoll));
     connect(&pollTimer_, &QTimer::timeout, this, &PurchaseController::tick);
     loadPlans(this);
@@ -25,34 +25,17 @@ PurchaseController::PurchaseController(QObject* parent) : QObject(parent) {
 
 PurchaseController::~PurchaseController() = default;
 
-void PurchaseController::setShell(ShellState* shell) {
-    if (shell_ == shell)
-        return;
-    disconnect(shellRedraw_);
-    shell_ = shell;
-    if (shell_)
-        shellRedraw_ = connect(shell_, &ShellState::accountChanged, this, &PurchaseController::accountChanged);
-    emit shellChanged();
-    emit accountChanged();
-}
-
-namespace {
-UserRecord userOf(const ShellState* shell) {
-    return shell ? shell->user() : UserRecord::from(std::nullopt);
-}
-} // namespace
-
 bool PurchaseController::member() const {
-    return userOf(shell_).member;
+    return user().member;
 }
 
 QString PurchaseController::memberTitle() const {
-    const UserRecord u = userOf(shell_);
+    const UserRecord u = user();
     return u.member ? QStringLiteral("当前：") + u.planName : QStringLiteral("当前未开通会员");
 }
 
 QString PurchaseController::memberDetail() const {
-    const UserRecord u = userOf(shell_);
+    const UserRecord u = user();
     if (!u.member)
         return QStringLiteral("开通后解锁全部高速线路，不限流量");
     return QStringLiteral("有效期至 ") + u.expiryDate + QStringLiteral("（剩余 ") + QString::number(u.daysLeft) +
@@ -201,15 +184,15 @@ QCoro::Task<void> PurchaseController::queryOrder(QPointer<PurchaseController> se
 }
 
 bool PurchaseController::shown() const {
-    return effects_ || (shell_ && shell_->isAlive());
+    return effects_ || PageController::shown();
 }
 
 void PurchaseController::toast(const QString& text) {
     if (effects_) {
         if (effects_->toast)
             effects_->toast(text);
-    } else if (shown()) {
-        shell_->toast(text);
+    } else {
+        PageController::toast(text);
     }
 }
 
@@ -218,7 +201,7 @@ void PurchaseController::refresh() {
         if (effects_->refresh)
             effects_->refresh();
     } else if (shown()) {
-        shell_->refresh();
+        shell()->refresh();
     }
 }
 

@@ -5,13 +5,11 @@
 //
 // An order status answer acts only for the order being waited for, and only once: an answer
 // that comes after "取消", after a newer order or after payment was seen changes nothing.
+#include "app/pages/page_controller.h"
 #include "app/pages/plan_list_model.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
-#include "app/shell/shell_state.h"
-
-#include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -19,9 +17,8 @@
 
 namespace kes {
 
-class PurchaseController : public QObject {
+class PurchaseController : public PageController {
     Q_OBJECT
-    Q_PROPERTY(kes::ShellState* shell READ shell WRITE setShell NOTIFY shellChanged)
     Q_PROPERTY(kes::PlanListModel* plans READ plans CONSTANT)
     Q_PROPERTY(QString selectedId READ selectedId NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -45,8 +42,6 @@ class PurchaseController : public QObject {
     explicit PurchaseController(QObject* parent = nullptr);
     ~PurchaseController() override;
 
-    ShellState* shell() const { return shell_; }
-    void setShell(ShellState* shell);
     // Replaces the frame's toast and refresh (kesctl, tests); the shell is then not used for them.
     void setEffects(Effects effects);
 
@@ -75,8 +70,6 @@ class PurchaseController : public QObject {
     QCoro::Task<void> plansLoaded();
 
   signals:
-    void shellChanged();
-    void accountChanged();
     void changed();
     void loaded();
     // An order was placed; `payUrl` is what the service gave (opened only when it is http(s)).
@@ -92,12 +85,10 @@ class PurchaseController : public QObject {
     void startPolling();
     void stopPolling();
     void tick();
-    bool shown() const;
-    void toast(const QString& text);
+    bool shown() const override;
+    void toast(const QString& text) override;
     void refresh();
 
-    QPointer<ShellState> shell_;
-    QMetaObject::Connection shellRedraw_;
     std::optional<Effects> effects_;
     PlanListModel plans_;
     bool loading_ = true;

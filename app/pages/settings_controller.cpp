@@ -11,38 +11,21 @@
 
 namespace kes {
 
-SettingsController::SettingsController(QObject* parent) : QObject(parent) {
+SettingsController::SettingsController(QObject* parent) : PageController(parent) {
     dialogFactory_ = [](QObject* owner) { return new UpdateDialogController(owner); };
 }
 
-void SettingsController::setShell(ShellState* shell) {
-    if (shell_ == shell)
-        return;
-    disconnect(shellRedraw_);
-    shell_ = shell;
-    if (shell_)
-        shellRedraw_ = connect(shell_, &ShellState::accountChanged, this, &SettingsController::accountChanged);
-    emit shellChanged();
-    emit accountChanged();
-}
-
-namespace {
-UserRecord userOf(const ShellState* shell) {
-    return shell ? shell->user() : UserRecord::from(std::nullopt);
-}
-} // namespace
-
 QString SettingsController::email() const {
-    const QString e = userOf(shell_).email;
+    const QString e = user().email;
     return e.isEmpty() ? QStringLiteral("-") : e;
 }
 
 bool SettingsController::member() const {
-    return userOf(shell_).member;
+    return user().member;
 }
 
 QString SettingsController::membershipLine() const {
-    return userOf(shell_).settingsLine;
+    return user().settingsLine;
 }
 
 QString SettingsController::updateSubtitle() const {
@@ -59,15 +42,6 @@ QString SettingsController::websiteHost() const {
 
 QString SettingsController::versionText() const {
     return QStringLiteral("红隼加速器 v") + settings::appVersion();
-}
-
-bool SettingsController::shown() const {
-    return shell_ && shell_->isAlive();
-}
-
-void SettingsController::toast(const QString& text) {
-    if (shown())
-        shell_->toast(text);
 }
 
 void SettingsController::checkUpdate() {
@@ -155,7 +129,7 @@ void SettingsController::openTerms() {
 
 void SettingsController::logoutConfirmed(bool yes) {
     if (yes && shown())
-        shell_->logout();
+        shell()->logout();
 }
 
 } // namespace kes

@@ -3,20 +3,17 @@
 // devices dialog with signing other devices out, the support address, the web site and terms,
 // and the sign-out confirmation's outcome.
 #include "app/pages/devices_model.h"
+#include "app/pages/page_controller.h"
 #include "app/screens/update_dialog_controller.h"
 
 #include <QCoroTask>
-#include "app/shell/shell_state.h"
-
-#include <QObject>
 #include <QPointer>
 #include <functional>
 
 namespace kes {
 
-class SettingsController : public QObject {
+class SettingsController : public PageController {
     Q_OBJECT
-    Q_PROPERTY(kes::ShellState* shell READ shell WRITE setShell NOTIFY shellChanged)
     Q_PROPERTY(QString email READ email NOTIFY accountChanged)
     Q_PROPERTY(bool member READ member NOTIFY accountChanged)
     Q_PROPERTY(QString membershipLine READ membershipLine NOTIFY accountChanged)
@@ -34,12 +31,10 @@ class SettingsController : public QObject {
 
     explicit SettingsController(QObject* parent = nullptr);
 
-    ShellState* shell() const { return shell_; }
-    void setShell(ShellState* shell);
     // Tests give the update dialog operations of their own.
     void setDialogFactory(DialogFactory factory) { dialogFactory_ = std::move(factory); }
 
-    QString email() const;          // "-" when absent
+    QString email() const; // "-" when absent
     bool member() const;
     QString membershipLine() const; // "年卡 · 2026-12-31 到期" or "未开通会员"
     bool checkingUpdate() const { return dialog_ != nullptr; }
@@ -64,8 +59,6 @@ class SettingsController : public QObject {
     Q_INVOKABLE void logoutConfirmed(bool yes);
 
   signals:
-    void shellChanged();
-    void accountChanged();
     void updateDialogChanged();
     void devicesOpenChanged();
     void devicesShown(); // for drivers: the dialog opened with a fresh list
@@ -73,12 +66,8 @@ class SettingsController : public QObject {
   private:
     static QCoro::Task<void> fetchDevices(QPointer<SettingsController> self);
     static QCoro::Task<void> revoke(QPointer<SettingsController> self, qint64 id);
-    bool shown() const;
-    void toast(const QString& text);
     void closeUpdateDialog();
 
-    QPointer<ShellState> shell_;
-    QMetaObject::Connection shellRedraw_;
     DialogFactory dialogFactory_;
     QPointer<UpdateDialogController> dialog_;
     DevicesModel devices_;

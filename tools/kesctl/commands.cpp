@@ -3,6 +3,7 @@
 // One line per command: X(name) refers to `kesctl::Command cmd_name()` in cmd_name.cpp.
 #define KESCTL_COMMANDS(X)                                                                                   \
     X(login)                                                                                                 \
+    X(register)                                                                                              \
     X(me)                                                                                                    \
     X(nodes)                                                                                                 \
     X(ping)                                                                                                  \

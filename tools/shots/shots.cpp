@@ -291,6 +291,37 @@ void updateDialog(ViewRig& rig, const QString& name) {
     kes::Updater::setInstallSystem(nullptr);
 }
 
+// The settings page's dialogs: the devices (the demo account's seeded one, a second sign-in and
+// this one; then a list the service sends empty) and the sign-out confirmation.
+void settingsDialogs(ViewRig& rig, const QString& name) {
+    if (!openFrame(rig, name))
+        return;
+    rig.dev.login(); // another device of the account
+    rig.shell()->setProperty("tab", 5);
+    rig.settle(100);
+    rig.click("devicesRow");
+    if (!waitFor([&] { return rig.shown("deviceRow2"); }))
+        fail(name, "no devices dialog");
+    rig.settle(300);
+    shoot(rig, "settings-devices");
+    rig.click("closeDevicesButton");
+    rig.dev.fault(QStringLiteral("/api/devices"),
+                  {{"body", R"({"ok":true,"devices":[]})"}, {"content_type", "application/json"}, {"times", 1}});
+    rig.click("devicesRow");
+    if (!waitFor([&] { return rig.shown("noOtherDevices"); }))
+        fail(name, "no empty devices dialog");
+    rig.settle(300);
+    shoot(rig, "settings-devices-empty");
+    rig.click("closeDevicesButton");
+    rig.settle(300);
+    rig.click("logoutButton");
+    if (!waitFor([&] { return rig.shown("signOutQuestion"); }))
+        fail(name, "no sign-out confirmation");
+    rig.settle(300);
+    shoot(rig, "settings-sign-out");
+    rig.click("signOutCancel");
+}
+
 const std::vector<Scene> kScenes{
     {"login", loginScenes},
     {"frame", framePages},
@@ -299,6 +330,7 @@ const std::vector<Scene> kScenes{
     {"kernel-dialog", kernelDialog},
     {"buy", buyPage},
     {"update-dialog", updateDialog},
+    {"settings-dialogs", settingsDialogs},
 };
 
 } // namespace

@@ -1,0 +1,112 @@
+// kesctl register send-code <email>            ask the service to mail a verification code
+// kesctl register <email> <code> [--invite C]  create the account and sign in with it
+// Both go through the login screen's controller, so its checks and messages are the screen's.
+#include "tools/kesctl/command.h"
+#include "tools/kesctl/output.h"
+#include "tools/kesctl/secret_input.h"
+
+#include "app/screens/login_controller.h"
+
+#include <QCoroSignal>
+#include <QTimer>
+
+namespace kesctl {
+
+namespace {
+
+const QString kCmd = QStringLiteral("register");
+const QString kUsageText = QStringLiteral(
+    "usage: kesctl register send-code <email> | kesctl register <email> <code> [--invite <code>]");
+
+// Carries "the request ended" from the controller's signals to the waiting command.
+struct Ended {
+    QTimer signal;
+    Ended() { signal.setSingleShot(true); }
+    void fire() { signal.start(0); }
+    QCoro::Task<void> wait() { co_await qCoro(&signal, &QTimer::timeout); }
+};
+
+QCoro::Task<int> sendCode(QString email) {
+    kes::LoginController screen;
+    screen.setEmail(email);
+    Ended ended;
+    QObject::connect(&screen, &kes::LoginController::sendCodeChanged, &ended.signal, [&] {
+        if (!screen.sending())
+            ended.fire();
+    });
+    screen.sendCode();
+    if (screen.sending()) // else refused before any request
+        co_await ended.wait();
+    if (screen.countdown() > 0) {
+        printLine(kCmd, {{QStringLiteral("ok"), true},
+                         {QStringLiteral("step"), QStringLiteral("send-code")},
+                         {QStringLiteral("countdown"), screen.countdown()}});
+        co_return kOk;
+    }
+    printFailure(kCmd, screen.error());
+    co_return kFailed;
+}
+
+QCoro::Task<int> createAccount(QString email, QString code, QString invite, bool interactive) {
+    const std::optional<QString> password = readPassword(interactive);
+    if (!password) {
+        printFailure(kCmd, QStringLiteral("no password: set KES_PASSWORD or pass it on stdin"));
+        co_return kUsage;
+    }
+    kes::LoginController screen;
+    screen.toggleMode(); // the registration form
+    screen.setEmail(email);
+    screen.setPassword(*password);
+    screen.setCode(code);
+    screen.setInvite(invite);
+    bool succeeded = false;
+    Ended ended;
+    QObject::connect(&screen, &kes::LoginController::succeeded, &ended.signal, [&] {
+        succeeded = true;
+        ended.fire();
+    });
+    QObject::connect(&screen, &kes::LoginController::submittingChanged, &ended.signal, [&] {
+        if (!screen.submitting())
+            ended.fire();
+    });
+    screen.submit();
+    if (screen.submitting())
+        co_await ended.wait();
+    if (succeeded) {
+        printLine(kCmd, {{QStringLiteral("ok"), true}, {QStringLiteral("email"), email.trimmed()}});
+        co_return kOk; // the token is stored, never printed
+    }
+    printFailure(kCmd, screen.error());
+    co_return kFailed;
+}
+
+QCoro::Task<int> run(Context& c) {
+    QStringList args = c.args;
+    QString invite;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--invite")); at >= 0) {
+        if (at + 1 >= args.size()) {
+            printFailure(kCmd, kUsageText);
+            co_return kUsage;
+        }
+        invite = args.takeAt(at + 1);
+        args.removeAt(at);
+    }
+    if (args.size() == 2 && args[0] == QLatin1String("send-code") && invite.isEmpty())
+        co_return co_await sendCode(args[1]);
+    if (args.size() == 2 && args[0] != QLatin1String("send-code"))
+        co_return co_await createAccount(args[0], args[1], invite, c.interactive);
+    printFailure(kCmd, kUsageText);
+    co_return kUsage;
+}
+
+} // namespace
+
+Command cmd_register() {
+    return {"register", "send-code <email> | <email> <code> [--invite <code>]",
+            "send-code mails a verification code to <email>; otherwise create the account with that code "
+            "(and a friend's invitation code) and sign in; the password comes from KES_PASSWORD or stdin. "
+            "Checked and worded as the registration screen does",
+            &run, "--invite"};
+}
+
+} // namespace kesctl
