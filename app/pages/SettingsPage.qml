@@ -159,7 +159,7 @@ Item {
 
     Component {
         id: updateSpinner
-        Spinner { objectName: "updateSpinner"; size: 16 }
+        Spinner { objectName: "checkUpdateSpinner"; size: 16 }
     }
 
     DevicesDialog {

@@ -12,7 +12,19 @@
 namespace kes {
 
 SettingsController::SettingsController(QObject* parent) : PageController(parent) {
-    dialogFactory_ = [](QObject* owner) { return new UpdateDialogController(owner); };
+    connect(this, &PageController::shellChanged, this, &SettingsController::followUpdateDialog);
+}
+
+// The spinner goes when the frame's update dialog has closed.
+void SettingsController::followUpdateDialog() {
+    disconnect(updateDialogWatch_);
+    if (ShellState* frame = shell())
+        updateDialogWatch_ = connect(frame, &ShellState::updateDialogOpenChanged, this, [this, frame] {
+            if (!frame->updateDialogOpen() && checkingUpdate_) {
+                checkingUpdate_ = false;
+                emit checkingUpdateChanged();
+            }
+        });
 }
 
 QString SettingsController::email() const {
@@ -45,22 +57,11 @@ QString SettingsController::versionText() const {
 }
 
 void SettingsController::checkUpdate() {
-    if (dialog_ || !shown())
+    if (checkingUpdate_ || !shown())
         return;
-    dialog_ = dialogFactory_(this);
-    connect(dialog_, &UpdateDialogController::closeRequested, this, &SettingsController::closeUpdateDialog);
-    emit updateDialogChanged();
-    dialog_->check();
-}
-
-void SettingsController::closeUpdateDialog() {
-    if (!dialog_)
-        return;
-    UpdateDialogController* closing = dialog_;
-    dialog_ = nullptr;
-    closing->close();
-    closing->deleteLater();
-    emit updateDialogChanged();
+    checkingUpdate_ = true;
+    emit checkingUpdateChanged();
+    shell()->openUpdateDialog();
 }
 
 void SettingsController::showDevices() {

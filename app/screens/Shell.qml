@@ -118,7 +118,10 @@ Rectangle {
         id: updateDialog
         active: false
         sourceComponent: UpdateDialog {
-            onFinished: Qt.callLater(() => updateDialog.active = false)
+            onFinished: Qt.callLater(() => {
+                shell.updateDialogClosed()
+                updateDialog.active = false
+            })
         }
     }
     Connections {

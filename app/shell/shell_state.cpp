@@ -133,8 +133,18 @@ void ShellState::toast(const QString& text) {
 }
 
 void ShellState::openUpdateDialog() {
-    if (core_->alive)
-        emit updateDialogRequested();
+    if (!core_->alive || updateDialogOpen_)
+        return;
+    updateDialogOpen_ = true;
+    emit updateDialogOpenChanged();
+    emit updateDialogRequested();
+}
+
+void ShellState::updateDialogClosed() {
+    if (!updateDialogOpen_)
+        return;
+    updateDialogOpen_ = false;
+    emit updateDialogOpenChanged();
 }
 
 void ShellState::setTab(Page tab) {

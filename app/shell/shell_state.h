@@ -71,9 +71,12 @@ class ShellState : public QObject {
     Q_INVOKABLE void pick(const QString& nodeId);
     Q_INVOKABLE void pingAll();
     Q_INVOKABLE void toast(const QString& text);
-    // The frame opens a fresh update dialog over everything (updateDialogRequested); while the
-    // frame is gone nothing opens.
+    // The frame opens a fresh update dialog over everything (updateDialogRequested), one at a
+    // time: while one is open (until updateDialogClosed) or the frame is gone nothing opens.
     Q_INVOKABLE void openUpdateDialog();
+    // The frame's update dialog has gone.
+    Q_INVOKABLE void updateDialogClosed();
+    bool updateDialogOpen() const { return updateDialogOpen_; }
     // The application came back to the foreground.
     Q_INVOKABLE void applicationResumed();
     // Sign-out begins: the connection is no longer to be kept.
@@ -138,6 +141,7 @@ class ShellState : public QObject {
     void fastestLineChanged();
     void loginRequired(); // the login screen is to replace the frame (goLogin)
     void updateDialogRequested();
+    void updateDialogOpenChanged();
     void flowEvent(const QString& kind, const QJsonObject& fields);
 
   private slots:
@@ -173,6 +177,7 @@ class ShellState : public QObject {
     FirstRows homeLines_;
     LineGroups lineGroups_;
     ToastQueue toasts_;
+    bool updateDialogOpen_ = false;
     KernelProgress kernelProgress_;
     QTimer statusTimer_;
     Qt::ApplicationState lastAppState_ = Qt::ApplicationActive;

@@ -105,29 +105,27 @@ class SettingsControllerTest : public QObject {
         QCOMPARE(opened_, (QStringList{svc_.origin(), svc_.origin() + "/terms"}));
     }
 
+    // The frame is asked for its update dialog once, however often the row is tapped, until the
+    // dialog has closed; and not at all once the frame is gone.
     void oneUpdateDialogAtATime() {
         SettingsController page;
         page.setShell(shell_.get());
-        int made = 0;
-        page.setDialogFactory([&](QObject* owner) {
-            ++made;
-            kes::update::Operations ops;
-            ops.check = []() -> QCoro::Task<std::optional<kes::UpdateInfo>> { co_return std::nullopt; };
-            return new kes::UpdateDialogController(ops, "1.2.31", {}, owner);
-        });
+        QSignalSpy requested(shell_.get(), &kes::ShellState::updateDialogRequested);
         page.checkUpdate();
         page.checkUpdate();
-        QCOMPARE(made, 1);
+        QCOMPARE(requested.count(), 1);
         QVERIFY(page.checkingUpdate());
-        QPointer<kes::UpdateDialogController> dialog = page.updateDialog();
-        QTRY_COMPARE(dialog->phase(), kes::UpdateDialogController::Phase::Latest);
-        QCOMPARE(dialog->body(), QString("当前版本 v1.2.31，已是最新版本。"));
-        dialog->primary(); // "知道了"
+        shell_->openUpdateDialog(); // already open: nothing more
+        QCOMPARE(requested.count(), 1);
+        shell_->updateDialogClosed();
         QVERIFY(!page.checkingUpdate());
-        QCOMPARE(page.updateDialog(), nullptr);
-        QTRY_VERIFY(!dialog); // gone
         page.checkUpdate();
-        QCOMPARE(made, 2);
+        QCOMPARE(requested.count(), 2);
+        shell_->updateDialogClosed();
+        shell_->stop(); // the frame is gone: nothing opens
+        page.checkUpdate();
+        QCOMPARE(requested.count(), 2);
+        QVERIFY(!page.checkingUpdate());
     }
 
     void devicesParse_data() {

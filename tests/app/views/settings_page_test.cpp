@@ -9,6 +9,7 @@
 #include "app/shell/toast_queue.h"
 #include "tests/support/view_rig.h"
 
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -188,22 +189,28 @@ class SettingsPageTest : public QObject {
         QVERIFY(!kes::Store::token());
     }
 
-    // The spinner stands at the update row while the dialog is open; a second tap opens no other.
-    void updateCheckSpinner() {
+    // "检查更新" opens the frame's update dialog, one however often it is tapped, which a tap
+    // outside does not close; the row's spinner stands while it is open.
+    void updateCheck() {
+        QVERIFY(rig_->dev.patchState({{"version", QJsonObject{{"version", "1.2.31"}}}}));
         QVERIFY(openSettings());
-        QVERIFY(!rig_->shown("updateSpinner"));
-        QObject* controller = rig_->find("settingsController");
-        QSignalSpy opened(controller, SIGNAL(updateDialogChanged()));
+        QVERIFY(!rig_->shown("checkUpdateSpinner"));
+        QSignalSpy requested(rig_->shell(), &kes::ShellState::updateDialogRequested);
         QVERIFY(rig_->click("checkUpdateRow"));
-        QVERIFY(rig_->shown("updateSpinner"));
-        QObject* dialog = controller->property("updateDialog").value<QObject*>();
-        QVERIFY(dialog);
         QVERIFY(rig_->click("checkUpdateRow"));
-        QCOMPARE(controller->property("updateDialog").value<QObject*>(), dialog);
-        QCOMPARE(opened.count(), 1);
-        QMetaObject::invokeMethod(dialog, "close");
-        QTRY_VERIFY_WITH_TIMEOUT(!controller->property("checkingUpdate").toBool(), kWait);
-        QVERIFY(!rig_->shown("updateSpinner"));
+        QCOMPARE(requested.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rig_->text("updateDialogBody"), QStringLiteral("当前版本 v1.2.31，已是最新版本。"),
+                                  kWait);
+        QVERIFY(rig_->shown("checkUpdateSpinner"));
+        tapOutside();
+        QVERIFY(rig_->shown("updateDialogTitle"));
+        rig_->settle(50);
+        QVERIFY(rig_->click("updatePrimaryButton")); // "知道了"
+        QTRY_VERIFY_WITH_TIMEOUT(!rig_->shown("checkUpdateSpinner"), kWait);
+        QVERIFY(!rig_->shown("updateDialogTitle"));
+        QVERIFY(rig_->click("checkUpdateRow")); // and again
+        QCOMPARE(requested.count(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->shown("updateDialogTitle"), kWait);
     }
 };
 
