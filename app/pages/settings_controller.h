@@ -1,7 +1,7 @@
 #pragma once
 // The settings page: the account and membership lines, the frame's update dialog (one at a
-// time, the row's spinner while it is open), the devices dialog with signing other devices out, the support address, the web site and terms,
-// and the sign-out confirmation's outcome.
+// time, the row's spinner while it is open), the devices dialog with signing other devices
+// out, the support address, the web site and terms, and the sign-out confirmation's outcome.
 #include "app/pages/devices_model.h"
 #include "app/pages/page_controller.h"
 
