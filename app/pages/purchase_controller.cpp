@@ -30,12 +30,18 @@ bool PurchaseController::member() const {
 }
 
 QString PurchaseController::memberTitle() const {
-    const UserRecord u = user();
-    return u.member ? QStringLiteral("当前：") + u.planName : QStringLiteral("当前未开通会员");
+    return memberTitleOf(user());
 }
 
 QString PurchaseController::memberDetail() const {
-    const UserRecord u = user();
+    return memberDetailOf(user());
+}
+
+QString PurchaseController::memberTitleOf(const UserRecord& u) {
+    return u.member ? QStringLiteral("当前：") + u.planName : QStringLiteral("当前未开通会员");
+}
+
+QString PurchaseController::memberDetailOf(const UserRecord& u) {
     if (!u.member)
         return QStringLiteral("开通后解锁全部高速线路，不限流量");
     return QStringLiteral("有效期至 ") + u.expiryDate + QStringLiteral("（剩余 ") + QString::number(u.daysLeft) +

@@ -57,6 +57,9 @@ class PurchaseController : public PageController {
     bool member() const;
     QString memberTitle() const;  // "当前：年卡" or "当前未开通会员"
     QString memberDetail() const; // "有效期至 2026-12-31（剩余 30 天）" or the offer
+    // The membership card's two lines for a user record, each built whole.
+    static QString memberTitleOf(const UserRecord& user);
+    static QString memberDetailOf(const UserRecord& user);
 
     // The plan grid: 3 columns when wider than 430, else 2; cards share the width with 10 between.
     Q_INVOKABLE static int gridColumns(double width);

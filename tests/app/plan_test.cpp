@@ -1,7 +1,9 @@
 #include "app/pages/plan.h"
 #include "app/pages/plan_list_model.h"
 #include "app/pages/purchase_controller.h"
+#include "app/shell/user_record.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -9,6 +11,7 @@ using kes::Plan;
 namespace plans = kes::plans;
 
 namespace {
+constexpr qint64 kNow = 1798675200; // 2026-12-31 00:00 UTC
 QJsonArray array(const char* json) {
     return QJsonDocument::fromJson(json).array();
 }
@@ -76,12 +79,13 @@ class PlanTest : public QObject {
             << QByteArray(R"([{"name":"x"},{"id":""},{"id":"c"}])") << true << QStringList{"c"};
         QTest::newRow("a numeric id as text") << QByteArray(R"([{"id":7}])") << true << QStringList{"7"};
         QTest::newRow("nothing usable") << QByteArray(R"([{"name":"x"}])") << true << QStringList{};
-        QTest::newRow("amount as text") << QByteArray(R"([{"id":"a","amount":"9.9"}])") << false << QStringList{};
+        QTest::newRow("amount as text")
+            << QByteArray(R"([{"id":"a","amount":"9.9"}])") << false << QStringList{};
         QTest::newRow("days as text, later entry")
             << QByteArray(R"([{"id":"a"},{"id":"b","days":"30"}])") << false << QStringList{};
         QTest::newRow("amount null") << QByteArray(R"([{"id":"a","amount":null}])") << false << QStringList{};
-        QTest::newRow("days no int can hold") << QByteArray(R"([{"id":"a","days":1e12}])") << false
-                                              << QStringList{};
+        QTest::newRow("days no int can hold")
+            << QByteArray(R"([{"id":"a","days":1e12}])") << false << QStringList{};
         QTest::newRow("bad values of an entry without id do not count")
             << QByteArray(R"([{"amount":"x"},{"id":"a"}])") << true << QStringList{"a"};
     }
@@ -96,7 +100,8 @@ class PlanTest : public QObject {
     }
 
     void defaultsOfAnEntry() {
-        const auto list = plans::fromService(array(R"([{"id":"p"},{"id":"q","name":"Q","amount":12.5,"days":7.9,"tag":"新"}])"));
+        const auto list = plans::fromService(
+            array(R"([{"id":"p"},{"id":"q","name":"Q","amount":12.5,"days":7.9,"tag":"新"}])"));
         QVERIFY(list);
         QCOMPARE((*list)[0], (Plan{"p", "p", 0.0, 30, std::nullopt}));
         QCOMPARE((*list)[1], (Plan{"q", "Q", 12.5, 7, QString("新")}));
@@ -108,12 +113,15 @@ class PlanTest : public QObject {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("best value tagged") << QByteArray(R"([{"id":"a"},{"id":"b","tag":"最划算"},{"id":"c"}])")
-                                           << "year" << "b";
-        QTest::newRow("no tag: the last") << QByteArray(R"([{"id":"a"},{"id":"b","tag":"热销"},{"id":"c"}])")
-                                          << "year" << "c";
-        QTest::newRow("the current one stays") << QByteArray(R"([{"id":"month"},{"id":"y","tag":"最划算"}])")
-                                               << "month" << "month";
+        QTest::newRow("best value tagged")
+            << QByteArray(R"([{"id":"a"},{"id":"b","tag":"最划算"},{"id":"c"}])") << "year"
+            << "b";
+        QTest::newRow("no tag: the last")
+            << QByteArray(R"([{"id":"a"},{"id":"b","tag":"热销"},{"id":"c"}])") << "year"
+            << "c";
+        QTest::newRow("the current one stays")
+            << QByteArray(R"([{"id":"month"},{"id":"y","tag":"最划算"}])") << "month"
+            << "month";
     }
     void selection() {
         QFETCH(QByteArray, json);
@@ -138,10 +146,44 @@ class PlanTest : public QObject {
         QCOMPARE(kes::PurchaseController::cardWidth(width), card);
     }
 
+    // The membership card's lines, whole, from the user record at a fixed time.
+    void membershipLines_data() {
+        QTest::addColumn<QByteArray>("me");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
+        const qint64 expire = kNow + 30 * 86400 - 3600; // 719 hours: 30 days
+        const QString date = QDateTime::fromSecsSinceEpoch(expire).toString("yyyy-MM-dd");
+        const QByteArray at = QByteArray::number(expire);
+        QTest::newRow("member") << QByteArray(R"({"active":true,"plan_name":"年卡","expire_at":)" + at + "}")
+                                << "当前：年卡"
+                                << "有效期至 " + date + "（剩余 30 天）";
+        QTest::newRow("member without a plan name")
+            << QByteArray(R"({"active":true,"expire_at":)" + at + "}") << "当前：会员"
+            << "有效期至 " + date + "（剩余 30 天）";
+        QTest::newRow("member without an end")
+            << QByteArray(R"({"active":true,"plan_name":"月卡"})") << "当前：月卡"
+            << "有效期至 -（剩余 0 天）";
+        QTest::newRow("not a member")
+            << QByteArray(R"({"active":false,"plan_name":"年卡","expire_at":)" + at + "}") << "当前未开通会员"
+            << "开通后解锁全部高速线路，不限流量";
+        QTest::newRow("active not exactly true") << QByteArray(R"({"active":1})") << "当前未开通会员"
+                                                 << "开通后解锁全部高速线路，不限流量";
+    }
+    void membershipLines() {
+        QFETCH(QByteArray, me);
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        const auto user = kes::UserRecord::from(QJsonDocument::fromJson(me).object(), kNow);
+        QCOMPARE(kes::PurchaseController::memberTitleOf(user).toUtf8(), title.toUtf8());
+        QCOMPARE(kes::PurchaseController::memberDetailOf(user).toUtf8(), detail.toUtf8());
+    }
+
     void modelMarksTheSelection() {
         kes::PlanListModel model;
         QCOMPARE(model.rowCount(), 5);
-        auto selected = [&](int row) { return model.index(row).data(kes::PlanListModel::SelectedRole).toBool(); };
+        auto selected = [&](int row) {
+            return model.index(row).data(kes::PlanListModel::SelectedRole).toBool();
+        };
         QVERIFY(selected(4) && !selected(0));
         QCOMPARE(model.index(4).data(kes::PlanListModel::MoneyRole).toString(), QString("299"));
         QCOMPARE(model.index(4).data(kes::PlanListModel::GoldTagRole).toBool(), true);
