@@ -75,7 +75,7 @@ class BuyPageTest : public QObject {
     // "加载中…" while the service's list is on its way; then the plans as cards with their texts,
     // the year plan selected, the main button, the membership of someone without one.
     void loadingThenLoaded() {
-        QVERIFY(rig_->dev.fault("/api/plans", {{"delay_ms", 250}, {"times", 1}}));
+        QVERIFY(rig_->dev.fault("/api/plans", {{"delay_ms", 1000}, {"times", 1}})); // the limit is 1.6 s
         QVERIFY(openPage());
         QCOMPARE(textsOf("planSection"), (QStringList{"选择套餐", "加载中…"}));
         QVERIFY(loaded());
