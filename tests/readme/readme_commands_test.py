@@ -174,6 +174,12 @@ def check_dry_run(s):
     assert glob.glob(os.path.join(s.var("TMPDIR"), "kes-update-*.ps1")), "no update script written"
 
 
+def check_update_dialog(s):
+    ok(s)
+    phases = [l["phase"] for l in s.lines() if l.get("action") == "dialog" and "title" in l]
+    assert phases == ["checking", "ready", "downloading", "installing", "launched"], phases
+
+
 def check_login(s):
     ok(s)
     assert s.one().get("ok") is True, s.out
@@ -282,6 +288,7 @@ CHECKS = [
     (KESCTL + " update check", check_update_offer),
     (KESCTL + " update download", check_update_download),
     (KESCTL + " update install --dry-run --app-dir $T/app", check_dry_run),
+    (KESCTL + " update dialog --dry-run --app-dir $T/app", check_update_dialog),
     ("KES_PASSWORD=kestrel-demo " + KESCTL + " login demo@kestrel.test", check_login),
     (KESCTL + " ping", check_ping),
     (KESCTL + " ping --exclude hk-1", check_ping_excluding),
