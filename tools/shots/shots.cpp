@@ -157,6 +157,12 @@ void notMember(ViewRig& rig, const QString& name) {
     rig.shell()->setProperty("tab", 1);
     rig.settle(100);
     shoot(rig, "lines-not-member");
+    rig.shell()->setProperty("tab", 3);
+    rig.settle(100);
+    shoot(rig, "invite-not-member");
+    rig.shell()->setProperty("tab", 5);
+    rig.settle(100);
+    shoot(rig, "settings-not-member");
 }
 
 void kernelDialog(ViewRig& rig, const QString& name) {
@@ -320,6 +326,14 @@ void settingsDialogs(ViewRig& rig, const QString& name) {
     rig.settle(300);
     shoot(rig, "settings-sign-out");
     rig.click("signOutCancel");
+    rig.settle(300);
+    // the update dialog checking, the row's spinner behind it
+    rig.dev.fault(QStringLiteral("/api/version"), {{"delay_ms", 2500}, {"times", 1}});
+    rig.click("checkUpdateRow");
+    if (!waitFor([&] { return rig.shown("checkUpdateSpinner") && rig.shown("updateDialogTitle"); }))
+        fail(name, "no update check");
+    rig.settle(300);
+    shoot(rig, "settings-update-check");
 }
 
 const std::vector<Scene> kScenes{
