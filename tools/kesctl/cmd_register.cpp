@@ -7,8 +7,9 @@
 
 #include "app/screens/login_controller.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QTimer>
+#include <chrono>
 
 namespace kesctl {
 
@@ -18,19 +19,29 @@ const QString kCmd = QStringLiteral("register");
 const QString kUsageText = QStringLiteral(
     "usage: kesctl register send-code <email> | kesctl register <email> <code> [--invite <code>]");
 
-// Carries "the request ended" from the controller's signals to the waiting command.
+// Carries "the request ended" from the controller's signals to the waiting command, through
+// the event loop: the timer waits until fire() makes it due at once.
 struct Ended {
-    QTimer signal;
-    Ended() { signal.setSingleShot(true); }
-    void fire() { signal.start(0); }
-    QCoro::Task<void> wait() { co_await qCoro(&signal, &QTimer::timeout); }
+    QTimer timer;
+    bool fired = false;
+    Ended() { timer.setSingleShot(true); }
+    void fire() {
+        fired = true;
+        timer.start(0);
+    }
+    QCoro::Task<void> wait() {
+        if (fired)
+            co_return;
+        timer.start(std::chrono::hours(24));
+        co_await timer;
+    }
 };
 
 QCoro::Task<int> sendCode(QString email) {
     kes::LoginController screen;
     screen.setEmail(email);
     Ended ended;
-    QObject::connect(&screen, &kes::LoginController::sendCodeChanged, &ended.signal, [&] {
+    QObject::connect(&screen, &kes::LoginController::sendCodeChanged, &ended.timer, [&] {
         if (!screen.sending())
             ended.fire();
     });
@@ -61,11 +72,11 @@ QCoro::Task<int> createAccount(QString email, QString code, QString invite, bool
     screen.setInvite(invite);
     bool succeeded = false;
     Ended ended;
-    QObject::connect(&screen, &kes::LoginController::succeeded, &ended.signal, [&] {
+    QObject::connect(&screen, &kes::LoginController::succeeded, &ended.timer, [&] {
         succeeded = true;
         ended.fire();
     });
-    QObject::connect(&screen, &kes::LoginController::submittingChanged, &ended.signal, [&] {
+    QObject::connect(&screen, &kes::LoginController::submittingChanged, &ended.timer, [&] {
         if (!screen.submitting())
             ended.fire();
     });
