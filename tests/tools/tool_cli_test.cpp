@@ -92,6 +92,8 @@ class ToolCliTest : public QObject {
         QTest::newRow("false") << host << QStringList{"kernelReady"} << 1 << "success";
         QTest::newRow("not implemented") << host << QStringList{"fly"} << 1 << "not_implemented";
         QTest::newRow("usage") << host << QStringList{"connect"} << 2 << "";
+        QTest::newRow("unknown option") << host << QStringList{"--verbose"} << 2 << "";
+        QTest::newRow("option after the method") << host << QStringList{"status", "-v"} << 2 << "";
         QTest::newRow("unreadable configuration") << host << QStringList{"connectProxy", "/nonexistent.json"} << 2
                                                   << "";
         QTest::newRow("bench usage") << QStringLiteral(KES_BENCH_PATH) << QStringList{"nope"} << 2 << "";

@@ -145,8 +145,13 @@ int main(int argc, char** argv) {
         usage(std::cout);
         return 0;
     }
-    // A name outside the contract goes out as it is: the host answers it not-implemented.
+    // A name outside the contract goes out as it is: the host answers it not-implemented. An
+    // option is no method name.
     const std::string method = argv[1];
+    if (method.size() > 1 && method[0] == '-') {
+        std::cerr << "kes-host: unknown option " << method << "\n";
+        return usage();
+    }
     const std::optional<kes::vpn::Method> known = kes::vpn::methodNamed(method);
     kes::MethodCall call{method, {}};
     if (known && kes::vpn::takesConfiguration(*known)) {
