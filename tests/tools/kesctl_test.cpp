@@ -139,8 +139,13 @@ class KesctlTest : public QObject {
     void helpRunsNothing_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("flag");
-        for (const char* c : {"login", "me", "nodes", "ping", "logout", "devices", "revoke", "plans", "buy",
-                              "config", "connect", "status", "disconnect", "watch", "update", "session"})
+        // every command the usage lists, so that a new one is covered too
+        QStringList commands{QStringLiteral("session")};
+        for (const QByteArray& line : kesctl({"--help"}).out.split('\n'))
+            if (line.startsWith("  ") && !line.startsWith("   ") && !line.startsWith("  kesctl"))
+                commands << QString::fromUtf8(line.trimmed().split(' ').value(0));
+        QVERIFY(commands.contains(QStringLiteral("connect")));
+        for (const QString& c : commands)
             for (const char* flag : {"--help", "-h"})
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(c, flag))) << c << flag;
     }
