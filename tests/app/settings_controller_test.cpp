@@ -6,6 +6,7 @@
 #include "app/services/store.h"
 #include "app/services/url_opener.h"
 #include "app/shell/shell_state.h"
+#include "app/shell/toast_queue.h"
 #include "tests/support/dev_service.h"
 
 #include <QDateTime>
@@ -247,6 +248,32 @@ class SettingsControllerTest : public QObject {
         page.copyShareText();
         QCOMPARE(copied_, (QStringList{code, share}));
         QCOMPARE(toasts_, (QStringList{"邀请码已复制", "邀请文案已复制，快去发给好友"}));
+    }
+
+    // A page follows the frame it is given, only that one: a former frame's account changes no
+    // longer redraw it, and once its frame is gone it reads no record and shows no toast.
+    void followsItsFrame() {
+        kes::InviteController page;
+        page.setShell(shell_.get());
+        setMe(QJsonObject{{"invite_code", "FIRST1"}});
+        auto second = std::make_unique<kes::ShellState>(kes::ShellHooks{}, nullptr);
+        QStringList secondToasts;
+        connect(second->toasts(), &kes::ToastQueue::queued, this, [&](const QString& t) { secondToasts << t; });
+        page.setShell(second.get());
+        QSignalSpy redraws(&page, &kes::InviteController::accountChanged);
+        setMe(QJsonObject{{"invite_code", "OTHER2"}}); // the former frame
+        QCOMPARE(redraws.count(), 0);
+        QCOMPARE(page.code(), QString("------"));
+        page.copyCode();
+        QCOMPARE(secondToasts, QStringList{"邀请码已复制"});
+        QVERIFY(toasts_.isEmpty());
+
+        second.reset();
+        QCOMPARE(page.shell(), nullptr);
+        QCOMPARE(page.code(), QString("------"));
+        page.copyCode(); // copied, but no frame to tell
+        QCOMPARE(copied_.size(), 2);
+        QCOMPARE(secondToasts.size(), 1);
     }
 };
 
