@@ -1,6 +1,6 @@
 #include "app/build_settings.h"
 
-#include "app/component_digests.h"
+#include "common/component_digests.h"
 
 #include <QByteArray>
 
@@ -38,10 +38,10 @@ QString appVersion() {
     return pick("KES_APP_VERSION", KES_APP_VERSION);
 }
 QString wireguardSha256() {
-    return pick("KES_WIREGUARD_SHA256", built::kWireguardSha256);
+    return QString::fromStdString(expectedWireguardSha256());
 }
 QString singboxSha256() {
-    return pick("KES_SINGBOX_SHA256", built::kSingboxSha256);
+    return QString::fromStdString(expectedSingboxSha256());
 }
 QString extraCaPath() {
     return pick("KES_EXTRA_CA", KES_EXTRA_CA);

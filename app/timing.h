@@ -74,6 +74,7 @@ inline constexpr milliseconds kUpdateSilence = 90s;       // without a new piece
 inline constexpr milliseconds kUpdateRetryPause = 800ms;  // times the attempt number
 inline constexpr int kUpdateAttempts = 6;
 inline constexpr milliseconds kUpdateExpandLimit = 5min; // the package's expansion by powershell
+inline constexpr milliseconds kUpdateExpandKillWait = 2s; // an overrun expander, killed, to be gone
 inline constexpr milliseconds kInstallerExitDelay = 1500ms;
 inline constexpr milliseconds kPortableExitDelay = 2s;
 inline constexpr milliseconds kUpdateSpeedShownAfter = 600ms; // measured, not waited

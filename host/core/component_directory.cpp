@@ -1,5 +1,7 @@
 #include "host/core/component_directory.h"
 
+#include "host/core/verified_component.h"
+
 namespace kes::host {
 
 namespace {
@@ -33,11 +35,16 @@ std::string componentFile(Platform& p, std::string_view name) {
     return joinPath(componentDirectory(p), name);
 }
 
-std::string findComponent(Platform& p, std::string_view name) {
+std::vector<std::string> componentCandidates(Platform& p, std::string_view name) {
+    std::vector<std::string> found;
     for (std::string candidate : {componentFile(p, name), joinPath(exeDirectory(p), name)})
         if (p.files.isFile(candidate))
-            return candidate;
-    return {};
+            found.push_back(std::move(candidate));
+    return found;
+}
+
+std::string findComponent(Platform& p, std::string_view name) {
+    return verifiedComponent(p, name, componentCandidates(p, name));
 }
 
 std::string findWireGuard(Platform& p) {

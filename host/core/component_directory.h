@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kes::host {
 
@@ -19,7 +20,11 @@ std::string exeDirectory(Platform& p);
 // The per-user component folder (created, one level, on every call).
 std::string componentDirectory(Platform& p);
 std::string componentFile(Platform& p, std::string_view name);
-// Full path of the component, the component folder first, then beside the program; "" if none.
+// The files of that name that the library (or the user) put in place, the component folder
+// first, then beside the program; a folder of that name is passed over.
+std::vector<std::string> componentCandidates(Platform& p, std::string_view name);
+// Full path of the component to start: a copy the host made of the first candidate that is the
+// expected build (verified_component.h); "" when there is none, answered as missing.
 std::string findComponent(Platform& p, std::string_view name);
 std::string findWireGuard(Platform& p);
 std::string findSingbox(Platform& p);

@@ -4,9 +4,11 @@
 // is tested) on both. Texts and paths are UTF-8 everywhere; the Win32 layer converts.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -157,6 +159,20 @@ class FileSystem {
     virtual std::optional<std::vector<DirEntry>> list(const std::string& directory) = 0;
     // Removes the downloaded-file mark (":Zone.Identifier" stream); no-op where marks do not exist.
     virtual void removeDownloadMark(const std::string& path) = 0;
+
+    // Hands the regular file `path` to `piece`, start to end, a piece at a time. Never through a
+    // link, never a folder, device or pipe; false when it is no such file, cannot be read, or
+    // holds more than `maxBytes`.
+    virtual bool readPieces(const std::string& path, std::size_t maxBytes,
+                            const std::function<void(std::string_view)>& piece) = 0;
+    // Copies the regular file `from` (taken as readPieces takes it) to the new file `to`, handing
+    // each piece to `piece` as it is written, so what the caller checks is what `to` holds. `to`
+    // must not exist; it gets its folder's protection and may be run as a program. False, with
+    // no `to` left behind, when either side fails.
+    virtual bool copyToNewFile(const std::string& from, const std::string& to, std::size_t maxBytes,
+                               const std::function<void(std::string_view)>& piece) = 0;
+    // Renames `from` to `to` in the same folder, replacing a file there.
+    virtual bool replaceFile(const std::string& from, const std::string& to) = 0;
 };
 
 // ---- well-known places -----------------------------------------------------------------
@@ -181,6 +197,15 @@ class Clock {
     virtual void sleep(milliseconds duration) = 0;
 };
 
+// ---- what the build expects of the components -------------------------------------------
+class ComponentDigests {
+  public:
+    virtual ~ComponentDigests() = default;
+    // The SHA-256 (64 lower-case hex characters) of the genuine component file `name`
+    // ("wireguard.exe", "sing-box.exe"); empty when there is none, so no such file is trusted.
+    virtual std::string expected(std::string_view name) = 0;
+};
+
 // Everything the host core needs, gathered so a test can hand in fakes.
 struct Platform {
     ServiceManager& services;
@@ -190,6 +215,7 @@ struct Platform {
     FileSystem& files;
     Paths& paths;
     Clock& clock;
+    ComponentDigests& digests;
 };
 
 // The operating system's own implementation (Win32, or the Linux stand-in).

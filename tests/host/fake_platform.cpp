@@ -1,5 +1,7 @@
 #include "fake_platform.h"
 
+#include "app/platform/sha256.h"
+
 #include <algorithm>
 
 namespace kes::test {
@@ -223,6 +225,43 @@ class FakePlatform::Files final : public FileSystem {
         return out;
     }
     void removeDownloadMark(const std::string& p) override { f_.marked.erase(p); }
+    bool readPieces(const std::string& p, std::size_t maxBytes,
+                    const std::function<void(std::string_view)>& piece) override {
+        const std::string* content = regular(p, maxBytes);
+        if (!content)
+            return false;
+        piece(*content);
+        return !f_.unreadable.count(p);
+    }
+    bool copyToNewFile(const std::string& from, const std::string& to, std::size_t maxBytes,
+                       const std::function<void(std::string_view)>& piece) override {
+        const std::string* content = regular(from, maxBytes);
+        if (!content || f_.files.count(to) || f_.dirs.count(to) || !f_.dirs.count(parentOf(to)) || f_.blocked(to) ||
+            f_.blocked(parentOf(to)))
+            return false;
+        piece(*content);
+        if (f_.unreadable.count(from))
+            return false;
+        f_.files[to] = *content;
+        return true;
+    }
+    bool replaceFile(const std::string& from, const std::string& to) override {
+        auto it = f_.files.find(from);
+        if (it == f_.files.end() || f_.dirs.count(to) || f_.blocked(to))
+            return false;
+        f_.files[to] = it->second;
+        f_.files.erase(from);
+        return true;
+    }
+
+  private:
+    // The content of a regular file (not a link) of at most `maxBytes`.
+    const std::string* regular(const std::string& p, std::size_t maxBytes) const {
+        auto it = f_.files.find(p);
+        if (it == f_.files.end() || f_.links.count(p) || it->second.size() > maxBytes)
+            return nullptr;
+        return &it->second;
+    }
 
   private:
     FakePlatform& f_;
@@ -235,6 +274,18 @@ class FakePlatform::Places final : public Paths {
     std::optional<std::string> userDataBase() override { return f_.userDataBase; }
     std::string sharedDataDirectory() override { return f_.sharedDir; }
     std::string systemDirectory() override { return f_.systemDir; }
+
+  private:
+    FakePlatform& f_;
+};
+
+class FakePlatform::Digests final : public ComponentDigests {
+  public:
+    explicit Digests(FakePlatform& f) : f_(f) {}
+    std::string expected(std::string_view name) override {
+        auto it = f_.expectedDigests.find(std::string(name));
+        return it == f_.expectedDigests.end() ? std::string() : it->second;
+    }
 
   private:
     FakePlatform& f_;
@@ -256,8 +307,10 @@ FakePlatform::FakePlatform()
     : services_(std::make_unique<Services>(*this)), processes_(std::make_unique<Procs>(*this)),
       elevation_(std::make_unique<Elev>(*this)), registry_(std::make_unique<Reg>(*this)),
       files_(std::make_unique<Files>(*this)), paths_(std::make_unique<Places>(*this)),
-      clock_(std::make_unique<Time>(*this)), platform_{*services_, *processes_, *elevation_, *registry_,
-                                                       *files_,    *paths_,     *clock_} {
+      clock_(std::make_unique<Time>(*this)), digests_(std::make_unique<Digests>(*this)),
+      platform_{*services_, *processes_, *elevation_, *registry_, *files_, *paths_, *clock_, *digests_} {
+    for (const char* name : {"wireguard.exe", "sing-box.exe"})
+        expectedDigests[name] = platform::Sha256::of(genuine(name));
     for (const std::string& d :
          {path({"app"}), path({"user"}), path({"user", "local"}), path({"programdata"}), systemDir})
         dirs.insert(d);

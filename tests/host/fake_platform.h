@@ -46,8 +46,15 @@ class FakePlatform {
     std::set<std::string> privateDirs;  // made by createPrivateDirectory
     void addFile(const std::string& p, const std::string& content = "x");
     void addDir(const std::string& p);
-    void installWireGuard() { addFile(inComponents("wireguard.exe")); }
-    void installSingbox() { addFile(inComponents("sing-box.exe")); }
+    std::set<std::string> unreadable;   // files whose reading fails half way
+    // ---- the components: the genuine build of each is this content, and `expectedDigests`
+    // (file name to SHA-256) starts with their digests
+    static std::string genuine(const std::string& name) { return "genuine " + name; }
+    std::map<std::string, std::string> expectedDigests;
+    void installWireGuard() { addFile(inComponents("wireguard.exe"), genuine("wireguard.exe")); }
+    void installSingbox() { addFile(inComponents("sing-box.exe"), genuine("sing-box.exe")); }
+    // Where the host keeps the copies it starts.
+    std::string protectedCopy(const std::string& name) const { return sharedDir + host::kPathSeparator + name; }
 
     // ---- registry: key -> values
     std::map<std::string, std::map<std::string, host::RegValue>> registry;
@@ -118,6 +125,7 @@ class FakePlatform {
     class Files;
     class Places;
     class Time;
+    class Digests;
     friend class Services;
     friend class Procs;
     friend class Elev;
@@ -125,6 +133,7 @@ class FakePlatform {
     friend class Files;
     friend class Places;
     friend class Time;
+    friend class Digests;
 
     std::uint32_t runFakeProgram(const Run& run, bool& hangs);
     bool isFileThere(const std::string& p) const;
@@ -138,6 +147,7 @@ class FakePlatform {
     std::unique_ptr<host::FileSystem> files_;
     std::unique_ptr<host::Paths> paths_;
     std::unique_ptr<host::Clock> clock_;
+    std::unique_ptr<host::ComponentDigests> digests_;
     host::Platform platform_;
 };
 

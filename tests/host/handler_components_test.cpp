@@ -66,51 +66,51 @@ TEST_F(Components, AProgramPathWithoutAFolderGivesTheCurrentFolder) {
     }
 }
 
+// Which file of that name counts, and that the host always starts its own copy of it.
 TEST_F(Components, LookupOrder) {
     const std::string besideExe = path({"app", "sing-box.exe"});
+    const std::string genuine = FakePlatform::genuine("sing-box.exe");
     struct Case {
         const char* name;
-        bool inComponents;
+        std::optional<std::string> inComponents; // content of the file in the component folder
         bool componentIsDir;
-        bool besideProgram;
+        std::optional<std::string> besideProgram;
         bool ready;
     };
     const std::vector<Case> cases = {
-        {"none", false, false, false, false},
-        {"component_folder", true, false, false, true},
-        {"beside_program", false, false, true, true},
-        {"both", true, false, true, true},
-        {"a_folder_of_that_name_is_passed_over", false, true, true, true},
-        {"only_a_folder", false, true, false, false},
+        {"none", {}, false, {}, false},
+        {"component_folder", genuine, false, {}, true},
+        {"beside_program", {}, false, genuine, true},
+        {"both", genuine, false, genuine, true},
+        {"a_folder_of_that_name_is_passed_over", {}, true, genuine, true},
+        {"only_a_folder", {}, true, {}, false},
+        {"another_program_is_passed_over", "planted", false, genuine, true},
+        {"only_other_programs", "planted", false, "planted too", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakePlatform f;
         ChannelHarness ch(f.platform());
         if (c.inComponents)
-            f.installSingbox();
+            f.addFile(f.inComponents("sing-box.exe"), *c.inComponents);
         if (c.componentIsDir)
             f.addDir(f.inComponents("sing-box.exe"));
         if (c.besideProgram)
-            f.addFile(besideExe);
+            f.addFile(besideExe, *c.besideProgram);
         expectSuccess(ch.call("singboxReady"), Value(c.ready));
         expectSuccess(ch.call("kernelReady"), Value(false));
-        if (c.ready) {
-            ch.call("connectProxy", conf("{}"));
-            std::string used = c.inComponents ? f.inComponents("sing-box.exe") : besideExe;
-            ASSERT_FALSE(f.processes.empty());
-            EXPECT_EQ(f.processes.rbegin()->second.program, used);
-            EXPECT_TRUE(f.isAlive(f.processes.rbegin()->first));
+        Answer started = ch.call("connectProxy", conf("{}"));
+        if (!c.ready) {
+            expectError(started, "no_fallback_kernel", "备用隧道内核未就绪");
+            EXPECT_TRUE(f.processes.empty());
+            EXPECT_FALSE(f.files.count(f.protectedCopy("sing-box.exe")));
+            continue;
         }
+        ASSERT_FALSE(f.processes.empty());
+        EXPECT_EQ(f.processes.rbegin()->second.program, f.protectedCopy("sing-box.exe"));
+        EXPECT_TRUE(f.isAlive(f.processes.rbegin()->first));
+        EXPECT_EQ(f.files[f.protectedCopy("sing-box.exe")], genuine);
     }
-}
-
-TEST_F(Components, WireGuardInTheComponentFolderWinsOverTheOneBesideTheProgram) {
-    fake.installWireGuard();
-    fake.addFile(path({"app", "wireguard.exe"}));
-    call("connect", conf("[Interface]\n"));
-    ASSERT_FALSE(fake.runs.empty());
-    EXPECT_EQ(fake.runs[0].program, fake.inComponents("wireguard.exe"));
 }
 
 TEST_F(Components, MarksGoFromOurOwnFilesOnly) {

@@ -60,7 +60,7 @@ TEST_F(Connect, WritesTheConfigurationPrivatelyWithCrLfAndInstalls) {
         EXPECT_TRUE(fake.privateFiles.count(sharedConf()));
         EXPECT_TRUE(fake.privateDirs.count(fake.sharedDir));
         ASSERT_EQ(fake.runs.size(), 1u);
-        EXPECT_EQ(fake.runs[0].program, fake.inComponents("wireguard.exe"));
+        EXPECT_EQ(fake.runs[0].program, fake.protectedCopy("wireguard.exe"));
         EXPECT_EQ(fake.runs[0].args, (std::vector<std::string>{"/installtunnelservice", sharedConf()}));
     }
 }
@@ -267,7 +267,9 @@ TEST_F(Connect, UnwritableConfigurationLeavesTheOldServiceAlone) {
     EXPECT_TRUE(fake.serviceInstalled());
 }
 
+// A host that is not elevated may not create files in the shared folder.
 TEST_F(Connect, SharedFolderThatFailsTheWriteTestSendsTheFileToTheComponentFolder) {
+    fake.elevated = false;
     fake.installWireGuard();
     fake.addDir(fake.sharedDir);
     fake.unwritable.insert(fake.sharedDir);

@@ -54,13 +54,21 @@ template <typename F> bool eventually(F done) {
     return true;
 }
 
+// The built fake under its Windows name at `to`, as the library's download leaves it.
+void placeComponent(const std::string& name, const std::string& to) {
+    std::error_code ec;
+    std::filesystem::create_hard_link(std::string(KES_COMPONENTS_DIR) + "/" + name, to, ec);
+    if (ec)
+        std::filesystem::copy_file(std::string(KES_COMPONENTS_DIR) + "/" + name, to);
+}
+
 class StandinFakes : public ::testing::Test {
   protected:
     void SetUp() override {
         std::filesystem::create_directories(env.componentDir());
+        // hard links: the host never takes a component through a symbolic link
         for (const char* name : {"wireguard.exe", "sing-box.exe"})
-            std::filesystem::create_symlink(std::string(KES_COMPONENTS_DIR) + "/" + name,
-                                            env.componentDir() + "/" + name);
+            placeComponent(name, env.componentDir() + "/" + name);
     }
     void TearDown() override {
         ::unsetenv("KES_FAKE_UAC");
@@ -145,7 +153,67 @@ TEST_F(StandinFakes, DeclinedPromptAndMissingKernel) {
     ::unsetenv("KES_FAKE_UAC");
 
     std::filesystem::remove(env.componentDir() + "/wireguard.exe");
+    std::filesystem::remove(env.stateDir() + "/ProgramData/wireguard.exe"); // the host's own copy
     EXPECT_EQ(call("connect", conf(tunnelConf())).code, "no_kernel");
+}
+
+// A program planted under a component's name in the user's folder never runs with the host's
+// rights, however it is put there; the genuine one runs from the host's own copy.
+TEST_F(StandinFakes, OnlyTheHostsCopyOfTheGenuineProgramRuns) {
+    const std::string marker = env.root() + "/ran";
+    const std::string wireguard = env.componentDir() + "/wireguard.exe";
+    const std::string singbox = env.componentDir() + "/sing-box.exe";
+    auto plantScript = [&](const std::string& at) {
+        std::filesystem::remove(at); // a hard link to the build's fake: never written through
+        std::ofstream(at) << "#!/bin/sh\ntouch '" << marker << "'\n";
+        std::filesystem::permissions(at, std::filesystem::perms::owner_all);
+    };
+    auto expectNothingRuns = [&] {
+        EXPECT_EQ(call("kernelReady").value, Value(false));
+        EXPECT_EQ(call("singboxReady").value, Value(false));
+        EXPECT_EQ(call("connect", conf(tunnelConf())).code, "no_kernel");
+        EXPECT_EQ(call("connectProxy", conf(proxyConf(freePort()))).code, "no_fallback_kernel");
+        EXPECT_EQ(call("connectSingbox", conf(proxyConf(freePort()))).code, "no_fallback_kernel");
+        EXPECT_FALSE(std::filesystem::exists(marker));
+        EXPECT_FALSE(service());
+    };
+    {
+        SCOPED_TRACE("scripts");
+        plantScript(wireguard);
+        plantScript(singbox);
+        expectNothingRuns();
+    }
+    {
+        SCOPED_TRACE("links to the genuine build, a pipe");
+        std::filesystem::remove(wireguard);
+        std::filesystem::create_symlink(std::string(KES_COMPONENTS_DIR) + "/wireguard.exe", wireguard);
+        std::filesystem::remove(singbox);
+        ASSERT_EQ(::mkfifo(singbox.c_str(), 0600), 0); // opened, it would hold the host forever
+        expectNothingRuns();
+    }
+    const std::string copies = env.stateDir() + "/ProgramData";
+    EXPECT_FALSE(std::filesystem::exists(copies + "/wireguard.exe"));
+    EXPECT_FALSE(std::filesystem::exists(copies + "/sing-box.exe"));
+
+    // The library's download puts the genuine builds in place.
+    std::filesystem::remove(wireguard);
+    std::filesystem::remove(singbox);
+    placeComponent("wireguard.exe", wireguard);
+    placeComponent("sing-box.exe", singbox);
+    ASSERT_EQ(call("connect", conf(tunnelConf())).value, Value(true));
+    ASSERT_EQ(call("connectProxy", conf(proxyConf(freePort()))).value, Value(true));
+    host::ProcessId proxy = pidIn("singbox-proxy.pid");
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(proxy) + "/exe"), copies + "/sing-box.exe");
+    struct stat st {};
+    ASSERT_EQ(::stat(copies.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // Once the copy is made, replacing the user's file changes nothing that runs.
+    std::filesystem::remove(singbox);
+    plantScript(singbox);
+    ASSERT_EQ(call("connectProxy", conf(proxyConf(freePort()))).value, Value(true));
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(pidIn("singbox-proxy.pid")) + "/exe"),
+              copies + "/sing-box.exe");
+    EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
 TEST_F(StandinFakes, ServiceReportsUpAndDownOverVerifiedTls) {

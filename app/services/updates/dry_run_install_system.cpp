@@ -50,7 +50,7 @@ QCoro::Task<int> DryRunInstallSystem::expandArchive(QString zip, QString dir) {
     int code = -1;
     if (!ended) {
         p.kill();
-        co_await processEnded(p, std::chrono::milliseconds(2000));
+        co_await processEnded(p, kes::time::scaled(timing::kUpdateExpandKillWait));
     } else if (p.error() != QProcess::FailedToStart) {
         code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }

@@ -62,7 +62,7 @@ class RealInstallSystem final : public InstallSystem {
             throw std::runtime_error(p.errorString().toStdString());
         if (!finished) {
             p.kill();
-            co_await processEnded(p, std::chrono::milliseconds(2000));
+            co_await processEnded(p, kes::time::scaled(timing::kUpdateExpandKillWait));
             co_return -1;
         }
         co_return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

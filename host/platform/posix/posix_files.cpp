@@ -1,10 +1,12 @@
 #include "host/platform/posix/posix_files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kes::host::standin {
 
@@ -15,7 +17,7 @@ MakeDir makeDir(const std::string& path, mode_t mode) {
     return errno == EEXIST ? MakeDir::AlreadyExists : MakeDir::Failed;
 }
 
-bool writeAll(int fd, const std::string& data) {
+bool writeAll(int fd, std::string_view data) {
     std::size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -26,6 +28,38 @@ bool writeAll(int fd, const std::string& data) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+constexpr std::size_t kPieceSize = 1u << 20;
+
+// A regular file opened for reading, never through a link; the open does not wait on a pipe.
+int openRegular(const std::string& path, std::size_t maxBytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads `fd` to its end in pieces; false on a read error or past `maxBytes` (a file that grew).
+bool eachPiece(int fd, std::size_t maxBytes, const std::function<bool(std::string_view)>& piece) {
+    std::vector<char> buf(kPieceSize);
+    std::size_t total = 0;
+    for (;;) {
+        ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        total += static_cast<std::size_t>(n);
+        if (total > maxBytes || !piece(std::string_view(buf.data(), static_cast<std::size_t>(n))))
+            return false;
+    }
 }
 } // namespace
 
@@ -116,6 +150,45 @@ std::optional<std::vector<DirEntry>> PosixFiles::list(const std::string& directo
     }
     ::closedir(d);
     return out;
+}
+
+bool PosixFiles::readPieces(const std::string& path, std::size_t maxBytes,
+                            const std::function<void(std::string_view)>& piece) {
+    int fd = openRegular(path, maxBytes);
+    if (fd < 0)
+        return false;
+    bool ok = eachPiece(fd, maxBytes, [&](std::string_view data) {
+        piece(data);
+        return true;
+    });
+    ::close(fd);
+    return ok;
+}
+
+bool PosixFiles::copyToNewFile(const std::string& from, const std::string& to, std::size_t maxBytes,
+                               const std::function<void(std::string_view)>& piece) {
+    int in = openRegular(from, maxBytes);
+    if (in < 0)
+        return false;
+    // Owner only, and runnable: it is a program the host starts.
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = eachPiece(in, maxBytes, [&](std::string_view data) {
+        piece(data);
+        return writeAll(out, data);
+    });
+    ::close(in);
+    ok = (::close(out) == 0) && ok;
+    if (!ok)
+        ::unlink(to.c_str());
+    return ok;
+}
+
+bool PosixFiles::replaceFile(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 void PosixFiles::removeDownloadMark(const std::string&) {}

@@ -1,5 +1,6 @@
 // The Linux stand-in assembled into the one Platform of the process.
 #include "common/time_scale.h"
+#include "host/platform/built_digests.h"
 #include "host/platform/posix/posix_elevation.h"
 #include "host/platform/posix/posix_files.h"
 #include "host/platform/posix/posix_paths.h"
@@ -26,7 +27,8 @@ Platform& systemPlatform() {
     static standin::PosixFiles files;
     static standin::PosixPaths paths;
     static ScaledClock clock;
-    static Platform platform{services, processes, elevation, registry, files, paths, clock};
+    static BuiltDigests digests;
+    static Platform platform{services, processes, elevation, registry, files, paths, clock, digests};
     return platform;
 }
 

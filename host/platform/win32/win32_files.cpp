@@ -4,6 +4,8 @@
 #include "host/platform/win32/win32_security.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 #include <windows.h>
 
 namespace kes::host::win32 {
@@ -11,7 +13,7 @@ namespace kes::host::win32 {
 namespace {
 constexpr const wchar_t* kZoneStream = L":Zone.Identifier";
 
-bool writeAll(HANDLE h, const std::string& data) {
+bool writeAll(HANDLE h, std::string_view data) {
     std::size_t done = 0;
     while (done < data.size()) {
         DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
@@ -21,6 +23,41 @@ bool writeAll(HANDLE h, const std::string& data) {
         done += written;
     }
     return true;
+}
+constexpr DWORD kPieceSize = 1u << 20;
+
+// A regular file opened for reading; a link or junction is opened as itself and refused, and so
+// is a folder or anything that is not a file on a disk. Nobody may write to it while it is open.
+HANDLE openRegular(const std::string& path, std::size_t maxBytes) {
+    HANDLE h = CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return h;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool regular = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+                   !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    const std::uint64_t size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (!regular || size > maxBytes) {
+        CloseHandle(h);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// Reads `h` to its end in pieces; false on a read error or past `maxBytes`.
+bool eachPiece(HANDLE h, std::size_t maxBytes, const std::function<bool(std::string_view)>& piece) {
+    std::vector<char> buf(kPieceSize);
+    std::size_t total = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(h, buf.data(), kPieceSize, &got, nullptr))
+            return false;
+        if (got == 0)
+            return true;
+        total += got;
+        if (total > maxBytes || !piece(std::string_view(buf.data(), got)))
+            return false;
+    }
 }
 } // namespace
 
@@ -124,6 +161,46 @@ std::optional<std::vector<DirEntry>> Win32Files::list(const std::string& directo
     } while (FindNextFileW(find, &fd));
     FindClose(find);
     return out;
+}
+
+bool Win32Files::readPieces(const std::string& path, std::size_t maxBytes,
+                            const std::function<void(std::string_view)>& piece) {
+    HANDLE h = openRegular(path, maxBytes);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = eachPiece(h, maxBytes, [&](std::string_view data) {
+        piece(data);
+        return true;
+    });
+    CloseHandle(h);
+    return ok;
+}
+
+bool Win32Files::copyToNewFile(const std::string& from, const std::string& to, std::size_t maxBytes,
+                               const std::function<void(std::string_view)>& piece) {
+    HANDLE in = openRegular(from, maxBytes);
+    if (in == INVALID_HANDLE_VALUE)
+        return false;
+    // No descriptor of its own: the new file inherits the protected folder's.
+    std::wstring wto = toWide(to);
+    HANDLE out = CreateFileW(wto.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        CloseHandle(in);
+        return false;
+    }
+    bool ok = eachPiece(in, maxBytes, [&](std::string_view data) {
+        piece(data);
+        return writeAll(out, data);
+    });
+    CloseHandle(in);
+    ok = CloseHandle(out) && ok;
+    if (!ok)
+        DeleteFileW(wto.c_str());
+    return ok;
+}
+
+bool Win32Files::replaceFile(const std::string& from, const std::string& to) {
+    return MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 void Win32Files::removeDownloadMark(const std::string& path) {

@@ -13,6 +13,11 @@ class Win32Files final : public FileSystem {
     std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) override;
     bool removeFile(const std::string& path) override;
     std::optional<std::vector<DirEntry>> list(const std::string& directory) override;
+    bool readPieces(const std::string& path, std::size_t maxBytes,
+                    const std::function<void(std::string_view)>& piece) override;
+    bool copyToNewFile(const std::string& from, const std::string& to, std::size_t maxBytes,
+                       const std::function<void(std::string_view)>& piece) override;
+    bool replaceFile(const std::string& from, const std::string& to) override;
     void removeDownloadMark(const std::string& path) override;
 };
 

@@ -1,5 +1,6 @@
 // The Win32 layer assembled into the one Platform of the process.
 #include "common/time_scale.h"
+#include "host/platform/built_digests.h"
 #include "host/platform/win32/win32_elevation.h"
 #include "host/platform/win32/win32_files.h"
 #include "host/platform/win32/win32_paths.h"
@@ -29,7 +30,8 @@ Platform& systemPlatform() {
     static win32::Win32Files files;
     static win32::Win32Paths paths;
     static ScaledClock clock;
-    static Platform platform{services, processes, elevation, registry, files, paths, clock};
+    static BuiltDigests digests;
+    static Platform platform{services, processes, elevation, registry, files, paths, clock, digests};
     return platform;
 }
 
