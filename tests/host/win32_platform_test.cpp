@@ -3,6 +3,7 @@
 // control), the case is skipped with the reason.
 #include "channel_harness.h"
 
+#include "app/platform/sha256.h"
 #include "host/core/component_directory.h"
 #include "host/core/elevated_run.h"
 #include "host/core/system_proxy.h"
@@ -334,7 +335,7 @@ TEST(Win32Files, MarksGoFromTheProgramAndItsDataFolderOnly) {
         std::ofstream(fs::u8path(f + ":Zone.Identifier")) << "ZoneId=3";
     MovedProgram paths(dir / "app\\kestrel.exe");
     Platform& s = sys();
-    Platform moved{s.services, s.processes, s.elevation, s.registry, s.files, paths, s.clock};
+    Platform moved{s.services, s.processes, s.elevation, s.registry, s.files, paths, s.clock, s.digests};
     stripZoneMarks(moved);
     for (const auto& f : ours)
         EXPECT_FALSE(exists(f + ":Zone.Identifier")) << f;
@@ -521,6 +522,53 @@ TEST(Win32Paths, ProgramAndSystemFolders) {
     EXPECT_EQ(sys().paths.sharedDataDirectory(), "C:\\ProgramData\\Kestrel");
 }
 
+TEST(Win32Files, CopiesAreReadAndWrittenWhole) {
+    TempDir dir;
+    const std::string from = dir / "from.bin";
+    std::string content(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7);
+    std::ofstream(fs::u8path(from), std::ios::binary) << content;
+    std::string seen;
+    auto collect = [&](std::string_view piece) { seen.append(piece); };
+
+    ASSERT_TRUE(sys().files.readPieces(from, content.size(), collect));
+    EXPECT_EQ(seen, content);
+    seen.clear();
+    EXPECT_FALSE(sys().files.readPieces(from, content.size() - 1, collect)); // too big
+    EXPECT_FALSE(sys().files.readPieces(dir.path(), 1 << 20, collect));      // a folder
+    EXPECT_FALSE(sys().files.readPieces(dir / "none", 1 << 20, collect));
+
+    ASSERT_TRUE(sys().files.copyToNewFile(from, dir / "to.bin", content.size(), collect));
+    EXPECT_EQ(seen, content);
+    EXPECT_EQ(slurp(dir / "to.bin"), content);
+    // the target must be new, and a failed copy leaves none behind
+    EXPECT_FALSE(sys().files.copyToNewFile(from, dir / "to.bin", content.size(), collect));
+    EXPECT_EQ(slurp(dir / "to.bin"), content);
+    EXPECT_FALSE(sys().files.copyToNewFile(from, dir / "small.bin", 10, collect));
+    EXPECT_FALSE(exists(dir / "small.bin"));
+
+    std::ofstream(fs::u8path(dir / "old.bin")) << "old";
+    ASSERT_TRUE(sys().files.replaceFile(dir / "to.bin", dir / "old.bin"));
+    EXPECT_EQ(slurp(dir / "old.bin"), content);
+    EXPECT_FALSE(exists(dir / "to.bin"));
+}
+
+TEST(Win32Files, ALinkIsNotReadThrough) {
+    TempDir dir;
+    std::ofstream(fs::u8path(dir / "real.bin")) << "genuine";
+    if (!CreateSymbolicLinkW(toWide(dir / "link.bin").c_str(), toWide(dir / "real.bin").c_str(),
+                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        GTEST_SKIP() << "no symbolic links here (error " << GetLastError() << ")";
+    DWORD a = GetFileAttributesW(toWide(dir / "link.bin").c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "wine shows this link as the file it points to; only real Windows shows the reparse point";
+    auto ignore = [](std::string_view) {};
+    EXPECT_FALSE(sys().files.readPieces(dir / "link.bin", 1 << 20, ignore));
+    EXPECT_FALSE(sys().files.copyToNewFile(dir / "link.bin", dir / "copy.bin", 1 << 20, ignore));
+    EXPECT_FALSE(exists(dir / "copy.bin"));
+}
+
 // ---- the handler on the Win32 layer ----------------------------------------------------
 class Win32Handler : public ::testing::Test {
   protected:
@@ -528,10 +576,19 @@ class Win32Handler : public ::testing::Test {
         GetEnvironmentVariableW(L"LOCALAPPDATA", saved_, MAX_PATH);
         SetEnvironmentVariableW(L"LOCALAPPDATA", toWide(local.path()).c_str());
         CreateDirectoryW(toWide(local / "Kestrel").c_str(), nullptr);
+        for (const char* name : {"\\wireguard.exe", "\\sing-box.exe"}) // the host's copies of earlier runs
+            DeleteFileW(toWide(sys().paths.sharedDataDirectory() + name).c_str());
+        // The child program is the genuine build of both components here (the test build's
+        // override of the expected digests, read through the C runtime's environment).
+        const std::string digest = platform::Sha256::of(slurp(childExe()));
+        _putenv_s("KES_WIREGUARD_SHA256", digest.c_str());
+        _putenv_s("KES_SINGBOX_SHA256", digest.c_str());
     }
     void TearDown() override {
         channel.call("disconnect");
         SetEnvironmentVariableW(L"LOCALAPPDATA", saved_[0] ? saved_ : nullptr);
+        _putenv_s("KES_WIREGUARD_SHA256", "");
+        _putenv_s("KES_SINGBOX_SHA256", "");
     }
     void install(const std::string& as) {
         ASSERT_TRUE(CopyFileW(toWide(childExe()).c_str(), toWide(local / ("Kestrel\\" + as)).c_str(), FALSE));
@@ -566,6 +623,23 @@ TEST_F(Win32Handler, ProxyProcessesComeAndGo) {
     EXPECT_FALSE(sys().processes.alive(proxy));
     EXPECT_TRUE(eventually([&] { return !sys().processes.alive(elevated); })); // by taskkill.exe
     EXPECT_EQ(channel.call("status").value, Value("disconnected"));
+}
+
+// Another program under the component's name is never started; the genuine one is started from
+// the host's copy in the protected folder.
+TEST_F(Win32Handler, OnlyTheHostsCopyOfTheGenuineProgramIsStarted) {
+    const std::string copy = sys().paths.sharedDataDirectory() + "\\sing-box.exe";
+    std::ofstream(fs::u8path(local / "Kestrel\\sing-box.exe"), std::ios::binary) << slurp(childExe()) << "planted";
+    EXPECT_EQ(channel.call("singboxReady").value, Value(false));
+    EXPECT_EQ(channel.call("connectProxy", mapOf({{"conf", "{}"}})).code, "no_fallback_kernel");
+    EXPECT_FALSE(exists(local / "Kestrel\\singbox-proxy.pid"));
+    EXPECT_FALSE(exists(copy));
+
+    install("sing-box.exe");
+    EXPECT_EQ(channel.call("connectProxy", mapOf({{"conf", "{}"}})).value, Value(true));
+    EXPECT_EQ(sys().processes.imageName(pidIn("singbox-proxy.pid")), std::optional<std::string>("sing-box.exe"));
+    EXPECT_EQ(slurp(copy), slurp(childExe()));
+    EXPECT_FALSE(exists(copy + ".new"));
 }
 
 TEST_F(Win32Handler, AReusedIdNamesAnotherProgram) {
