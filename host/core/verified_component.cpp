@@ -21,7 +21,8 @@ std::optional<std::string> protectedFolder(Platform& p) {
 
 // Copies `from` to `target` through a new file beside it, which takes `target`'s place only
 // when the bytes copied are the expected build.
-bool copyGenuine(Platform& p, const std::string& from, const std::string& target, const std::string& expected) {
+bool copyGenuine(Platform& p, const std::string& from, const std::string& target,
+                 const std::string& expected) {
     const std::string fresh = target + std::string(kNewCopySuffix);
     p.files.removeFile(fresh); // left by a copy that was cut short
     bool genuine = false;
@@ -42,7 +43,8 @@ bool copyGenuine(Platform& p, const std::string& from, const std::string& target
 std::optional<std::string> fileDigest(Platform& p, const std::string& path) {
     try {
         platform::Sha256 digest;
-        if (!p.files.readPieces(path, kComponentMaxBytes, [&](std::string_view piece) { digest.update(piece); }))
+        if (!p.files.readPieces(path, kComponentMaxBytes,
+                                [&](std::string_view piece) { digest.update(piece); }))
             return std::nullopt;
         return digest.final();
     } catch (const std::exception&) {
@@ -50,7 +52,8 @@ std::optional<std::string> fileDigest(Platform& p, const std::string& path) {
     }
 }
 
-std::string verifiedComponent(Platform& p, std::string_view name, const std::vector<std::string>& candidates) {
+std::string verifiedComponent(Platform& p, std::string_view name,
+                              const std::vector<std::string>& candidates) {
     const std::string expected = p.digests.expected(name);
     if (expected.empty())
         return {};

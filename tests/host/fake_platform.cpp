@@ -236,8 +236,8 @@ class FakePlatform::Files final : public FileSystem {
     bool copyToNewFile(const std::string& from, const std::string& to, std::size_t maxBytes,
                        const std::function<void(std::string_view)>& piece) override {
         const std::string* content = regular(from, maxBytes);
-        if (!content || f_.files.count(to) || f_.dirs.count(to) || !f_.dirs.count(parentOf(to)) || f_.blocked(to) ||
-            f_.blocked(parentOf(to)))
+        if (!content || f_.files.count(to) || f_.dirs.count(to) || !f_.dirs.count(parentOf(to)) ||
+            f_.blocked(to) || f_.blocked(parentOf(to)))
             return false;
         piece(*content);
         if (f_.unreadable.count(from))
@@ -307,8 +307,9 @@ FakePlatform::FakePlatform()
     : services_(std::make_unique<Services>(*this)), processes_(std::make_unique<Procs>(*this)),
       elevation_(std::make_unique<Elev>(*this)), registry_(std::make_unique<Reg>(*this)),
       files_(std::make_unique<Files>(*this)), paths_(std::make_unique<Places>(*this)),
-      clock_(std::make_unique<Time>(*this)), digests_(std::make_unique<Digests>(*this)),
-      platform_{*services_, *processes_, *elevation_, *registry_, *files_, *paths_, *clock_, *digests_} {
+      clock_(std::make_unique<Time>(*this)),
+      digests_(std::make_unique<Digests>(*this)), platform_{*services_, *processes_, *elevation_, *registry_,
+                                                            *files_,    *paths_,     *clock_,     *digests_} {
     for (const char* name : {"wireguard.exe", "sing-box.exe"})
         expectedDigests[name] = platform::Sha256::of(genuine(name));
     for (const std::string& d :

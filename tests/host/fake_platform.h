@@ -46,7 +46,7 @@ class FakePlatform {
     std::set<std::string> privateDirs;  // made by createPrivateDirectory
     void addFile(const std::string& p, const std::string& content = "x");
     void addDir(const std::string& p);
-    std::set<std::string> unreadable;   // files whose reading fails half way
+    std::set<std::string> unreadable; // files whose reading fails half way
     // ---- the components: the genuine build of each is this content, and `expectedDigests`
     // (file name to SHA-256) starts with their digests
     static std::string genuine(const std::string& name) { return "genuine " + name; }
@@ -54,7 +54,9 @@ class FakePlatform {
     void installWireGuard() { addFile(inComponents("wireguard.exe"), genuine("wireguard.exe")); }
     void installSingbox() { addFile(inComponents("sing-box.exe"), genuine("sing-box.exe")); }
     // Where the host keeps the copies it starts.
-    std::string protectedCopy(const std::string& name) const { return sharedDir + host::kPathSeparator + name; }
+    std::string protectedCopy(const std::string& name) const {
+        return sharedDir + host::kPathSeparator + name;
+    }
 
     // ---- registry: key -> values
     std::map<std::string, std::map<std::string, host::RegValue>> registry;

@@ -133,14 +133,12 @@ TEST_F(Verified, NothingIsTakenWhereTheCopyCannotBeTrusted) {
                  ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
          }},
         {"user_file_is_a_link", [](FakePlatform& f) { f.links.insert(f.inComponents("wireguard.exe")); }},
-        {"reading_fails_half_way", [](FakePlatform& f) { f.unreadable.insert(f.inComponents("wireguard.exe")); }},
+        {"reading_fails_half_way",
+         [](FakePlatform& f) { f.unreadable.insert(f.inComponents("wireguard.exe")); }},
         {"copy_cannot_take_its_place",
          [](FakePlatform& f) { f.unwritable.insert(f.protectedCopy("wireguard.exe")); }},
         // someone made a file of that name first: an elevated host checks nothing in place
-        {"protected_folder_blocked",
-         [](FakePlatform& f) {
-             f.addFile(f.sharedDir, "not a folder");
-         }},
+        {"protected_folder_blocked", [](FakePlatform& f) { f.addFile(f.sharedDir, "not a folder"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -203,7 +203,8 @@ TEST_F(StandinFakes, OnlyTheHostsCopyOfTheGenuineProgramRuns) {
     ASSERT_EQ(call("connect", conf(tunnelConf())).value, Value(true));
     ASSERT_EQ(call("connectProxy", conf(proxyConf(freePort()))).value, Value(true));
     host::ProcessId proxy = pidIn("singbox-proxy.pid");
-    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(proxy) + "/exe"), copies + "/sing-box.exe");
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(proxy) + "/exe"),
+              copies + "/sing-box.exe");
     struct stat st {};
     ASSERT_EQ(::stat(copies.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);

@@ -562,7 +562,8 @@ TEST(Win32Files, ALinkIsNotReadThrough) {
         GTEST_SKIP() << "no symbolic links here (error " << GetLastError() << ")";
     DWORD a = GetFileAttributesW(toWide(dir / "link.bin").c_str());
     if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_REPARSE_POINT))
-        GTEST_SKIP() << "wine shows this link as the file it points to; only real Windows shows the reparse point";
+        GTEST_SKIP()
+            << "wine shows this link as the file it points to; only real Windows shows the reparse point";
     auto ignore = [](std::string_view) {};
     EXPECT_FALSE(sys().files.readPieces(dir / "link.bin", 1 << 20, ignore));
     EXPECT_FALSE(sys().files.copyToNewFile(dir / "link.bin", dir / "copy.bin", 1 << 20, ignore));
@@ -629,7 +630,8 @@ TEST_F(Win32Handler, ProxyProcessesComeAndGo) {
 // the host's copy in the protected folder.
 TEST_F(Win32Handler, OnlyTheHostsCopyOfTheGenuineProgramIsStarted) {
     const std::string copy = sys().paths.sharedDataDirectory() + "\\sing-box.exe";
-    std::ofstream(fs::u8path(local / "Kestrel\\sing-box.exe"), std::ios::binary) << slurp(childExe()) << "planted";
+    std::ofstream(fs::u8path(local / "Kestrel\\sing-box.exe"), std::ios::binary)
+        << slurp(childExe()) << "planted";
     EXPECT_EQ(channel.call("singboxReady").value, Value(false));
     EXPECT_EQ(channel.call("connectProxy", mapOf({{"conf", "{}"}})).code, "no_fallback_kernel");
     EXPECT_FALSE(exists(local / "Kestrel\\singbox-proxy.pid"));
@@ -637,7 +639,8 @@ TEST_F(Win32Handler, OnlyTheHostsCopyOfTheGenuineProgramIsStarted) {
 
     install("sing-box.exe");
     EXPECT_EQ(channel.call("connectProxy", mapOf({{"conf", "{}"}})).value, Value(true));
-    EXPECT_EQ(sys().processes.imageName(pidIn("singbox-proxy.pid")), std::optional<std::string>("sing-box.exe"));
+    EXPECT_EQ(sys().processes.imageName(pidIn("singbox-proxy.pid")),
+              std::optional<std::string>("sing-box.exe"));
     EXPECT_EQ(slurp(copy), slurp(childExe()));
     EXPECT_FALSE(exists(copy + ".new"));
 }

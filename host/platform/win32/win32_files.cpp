@@ -183,7 +183,8 @@ bool Win32Files::copyToNewFile(const std::string& from, const std::string& to, s
         return false;
     // No descriptor of its own: the new file inherits the protected folder's.
     std::wstring wto = toWide(to);
-    HANDLE out = CreateFileW(wto.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out =
+        CreateFileW(wto.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
         CloseHandle(in);
         return false;
@@ -200,7 +201,8 @@ bool Win32Files::copyToNewFile(const std::string& from, const std::string& to, s
 }
 
 bool Win32Files::replaceFile(const std::string& from, const std::string& to) {
-    return MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return MoveFileExW(toWide(from).c_str(), toWide(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 void Win32Files::removeDownloadMark(const std::string& path) {
