@@ -13,15 +13,18 @@ namespace {
 
 const std::string kTunnelConf = "[Interface]\nPrivateKey = k\n[Peer]\nPublicKey = p\n";
 
+// A copy of the host's that never took its place.
+bool halfMadeCopies(const FakePlatform& f) {
+    for (const auto& [file, content] : f.files)
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".new") == 0)
+            return true;
+    return false;
+}
+
 class Verified : public HandlerTest {
   protected:
     std::string copyOf(const std::string& name) { return fake.protectedCopy(name); }
-    bool leftovers() const {
-        for (const auto& [file, content] : fake.files)
-            if (file.size() > 4 && file.compare(file.size() - 4, 4, ".new") == 0)
-                return true;
-        return false;
-    }
+    bool leftovers() const { return halfMadeCopies(fake); }
     // Every program the host started, elevated or not.
     std::vector<std::string> started() const {
         std::vector<std::string> out;
@@ -149,8 +152,7 @@ TEST_F(Verified, NothingIsTakenWhereTheCopyCannotBeTrusted) {
         expectSuccess(ch.call("kernelReady"), Value(false));
         expectError(ch.call("connect", conf(kTunnelConf)), "no_kernel", "隧道内核未就绪");
         EXPECT_TRUE(f.runs.empty());
-        for (const auto& [file, content] : f.files)
-            EXPECT_FALSE(file.size() > 4 && file.compare(file.size() - 4, 4, ".new") == 0) << file;
+        EXPECT_FALSE(halfMadeCopies(f));
     }
 }
 
