@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 
 namespace {
 struct Run {
@@ -129,8 +130,12 @@ class ToolCliTest : public QObject {
         QTemporaryDir home;
         const QString components = home.filePath(QStringLiteral("data/Kestrel"));
         QVERIFY(QDir().mkpath(components));
-        QVERIFY(QFile::link(QStringLiteral(KES_COMPONENTS_DIR "/sing-box.exe"),
-                            components + QStringLiteral("/sing-box.exe")));
+        // A hard link (or a copy): the host takes no component through a symbolic link.
+        std::error_code linkError;
+        const std::string built = KES_COMPONENTS_DIR "/sing-box.exe";
+        const std::string placed = (components + QStringLiteral("/sing-box.exe")).toStdString();
+        std::filesystem::create_hard_link(built, placed, linkError);
+        QVERIFY(!linkError || std::filesystem::copy_file(built, placed));
         const QString confFile = home.filePath(QStringLiteral("proxy.json"));
         QFile f(confFile);
         QVERIFY(f.open(QIODevice::WriteOnly));
