@@ -220,7 +220,9 @@ def check_components(s):
     ok(s)
     folder = s.var("XDG_DATA_HOME") + "/Kestrel"
     for name in ("wireguard.exe", "sing-box.exe"):
-        assert os.path.isfile(os.path.join(folder, name)), name
+        # copies, not links: the host takes no component through a symbolic link
+        path = os.path.join(folder, name)
+        assert os.path.isfile(path) and not os.path.islink(path), name
 
 
 def check_kernel_dir(s):
@@ -293,7 +295,7 @@ CHECKS = [
     (KESCTL + " ping", check_ping),
     (KESCTL + " ping --exclude hk-1", check_ping_excluding),
     (KESCTL + " config lo-1 $T", check_config),
-    ("mkdir -p $XDG_DATA_HOME/Kestrel && ln -s $PWD/build/dev/components/{wireguard,sing-box}.exe "
+    ("mkdir -p $XDG_DATA_HOME/Kestrel && cp build/dev/components/{wireguard,sing-box}.exe "
      "$XDG_DATA_HOME/Kestrel/", check_components),
     (KES_HOST + " kernelDir", check_kernel_dir),
     (KES_HOST + " connect $T/lo-1.conf", host_answer(True)),
