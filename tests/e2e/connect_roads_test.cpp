@@ -82,7 +82,7 @@ class ConnectRoadsTest : public QObject {
     }
 
     // A program planted under the component's name in the user-writable folder never runs: the
-    // connect downloads the real one first, and connects.
+    // connect downloads the real one first, and connects with the host's own copy of it.
     void plantedComponentIsReplacedBeforeItRuns() {
         RoadRig rig(this, {false});
         ROAD_READY(rig);
@@ -102,6 +102,8 @@ class ConnectRoadsTest : public QObject {
         QCOMPARE(sha256Of(planted), sha256Of(QStringLiteral(KES_COMPONENTS_DIR "/wireguard.exe")));
         QVERIFY(!QFile::exists(marker));
         QCOMPARE(rig.exitSeenDirectly(), QStringLiteral("203.0.113.11"));
+        QCOMPARE(sha256Of(rig.protectedDir() + "/wireguard.exe"),
+                 sha256Of(QStringLiteral(KES_COMPONENTS_DIR "/wireguard.exe")));
     }
 
     void componentThatFailsVerification() {

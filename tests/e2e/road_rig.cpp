@@ -179,6 +179,10 @@ QString RoadRig::componentDir() const {
     return root_.filePath("data") + "/Kestrel";
 }
 
+QString RoadRig::protectedDir() const {
+    return root_.filePath("state") + "/Kestrel/ProgramData";
+}
+
 QString RoadRig::hostStatus() {
     return QCoro::waitFor(Vpn::status());
 }

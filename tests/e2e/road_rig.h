@@ -69,6 +69,8 @@ class RoadRig {
     bool killTunnelDaemon();
 
     QString componentDir() const;
+    // Where the host keeps the copies of the components it starts.
+    QString protectedDir() const;
     QString exitSeenDirectly();    // what the service echo says to a direct caller
     QStringList connectRequests(); // node ids of the connect requests, in order
     int localProxyPort() const { return proxyPort_; }
