@@ -641,6 +641,8 @@ TEST_F(Win32Handler, OnlyTheHostsCopyOfTheGenuineProgramIsStarted) {
     EXPECT_EQ(channel.call("connectProxy", mapOf({{"conf", "{}"}})).value, Value(true));
     EXPECT_EQ(sys().processes.imageName(pidIn("singbox-proxy.pid")),
               std::optional<std::string>("sing-box.exe"));
+    if (!sys().elevation.processElevated())
+        GTEST_SKIP() << "not elevated: the protected folder is not ours, the genuine file ran where it is";
     EXPECT_EQ(slurp(copy), slurp(childExe()));
     EXPECT_FALSE(exists(copy + ".new"));
 }
