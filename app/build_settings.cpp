@@ -43,6 +43,9 @@ QString wireguardSha256() {
 QString singboxSha256() {
     return QString::fromStdString(expectedSingboxSha256());
 }
+QString fileTransferEngine() {
+    return pick("KES_FILE_TRANSFER", "");
+}
 QString extraCaPath() {
     return pick("KES_EXTRA_CA", KES_EXTRA_CA);
 }

@@ -12,6 +12,9 @@ QString connectivityCheckUrl();
 QString appVersion(); // "1.2.31"
 QString wireguardSha256();
 QString singboxSha256();
+// "qt" moves large downloads through Qt's network layer even where libcurl is built in (test
+// builds run the download tests through both); anything else: the best the build has.
+QString fileTransferEngine();
 QString extraCaPath(); // dev builds only; empty otherwise
 
 } // namespace kes::settings

@@ -6,7 +6,10 @@ void codecRoundTrips(int runs);
 void channelRoundTrips(int runs);
 // Against a devservice started for the run; false when it could not be started.
 bool apiMeCalls(int runs);
-// Update download against curl and MD5 against md5sum, with the peak memory rise.
+// The component download against curl -o, with the peak memory rise; false when the devservice
+// or curl did not run.
+bool componentFigures(int rounds);
+// Update download against curl && md5sum and MD5 against md5sum, with the peak memory rise.
 bool updateFigures();
 // fastestNode over large node lists with every node measured, cold and at a redraw.
 void lineChoiceFigures();

@@ -1,7 +1,8 @@
 #include "bench/benches.h"
+#include "bench/download_figures.h"
 #include "bench/goal.h"
 
-#include "app/services/updates/update_digest.h"
+#include "app/services/stream_digests.h"
 #include "app/services/updates/update_download.h"
 #include "app/services/updates/updater.h"
 #include "tests/support/dev_service.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -20,45 +20,16 @@ namespace kes::bench {
 
 namespace {
 constexpr qint64 kMiB = 1024 * 1024;
-constexpr int kRounds = 5;
-
-// Resident set figures of this process in KiB from /proc (Linux); -1 where there is none.
-long statusKiB(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(static_cast<int>(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-// Starts a new peak: the kernel sets the high-water mark back to the current size.
-void resetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
+constexpr int kRounds = 10;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-// Runs a program to its end; its wall time in ms, or -1.
-double timed(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(program, args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
 struct Ours {
-    double transferMs = -1; // request to the last piece on disk
-    double totalMs = -1;    // including the digest check
+    double transferSeconds = -1; // request to the last piece on disk
+    double totalSeconds = -1;    // including the digest check
 };
 
 Ours download(const UpdateInfo& info, const QString& dir) {
@@ -69,9 +40,9 @@ Ours download(const UpdateInfo& info, const QString& dir) {
         try {
             const QString file = co_await update::download(info, dir, [&](qint64 r, qint64 total) {
                 if (total > 0 && r >= total)
-                    out.transferMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+                    out.transferSeconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
             });
-            out.totalMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+            out.totalSeconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
             QFile::remove(file);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "download failed: %s\n", e.what());
@@ -84,7 +55,7 @@ Ours download(const UpdateInfo& info, const QString& dir) {
 
 bool updateFigures() {
     test::DevService service;
-    const qint64 size = 50 * kMiB;
+    const qint64 size = 80 * 1000 * 1000;
     const QJsonObject state{
         {"version",
          QJsonObject{{"version", "1.3.0"},
@@ -98,43 +69,55 @@ bool updateFigures() {
         std::fprintf(stderr, "no update offered by the devservice\n");
         return false;
     }
-    QTemporaryDir dir;
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/kes-bench-XXXXXX")); // same disk for both
+    const QString curlOut = dir.filePath(QStringLiteral("curl.bin"));
 
-    // Download of 50 MB: ours against curl, alternating, same URL, both writing a file.
-    std::vector<double> ours, oursTotal, curl, curlMd5;
+    // Ours (download, MD5 and SHA-256 on the way) against curl -o followed by md5sum, taking turns
+    // (whoever goes second in a round tends to be faster here); round 0 warms up, not counted.
+    std::vector<double> ours, curl;
+    double oursTotal = 0, curlMd5Total = 0;
     long peakRise = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        const double c = timed(QStringLiteral("curl"), {"-s", "-f", "--cacert", service.caPath(), "-o",
-                                                        dir.filePath("curl.bin"), info->url});
-        const double m = timed(QStringLiteral("md5sum"), {dir.filePath("curl.bin")});
-        QFile::remove(dir.filePath("curl.bin"));
-        if (m < 0)
+    for (int round = 0; round <= kRounds; ++round) {
+        const bool oursFirst = round % 2 == 1;
+        Ours o;
+        const auto runOurs = [&] {
+            const long before = residentKiB();
+            resetPeakMemory();
+            o = download(*info, dir.path());
+            const long peak = peakResidentKiB();
+            if (round > 0 && before >= 0 && peak >= 0)
+                peakRise = std::max(peakRise, peak - before);
+        };
+        if (oursFirst)
+            runOurs();
+        const double c = curlSeconds(info->url, service.caPath(), curlOut);
+        const double m = commandSeconds(QStringLiteral("md5sum"), {curlOut});
+        QFile::remove(curlOut);
+        if (!oursFirst)
+            runOurs();
+        if (c < 0 || m < 0 || o.transferSeconds < 0 || o.totalSeconds < 0)
             return false;
-        curlMd5.push_back(c + m);
-        const long before = statusKiB("VmRSS:");
-        resetPeak();
-        const Ours o = download(*info, dir.path());
-        const long peak = statusKiB("VmHWM:");
-        if (before >= 0 && peak >= 0)
-            peakRise = std::max(peakRise, peak - before);
-        if (c < 0 || o.transferMs < 0)
-            return false;
+        if (round == 0)
+            continue;
+        ours.push_back(o.transferSeconds);
         curl.push_back(c);
-        ours.push_back(o.transferMs);
-        oursTotal.push_back(o.totalMs);
+        oursTotal += o.totalSeconds;
+        curlMd5Total += c + m;
     }
     const double mb = static_cast<double>(size) / 1e6;
-    const double oursMs = median(ours), curlMs = median(curl), totalMs = median(oursTotal);
-    std::printf("Update download of %.0f MB from the devservice (median of %d):\n", mb, kRounds);
-    std::printf("  ours  %.0f ms (%.0f MB/s) to the last byte, %.0f ms with the MD5+SHA-256 check %s\n", oursMs,
-                mb / oursMs * 1000, totalMs, kNoGoal);
-    std::printf("  curl  %.0f ms (%.0f MB/s) %s\n", curlMs, mb / curlMs * 1000, kNoGoal);
-    std::printf("  ratio ours/curl speed %.2f %s\n", curlMs / oursMs, kNoGoal);
-    const double ratio = median(curlMd5) / totalMs;
-    std::printf("  with the check: ours %.0f ms, curl && md5sum %.0f ms, ratio %.2f %s\n", totalMs,
-                median(curlMd5), ratio, goal(">= 0.95", ratio >= 0.95).c_str());
+    std::printf("Update download of %.0f MB from the devservice (%d rounds, ours and curl taking turns):\n",
+                mb, kRounds);
+    std::printf("  median to the last byte: ours %.0f MB/s, curl -o %.0f MB/s %s\n", mb / median(ours),
+                mb / median(curl), kNoGoal);
+    std::printf("  all rounds with the check: ours %.0f ms each (MD5 + SHA-256 on the way), curl && md5sum "
+                "%.0f ms %s\n",
+                oursTotal / kRounds * 1000, curlMd5Total / kRounds * 1000, kNoGoal);
+    const double ratio = curlMd5Total / oursTotal;
+    std::printf("  update download + verify / curl && md5sum, speed over all rounds: %.2f %s\n", ratio,
+                goal(">= 0.95", ratio >= 0.95).c_str());
     const double riseMb = static_cast<double>(peakRise) / 1024.0;
-    std::printf("  peak RSS rise during a download %.1f MB %s\n", riseMb, goal("< 10 MB", riseMb < 10).c_str());
+    std::printf("  peak RSS rise during a download: %.1f MB %s\n", riseMb,
+                goal("< 10 MB", riseMb < 10).c_str());
 
     // MD5 of 80 MB: ours against md5sum, on the same file.
     const QString file = dir.filePath("digest.bin");
@@ -156,14 +139,14 @@ bool updateFigures() {
     std::vector<double> md5Ours, md5Sum;
     long md5Rise = 0;
     for (int round = 0; round < kRounds; ++round) {
-        md5Sum.push_back(timed(QStringLiteral("md5sum"), {file}));
-        const long before = statusKiB("VmRSS:");
-        resetPeak();
+        md5Sum.push_back(commandSeconds(QStringLiteral("md5sum"), {file}) * 1000);
+        const long before = residentKiB();
+        resetPeakMemory();
         QElapsedTimer t;
         t.start();
-        const update::FileDigests d = update::fileDigests(file, false);
+        const FileDigests d = fileDigests(file, {.md5 = true});
         md5Ours.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-        md5Rise = std::max(md5Rise, statusKiB("VmHWM:") - before);
+        md5Rise = std::max(md5Rise, peakResidentKiB() - before);
         if (d.md5.isEmpty())
             return false;
     }

@@ -1,22 +1,19 @@
 #include "app/services/component_download.h"
 
-#include "app/platform/sha256.h"
+#include "app/services/download_sink.h"
 #include "app/services/kernel_error.h"
+#include "app/services/net/file_transfer.h"
 #include "app/services/net/network.h"
 #include "app/services/net/network_reason.h"
-#include "app/services/wakeup.h"
+#include "app/services/stream_digests.h"
 #include "app/timing.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
-#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 namespace kes {
 
@@ -27,100 +24,75 @@ struct Failure {
     QString text;
 };
 
-// The client and its reply are released with deleteLater: the coroutine may be running
-// inside one of the reply's own signals.
-struct Transfer {
-    QPointer<QNetworkAccessManager> client = new QNetworkAccessManager();
-    QPointer<QNetworkReply> reply;
-    ~Transfer() {
-        if (reply) {
-            reply->disconnect();
-            if (!reply->isFinished())
-                reply->abort();
-        }
-        if (client)
-            client->deleteLater();
-    }
-};
-
-constexpr qint64 kPieceSize = 256 * 1024;
-// Caps what the network layer holds for us, so a fast server cannot swell our memory when the
-// disk is slower than the wire.
-constexpr qint64 kReplyBufferSize = 1024 * 1024;
-
-bool hasBegun(QNetworkReply* reply) {
-    return reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-}
-
 std::filesystem::path fsPath(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
 }
 
 QCoro::Task<void> fetch(const ComponentSpec& component, const std::function<void(double)>& onProgress,
                         const QString& partPath, const QString& target) {
-    Transfer transfer;
-    QNetworkRequest request = net::request(QUrl(component.url));
-    transfer.reply = transfer.client->get(request);
-    QNetworkReply* reply = transfer.reply;
-    reply->setReadBufferSize(kReplyBufferSize);
-    // Headers, data or the end of the body: any of them is news for the waits below.
-    Wakeup waker;
-    for (auto signal : {&QNetworkReply::metaDataChanged, &QNetworkReply::finished})
-        QObject::connect(reply, signal, &waker, &Wakeup::notify);
-    QObject::connect(reply, &QIODevice::readyRead, &waker, &Wakeup::notify);
+    // What the sink touches outlives the transfer: the sink runs on the transfer's thread until
+    // the transfer has ended or is gone.
+    QFile part(partPath);
+    StreamDigests digest({.md5 = false, .sha256 = true}); // beside the transfer, on a thread of its own
+    DownloadSink sink(part, digest);
+    bool tooLarge = false;
+    net::FileTransfer transfer(net::request(QUrl(component.url)));
 
     QDeadlineTimer responseDeadline(time::scaled(timing::kComponentResponse));
-    while (!hasBegun(reply)) {
+    while (transfer.status() == 0 && !transfer.ended()) {
         if (responseDeadline.hasExpired())
             throw Timeout{};
         const auto left = std::chrono::milliseconds(std::max<qint64>(1, responseDeadline.remainingTime()));
-        co_await waker.wait(left);
+        co_await transfer.news().wait(left);
     }
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw Failure{net::networkReason(reply->error())};
-    if (status.toInt() != 200)
-        throw KernelError(component.label + QStringLiteral("下载失败（HTTP ") +
-                          QString::number(status.toInt()) + QStringLiteral("），请稍后重试"));
+    const int status = transfer.status();
+    if (status == 0)
+        throw Failure{net::networkReason(transfer.error())};
+    if (status != 200)
+        throw KernelError(component.label + QStringLiteral("下载失败（HTTP ") + QString::number(status) +
+                          QStringLiteral("），请稍后重试"));
 
-    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 total = declared.isValid() ? declared.toLongLong() : component.minimumSize;
+    const qint64 declared = transfer.declaredLength();
+    const qint64 total = declared >= 0 ? declared : component.minimumSize;
     if (total > component.maximumSize)
         throw KernelError(component.label + QStringLiteral("校验失败，请重试"));
 
-    QFile part(partPath);
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw Failure{net::kFileNotWritable};
 
-    platform::Sha256 digest;
-    std::vector<char> piece(kPieceSize);
-    qint64 received = 0;
-    const auto silence = time::scaled(timing::kComponentSilence);
-    for (;;) {
-        const bool finished = reply->isFinished();
-        while (reply->bytesAvailable() > 0) {
-            const qint64 n = reply->read(piece.data(), kPieceSize);
-            if (n <= 0)
-                break;
-            if (received + n > component.maximumSize)
-                throw KernelError(component.label + QStringLiteral("校验失败，请重试"));
-            if (part.write(piece.data(), n) != n)
-                throw Failure{net::kFileNotWritable};
-            digest.update(piece.data(), static_cast<std::size_t>(n));
-            received += n;
-            if (total > 0 && onProgress)
-                onProgress(std::clamp(static_cast<double>(received) / static_cast<double>(total), 0.0, 1.0));
+    transfer.accept([&](const char* data, qint64 n) {
+        if (sink.count() + n > component.maximumSize) {
+            tooLarge = true;
+            return false;
         }
-        if (finished)
-            break;
-        if (!co_await waker.wait(silence) && !reply->isFinished() && reply->bytesAvailable() == 0)
-            throw Timeout{};
-    }
-    if (reply->error() != QNetworkReply::NoError)
-        throw Failure{net::networkReason(reply->error())};
+        return sink.put(data, n);
+    });
 
-    if (!part.flush())
+    const auto silence = time::scaled(timing::kComponentSilence);
+    qint64 reported = 0;
+    for (;;) {
+        const bool ended = transfer.ended();
+        const qint64 received = transfer.received();
+        if (received != reported && total > 0 && onProgress)
+            onProgress(std::clamp(static_cast<double>(received) / static_cast<double>(total), 0.0, 1.0));
+        reported = received;
+        if (ended)
+            break;
+        const auto quiet = std::chrono::steady_clock::now() - transfer.lastPiece();
+        if (quiet >= silence)
+            throw Timeout{};
+        co_await transfer.news().wait(std::chrono::ceil<std::chrono::milliseconds>(silence - quiet));
+    }
+    if (tooLarge)
+        throw KernelError(component.label + QStringLiteral("校验失败，请重试"));
+    if (transfer.refused())
+        throw Failure{net::kFileNotWritable};
+    if (transfer.error() != QNetworkReply::NoError)
+        throw Failure{net::networkReason(transfer.error())};
+    const qint64 received = sink.count();
+
+    if (!sink.flush() || !part.flush())
         throw Failure{net::kFileNotWritable};
     part.close();
     if (part.error() != QFileDevice::NoError)
@@ -128,7 +100,7 @@ QCoro::Task<void> fetch(const ComponentSpec& component, const std::function<void
 
     if (received < component.minimumSize)
         throw KernelError(component.label + QStringLiteral("下载不完整，请重试"));
-    if (QString::fromStdString(digest.final()) != component.expectedSha256)
+    if (digest.result().sha256 != component.expectedSha256)
         throw KernelError(component.label + QStringLiteral("校验失败，请重试"));
 
     // The host starts the file as a program. A rename that replaces atomically keeps any old

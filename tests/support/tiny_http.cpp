@@ -44,9 +44,11 @@ void TinyHttp::serve(QTcpSocket* s) {
     auto write = [sock, r] {
         if (!sock)
             return;
-        QByteArray head =
-            "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Type: " + r.contentType +
-            "\r\nContent-Length: " + QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) +
+                          " X\r\nContent-Type: " + r.contentType +
+                          "\r\nContent-Length: " + QByteArray::number(r.body.size()) +
+                          (r.location.isEmpty() ? QByteArray() : "\r\nLocation: " + r.location) +
+                          "\r\nConnection: close\r\n\r\n";
         sock->write(head);
         if (r.stallBody) {
             sock->write(r.body.left(r.body.size() / 2));

@@ -18,6 +18,7 @@ struct TinyResponse {
     std::chrono::milliseconds headDelay{0}; // product time before the head is written (scaled)
     bool stallBody = false;                 // announce the full length, send half, then go quiet
     QByteArray contentType = "text/plain";
+    QByteArray location; // sent as a Location header when not empty
 };
 
 class TinyHttp : public QObject {

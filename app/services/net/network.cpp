@@ -10,17 +10,21 @@
 
 namespace kes::net {
 
+QList<QSslCertificate> extraCaCertificates() {
+    const QString ca = settings::extraCaPath();
+    if (ca.isEmpty())
+        return {};
+    QFile f(ca);
+    return f.open(QIODevice::ReadOnly) ? QSslCertificate::fromData(f.readAll(), QSsl::Pem)
+                                       : QList<QSslCertificate>();
+}
+
 namespace {
 const QSslConfiguration& tlsConfiguration() {
     static const QSslConfiguration config = [] {
         QSslConfiguration c = QSslConfiguration::defaultConfiguration();
         c.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        const QString ca = settings::extraCaPath();
-        if (!ca.isEmpty()) {
-            QFile f(ca);
-            if (f.open(QIODevice::ReadOnly))
-                c.addCaCertificates(QSslCertificate::fromData(f.readAll(), QSsl::Pem));
-        }
+        c.addCaCertificates(extraCaCertificates());
         return c;
     }();
     return config;

@@ -1,7 +1,9 @@
 #pragma once
 // Shared HTTP plumbing: the process-wide client and the TLS settings every request uses.
 // TLS is always verified; dev builds trust the devservice CA in addition to the system store.
+#include <QList>
 #include <QNetworkRequest>
+#include <QSslCertificate>
 
 class QNetworkAccessManager;
 
@@ -17,6 +19,9 @@ void networkPathChanged();
 
 // Applies the verified TLS configuration (system store plus the dev CA, when configured).
 void secure(QNetworkRequest& request);
+
+// What is trusted beyond the system's store: the dev CA in dev builds, nothing otherwise.
+QList<QSslCertificate> extraCaCertificates();
 
 // A request to `url` with the TLS configuration applied.
 QNetworkRequest request(const QUrl& url);

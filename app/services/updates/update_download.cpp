@@ -1,13 +1,14 @@
 #include "app/services/updates/update_download.h"
 
 #include "app/platform/own_file.h"
+#include "app/services/download_sink.h"
+#include "app/services/net/file_transfer.h"
 #include "app/services/net/network.h"
 #include "app/services/net/network_reason.h"
 #include "app/services/precise_timer.h"
-#include "app/services/updates/update_digest.h"
+#include "app/services/stream_digests.h"
 #include "app/services/updates/update_error.h"
 #include "app/services/updates/update_version.h"
-#include "app/services/wakeup.h"
 #include "app/timing.h"
 
 #include <QCoroTimer>
@@ -15,10 +16,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <limits>
-#include <memory>
 #include <optional>
 
 namespace kes::update {
@@ -27,10 +26,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// Pieces are moved from the reply to the file in chunks of this size; the reply itself buffers
-// at most kReplyBuffer, so memory stays flat whatever the package size.
-constexpr qint64 kChunk = 256 * 1024;
-constexpr qint64 kReplyBuffer = 1024 * 1024;
 constexpr qint64 kMiB = 1024 * 1024;
 
 const QString kNotWritable = QStringLiteral("下载失败：本地文件不可写，请检查存储权限");
@@ -45,22 +40,11 @@ QString httpFailure(int status) {
 const QString kNoResponse = QStringLiteral("服务器无响应");
 const QString kSilence = QStringLiteral("接收数据超时");
 
-// Wakes the attempt when the reply has news: its head, a piece, its end.
-class ReplyWaker : public Wakeup {
-  public:
-    explicit ReplyWaker(QNetworkReply* reply) {
-        connect(reply, &QNetworkReply::metaDataChanged, this, &Wakeup::notify);
-        connect(reply, &QNetworkReply::readyRead, this, &Wakeup::notify);
-        connect(reply, &QNetworkReply::finished, this, &Wakeup::notify);
-    }
-};
-
 struct DownloadState {
     QString url;
     QString partial;
     qint64 received = 0;
     qint64 total = 0;
-    QByteArray chunk;
     StreamDigests digests; // of the partial file's bytes, as they are written
 };
 
@@ -78,10 +62,6 @@ struct AttemptOutcome {
     std::optional<QString> error; // nothing when the body arrived to its end
 };
 
-int statusOf(const QNetworkReply& reply) {
-    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
 qint64 sizeOnDisk(const QString& path) {
     QFileInfo fi(path);
     return fi.exists() ? fi.size() : 0;
@@ -90,38 +70,27 @@ qint64 sizeOnDisk(const QString& path) {
 // One attempt: one client, one request from the first missing byte. Fails the whole download
 // (throws) for a status other than 200/206 and when the partial file cannot be written.
 QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgress) {
-    QNetworkAccessManager client;
+    // What the sink touches outlives the transfer: the sink runs on the transfer's thread until
+    // the transfer has ended or is gone.
+    QFile file;
+    DownloadSink sink(file, s.digests);
+    bool writeFailed = false;
     QNetworkRequest request = kes::net::request(QUrl(s.url));
-    // The digest and the byte counts are about the file itself, not a compressed form of it.
-    request.setRawHeader("Accept-Encoding", "identity");
     if (s.received > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(s.received) + "-");
-    std::unique_ptr<QNetworkReply> reply(client.get(request));
-    reply->setReadBufferSize(kReplyBuffer);
-    ReplyWaker waker(reply.get());
+    net::FileTransfer transfer(request);
 
     const milliseconds startLimit = kes::time::scaled(timing::kUpdateFirstResponse);
     QElapsedTimer clock;
     clock.start();
-    int status = 0;
-    for (;;) {
-        status = statusOf(*reply);
-        const bool redirecting = status >= 300 && status < 400;
-        if (reply->isFinished() || (status != 0 && !redirecting))
-            break;
+    while (transfer.status() == 0 && !transfer.ended()) {
         const milliseconds left = startLimit - milliseconds(clock.elapsed());
-        if (left <= milliseconds(0)) {
-            reply->abort();
+        if (left <= milliseconds(0) || !co_await transfer.news().wait(left))
             co_return AttemptOutcome{kNoResponse};
-        }
-        const bool woke = co_await waker.wait(left);
-        if (!woke) {
-            reply->abort();
-            co_return AttemptOutcome{kNoResponse};
-        }
     }
+    const int status = transfer.status();
     if (status == 0)
-        co_return AttemptOutcome{net::networkReason(reply->error())};
+        co_return AttemptOutcome{net::networkReason(transfer.error())};
     if (status != 200 && status != 206)
         throw UpdateError(httpFailure(status));
 
@@ -129,43 +98,45 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
         s.received = 0; // the whole file comes again
         s.digests.reset();
     }
-    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    const qint64 length = transfer.declaredLength();
     if (length > 0 &&
         length <= std::numeric_limits<qint64>::max() - s.received) // an absurd length must not wrap
         s.total = length + s.received;
 
-    QFile file;
     if (!platform::openOwnFileForWriting(file, s.partial, status != 206))
         throw UpdateError(kNotWritable);
 
+    const qint64 start = s.received;
+    transfer.accept([&](const char* data, qint64 n) {
+        if (!sink.put(data, n)) {
+            writeFailed = true;
+            return false;
+        }
+        return true;
+    });
+
     const milliseconds silence = kes::time::scaled(timing::kUpdateSilence);
+    qint64 reported = start;
     for (;;) {
-        bool got = false;
-        while (reply->bytesAvailable() > 0) {
-            const qint64 n = reply->read(s.chunk.data(), s.chunk.size());
-            if (n <= 0)
-                break;
-            if (file.write(s.chunk.constData(), n) != n)
-                throw UpdateError(kNotWritable);
-            s.digests.add(s.chunk.constData(), n);
-            s.received += n;
-            got = true;
-        }
-        if (got && onProgress)
+        const bool ended = transfer.ended();
+        s.received = start + transfer.received();
+        if (s.received != reported && onProgress)
             onProgress(s.received, s.total);
-        if (reply->isFinished())
+        reported = s.received;
+        if (ended)
             break;
-        const bool woke = co_await waker.wait(silence);
-        if (!woke) {
-            reply->abort();
+        const auto quiet = std::chrono::steady_clock::now() - transfer.lastPiece();
+        if (quiet >= silence)
             co_return AttemptOutcome{kSilence};
-        }
+        co_await transfer.news().wait(std::chrono::ceil<milliseconds>(silence - quiet));
     }
+    if (writeFailed || !sink.flush())
+        throw UpdateError(kNotWritable);
     if (!file.flush())
         throw UpdateError(kNotWritable);
     file.close();
-    if (reply->error() != QNetworkReply::NoError)
-        co_return AttemptOutcome{net::networkReason(reply->error())};
+    if (transfer.error() != QNetworkReply::NoError)
+        co_return AttemptOutcome{net::networkReason(transfer.error())};
     co_return AttemptOutcome{};
 }
 
@@ -243,11 +214,10 @@ QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgres
     }
 
     const bool withSha256 = info.sha256 && !info.sha256->isEmpty();
-    DownloadState s{info.url, partial, 0, 0, {}, StreamDigests(withSha256)};
+    DownloadState s{info.url, partial, 0, 0, StreamDigests({.md5 = true, .sha256 = withSha256})};
     s.received = sizeOnDisk(partial);
     resyncDigests(s); // a resume hashes the part already on disk first
     s.total = info.size > 0 ? info.size : 0;
-    s.chunk = QByteArray(kChunk, Qt::Uninitialized);
     std::optional<QString> lastError;
 
     for (int n = 1; n <= timing::kUpdateAttempts; ++n) {

@@ -1,7 +1,7 @@
 #pragma once
 // Fetching an update package into a folder: resumes a partial file, retries with growing pauses,
 // reports progress and checks the announced digests. The body is streamed to disk piece by
-// piece; the digests are computed by reading the finished file in chunks.
+// piece on a thread of the transfer's own, and the digests are computed on the way.
 #include "app/services/updates/update_info.h"
 
 #include <QCoroTask>

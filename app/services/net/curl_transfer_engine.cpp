@@ -1,0 +1,272 @@
+// The transfer through libcurl (OpenSSL), on a thread of its own: the body reaches the sink in the
+// pieces libcurl reads, with one copy fewer than curl's own command and no per-record hand-off.
+#include "app/services/net/network.h"
+#include "app/services/net/transfer_engine.h"
+
+#include <QSslCertificate>
+#include <QUrl>
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <thread>
+#include <vector>
+
+namespace kes::net {
+
+namespace {
+
+constexpr long kReadBuffer = 256 * 1024;
+constexpr int kMaxRedirects = 10;
+// How long the thread sleeps in libcurl's poll when nothing wakes it; a stop or an accept()
+// wakes it at once.
+constexpr int kPollMs = 1000;
+
+bool globalInit() {
+    static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ok;
+}
+
+QNetworkReply::NetworkError errorOf(CURLcode code) {
+    switch (code) {
+    case CURLE_OK:
+        return QNetworkReply::NoError;
+    case CURLE_COULDNT_CONNECT:
+        return QNetworkReply::ConnectionRefusedError;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QNetworkReply::HostNotFoundError;
+    case CURLE_OPERATION_TIMEDOUT:
+        return QNetworkReply::TimeoutError;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+        return QNetworkReply::SslHandshakeFailedError;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QNetworkReply::RemoteHostClosedError;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QNetworkReply::TooManyRedirectsError;
+    default:
+        return QNetworkReply::UnknownNetworkError;
+    }
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// The client's trust beyond the system's (the dev CA), added to the store libcurl loaded.
+CURLcode addTrust(CURL*, void* sslContext, void* certificates) {
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    for (const QByteArray& der : *static_cast<std::vector<QByteArray>*>(certificates)) {
+        const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+        X509* cert = d2i_X509(nullptr, &p, der.size());
+        if (!cert)
+            return CURLE_SSL_CERTPROBLEM;
+        X509_STORE_add_cert(store, cert); // a certificate already there is no failure
+        X509_free(cert);
+    }
+    return CURLE_OK;
+}
+
+class CurlEngine : public FileTransfer::Engine {
+  public:
+    CurlEngine(const QNetworkRequest& request, std::shared_ptr<FileTransfer::State> state)
+        : state_(std::move(state)), origin_(request.url()), url_(request.url()) {
+        for (const QSslCertificate& c : extraCaCertificates())
+            trust_.push_back(c.toDer());
+        for (const QByteArray& name : request.rawHeaderList())
+            headers_ = curl_slist_append(headers_, (name + ": " + request.rawHeader(name)).constData());
+        multi_ = curl_multi_init();
+        easy_ = curl_easy_init();
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~CurlEngine() override {
+        stopping_ = true;
+        curl_multi_wakeup(multi_);
+        thread_.join();
+        curl_multi_remove_handle(multi_, easy_);
+        curl_easy_cleanup(easy_);
+        curl_multi_cleanup(multi_);
+        curl_slist_free_all(headers_);
+    }
+
+    void accept(FileTransfer::Sink sink) override {
+        {
+            std::lock_guard lock(mu_);
+            offered_ = std::move(sink);
+        }
+        curl_multi_wakeup(multi_);
+    }
+
+  private:
+    void setUp() {
+        const QByteArray url = url_.toEncoded();
+        curl_easy_setopt(easy_, CURLOPT_URL, url.constData()); // copied by libcurl
+        curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+        curl_easy_setopt(easy_, CURLOPT_PROXY, ""); // as the client's other requests: no proxy
+        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &addTrust);
+        curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, &trust_);
+        curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReadBuffer);
+        curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlEngine::onHeader);
+        curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlEngine::onBody);
+        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+        length_ = -1;
+        hasLocation_ = false;
+        redirect_ = false;
+    }
+
+    void run() {
+        if (!multi_ || !easy_) {
+            state_->end(QNetworkReply::UnknownNetworkError, false);
+            return;
+        }
+        setUp();
+        curl_multi_add_handle(multi_, easy_);
+        while (!stopping_) {
+            takeOffer();
+            int running = 0;
+            if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+                state_->end(QNetworkReply::UnknownNetworkError, false);
+                return;
+            }
+            int left = 0;
+            while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+                if (m->msg == CURLMSG_DONE && !finish(m->data.result))
+                    return;
+            }
+            curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+        }
+    }
+
+    // The body may flow once the caller has taken it.
+    void takeOffer() {
+        if (sink_)
+            return;
+        {
+            std::lock_guard lock(mu_);
+            if (!offered_)
+                return;
+            sink_ = std::move(offered_);
+        }
+        if (paused_) {
+            paused_ = false;
+            curl_easy_pause(easy_, CURLPAUSE_CONT); // hands on what was held back, at once
+        }
+    }
+
+    // One response is over: follow a redirect within the origin, or end. False when the
+    // transfer is over.
+    bool finish(CURLcode code) {
+        long status = 0;
+        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+        if (code == CURLE_OK && redirect_) {
+            char* location = nullptr;
+            curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &location);
+            const QUrl next = location ? QUrl::fromEncoded(QByteArray(location)) : QUrl();
+            if (next.isValid() && sameOrigin(next, origin_) && ++redirects_ <= kMaxRedirects) {
+                curl_multi_remove_handle(multi_, easy_);
+                url_ = next;
+                setUp();
+                curl_multi_add_handle(multi_, easy_);
+                return true;
+            }
+            // not followed: the redirect is the answer
+            state_->setHead(static_cast<int>(status), -1);
+            state_->end(redirects_ > kMaxRedirects ? QNetworkReply::TooManyRedirectsError
+                                                   : QNetworkReply::InsecureRedirectError,
+                        false);
+            return false;
+        }
+        state_->end(refused_ ? QNetworkReply::OperationCanceledError : errorOf(code), refused_);
+        return false;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self) {
+        auto* e = static_cast<CurlEngine*>(self);
+        const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
+        if (line.isEmpty()) { // the end of a response's head
+            long status = 0;
+            curl_easy_getinfo(e->easy_, CURLINFO_RESPONSE_CODE, &status);
+            if (status >= 100 && status < 200)
+                return size * count; // an interim response; the real one follows
+            e->redirect_ = status >= 300 && status < 400 && e->hasLocation_;
+            if (!e->redirect_)
+                e->state_->setHead(static_cast<int>(status), e->length_);
+            return size * count;
+        }
+        const QByteArray lower = line.toLower();
+        if (lower.startsWith("content-length:")) {
+            bool ok = false;
+            const qint64 n = line.mid(15).trimmed().toLongLong(&ok);
+            e->length_ = ok && n >= 0 ? n : -1;
+        } else if (lower.startsWith("location:")) {
+            e->hasLocation_ = true;
+        } else if (line.startsWith("HTTP/")) { // a new response begins
+            e->length_ = -1;
+            e->hasLocation_ = false;
+        }
+        return size * count;
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* self) {
+        auto* e = static_cast<CurlEngine*>(self);
+        const size_t n = size * count;
+        if (e->redirect_)
+            return n; // a redirect's own body
+        if (!e->sink_) {
+            e->paused_ = true;
+            return CURL_WRITEFUNC_PAUSE; // libcurl holds this piece until accept()
+        }
+        if (!e->sink_(data, static_cast<qint64>(n))) {
+            e->refused_ = true;
+            return 0;
+        }
+        e->state_->addReceived(static_cast<qint64>(n));
+        return n;
+    }
+
+    std::shared_ptr<FileTransfer::State> state_;
+    const QUrl origin_;
+    QUrl url_;
+    std::vector<QByteArray> trust_;
+    curl_slist* headers_ = nullptr;
+    CURLM* multi_ = nullptr;
+    CURL* easy_ = nullptr;
+
+    std::mutex mu_;
+    FileTransfer::Sink offered_; // by accept(), under mu_
+    std::atomic<bool> stopping_{false};
+
+    // the thread's own
+    FileTransfer::Sink sink_;
+    qint64 length_ = -1;
+    bool hasLocation_ = false;
+    bool redirect_ = false;
+    bool paused_ = false;
+    bool refused_ = false;
+    int redirects_ = 0;
+
+    std::thread thread_; // last: it starts once everything above is ready
+};
+
+} // namespace
+
+std::unique_ptr<FileTransfer::Engine> curlTransferEngine(QNetworkRequest request,
+                                                         std::shared_ptr<FileTransfer::State> state) {
+    if (!globalInit())
+        return nullptr;
+    return std::make_unique<CurlEngine>(request, std::move(state));
+}
+
+} // namespace kes::net
