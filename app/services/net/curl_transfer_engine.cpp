@@ -59,17 +59,36 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
                b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
-// The client's trust beyond the system's (the dev CA), added to the store libcurl loaded.
-CURLcode addTrust(CURL*, void* sslContext, void* certificates) {
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    for (const QByteArray& der : *static_cast<std::vector<QByteArray>*>(certificates)) {
-        const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-        X509* cert = d2i_X509(nullptr, &p, der.size());
-        if (!cert)
-            return CURLE_SSL_CERTPROBLEM;
-        X509_STORE_add_cert(store, cert); // a certificate already there is no failure
-        X509_free(cert);
-    }
+// The client's trust: the system's store, as Qt's network layer takes it from OpenSSL, and the
+// dev CA in dev builds. Read once: parsing the system's store costs more than the handshake,
+// and every transfer of the process shares the result.
+X509_STORE* clientTrust(const std::vector<QByteArray>& extra) {
+    static X509_STORE* const store = [&extra]() -> X509_STORE* {
+        X509_STORE* s = X509_STORE_new();
+        if (!s || X509_STORE_set_default_paths(s) != 1) {
+            X509_STORE_free(s);
+            return nullptr;
+        }
+        for (const QByteArray& der : extra) {
+            const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+            X509* cert = d2i_X509(nullptr, &p, der.size());
+            if (!cert) {
+                X509_STORE_free(s);
+                return nullptr;
+            }
+            X509_STORE_add_cert(s, cert);
+            X509_free(cert);
+        }
+        return s;
+    }();
+    return store;
+}
+
+CURLcode useClientTrust(CURL*, void* sslContext, void* extra) {
+    X509_STORE* store = clientTrust(*static_cast<std::vector<QByteArray>*>(extra));
+    if (!store)
+        return CURLE_SSL_CACERT_BADFILE;
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), store);
     return CURLE_OK;
 }
 
@@ -114,7 +133,9 @@ class CurlEngine : public FileTransfer::Engine {
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &addTrust);
+        curl_easy_setopt(easy_, CURLOPT_CAINFO, nullptr); // not libcurl's own bundle: the client's trust
+        curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &useClientTrust);
         curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, &trust_);
         curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReadBuffer);
         curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlEngine::onHeader);
