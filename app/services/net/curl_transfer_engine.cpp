@@ -1,5 +1,5 @@
 // The transfer through libcurl (OpenSSL), on a thread of its own: the body reaches the sink in the
-// pieces libcurl reads, with one copy fewer than curl's own command and no per-record hand-off.
+// pieces libcurl reads, with no hand-off to another thread per piece.
 #include "app/services/net/network.h"
 #include "app/services/net/transfer_engine.h"
 

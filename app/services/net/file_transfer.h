@@ -3,9 +3,10 @@
 // a body on in pieces of about a TLS record, each a wake-up of the thread that owns the reply, and
 // copies each piece several times on the way: for a large file on a fast line that costs more
 // than the transfer itself. Here the caller's thread hears only of the head, of every kNewsStep
-// bytes and of the end; where the build has libcurl the bytes move through it, else through Qt's
-// network layer on the transfer's thread. Both verify TLS against the client's trust (the
-// system's, and the dev CA in dev builds).
+// bytes and of the end. On Linux the bytes move through libcurl, as curl's own command moves
+// them; on Windows, where no libcurl is at hand, through Qt's network layer on the
+// transfer's thread. Both verify TLS against the client's trust (the system's, and the dev CA
+// in dev builds).
 //
 // Redirects are followed within the request's origin only; the body is asked for as it is
 // (no compression), so sizes and digests are about the file itself.
@@ -29,7 +30,7 @@ class FileTransfer {
     // The caller is told of this much body at a time (and of the end).
     static constexpr qint64 kNewsStep = 256 * 1024;
 
-    // Sends the request at once; the body waits (within the reply's buffer) for accept().
+    // Sends the request at once; the body waits (held back by the engine) for accept().
     explicit FileTransfer(QNetworkRequest request);
     ~FileTransfer(); // ends what still runs; the sink is never called after it returns
     FileTransfer(const FileTransfer&) = delete;
@@ -42,8 +43,8 @@ class FileTransfer {
     // one (then error() says why).
     int status() const;
     qint64 declaredLength() const; // Content-Length of the final response; -1 when none
-    // Before accept(): the transfer ended without a head. After it: the body is all with the
-    // sink, or the transfer broke off (error(), refused()).
+    // The transfer is over: it failed before a head (status() 0), or the body is all with the
+    // sink, or it broke off (error(), refused()). A body that waits for accept() keeps it going.
     bool ended() const;
     QNetworkReply::NetworkError error() const;
     bool refused() const; // the sink said no
