@@ -1,5 +1,6 @@
 #include "app/main.h"
 
+#include "app/platform/tls_library.h"
 #include "app/qml_module.h"
 #include "app/services/vpn_channel.h"
 
@@ -31,6 +32,7 @@ extern "C" QQuickWindow* kes_app_main(kes::BinaryMessenger* messenger, int argc,
                                       const char** failure) {
     (void)argc;
     (void)argv;
+    kes::platform::keepTlsLibraryUntilExit(); // before the first request
     kes::bindLibraryVpnChannel(messenger);
 
     auto* engine = new QQmlEngine;

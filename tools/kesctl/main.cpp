@@ -6,6 +6,7 @@
 #include "tools/kesctl/output.h"
 
 #include "app/build_settings.h"
+#include "app/platform/tls_library.h"
 #include "app/services/api_error.h"
 #include "app/services/store_error.h"
 #include "tools/in_process_host/in_process_host.h"
@@ -101,6 +102,7 @@ QCoro::Task<int> runSession(kesctl::Context context) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kes::platform::keepTlsLibraryUntilExit();
     QCoreApplication app(argc, argv);
     QStringList words = app.arguments().mid(1);
     if (words.isEmpty()) {
