@@ -97,13 +97,13 @@ class HostThread : public ::testing::Test {
     }
     // From the UI thread; the answer comes back there.
     void send(const std::string& method) {
-        messenger->send(std::string(kes::vpn::kChannel), kes::encodeCall({method, {}}),
-                        [this, method](kes::Bytes reply) {
-                            received.push_back({method, kes::decodeAnswer(reply).value_or(Answer::error("?", "?")),
-                                                std::this_thread::get_id() == ui.id()});
-                            if (received.size() == expected)
-                                allReceived.set_value();
-                        });
+        messenger->send(
+            std::string(kes::vpn::kChannel), kes::encodeCall({method, {}}), [this, method](kes::Bytes reply) {
+                received.push_back({method, kes::decodeAnswer(reply).value_or(Answer::error("?", "?")),
+                                    std::this_thread::get_id() == ui.id()});
+                if (received.size() == expected)
+                    allReceived.set_value();
+            });
     }
 };
 
