@@ -6,10 +6,10 @@
 #include "app/services/preference_file.h"
 #include "app/services/store.h"
 #include "fuzz_check.h"
+#include "run_folder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,13 +28,8 @@ void writePreferenceFile(const QByteArray& bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // in memory where there is such a folder: every run writes files
-    static QTemporaryDir shm(QStringLiteral("/dev/shm/kes-fuzz-state-XXXXXX"));
-    static QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/kes-fuzz-state-XXXXXX"));
-    QTemporaryDir& home = shm.isValid() ? shm : tmp;
-    if (!home.isValid())
-        std::abort();
-    ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))).constData(), 1);
+    // every run writes files
+    ::setenv("XDG_CONFIG_HOME", (kes::fuzz::makeRunFolder("state") + "/config").c_str(), 1);
     // the key sits beside the preferences, as the store keeps it; made once, as on a first sign-in
     g_keyDir = kes::PreferenceFile::directory();
     if (!kes::secret::seal("first", g_keyDir))
