@@ -1,6 +1,6 @@
 #include "app/services/stream_digests.h"
 
-#include "app/platform/sha256.h"
+#include "common/sha256.h"
 
 #include <QCryptographicHash>
 #include <QFile>

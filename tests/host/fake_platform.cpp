@@ -1,6 +1,6 @@
 #include "fake_platform.h"
 
-#include "app/platform/sha256.h"
+#include "common/sha256.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // control), the case is skipped with the reason.
 #include "channel_harness.h"
 
-#include "app/platform/sha256.h"
+#include "common/sha256.h"
 #include "host/core/component_directory.h"
 #include "host/core/elevated_run.h"
 #include "host/core/system_proxy.h"
@@ -627,20 +627,22 @@ TEST_F(Win32Handler, ProxyProcessesComeAndGo) {
 }
 
 // Another program under the component's name is never started; the genuine one is started from
-// the host's copy in the protected folder.
+// the host's copy in the protected folder. (The tunnel component: its install run ends by itself,
+// where a proxy killed just after its start can leave wine's console host running.)
 TEST_F(Win32Handler, OnlyTheHostsCopyOfTheGenuineProgramIsStarted) {
-    const std::string copy = sys().paths.sharedDataDirectory() + "\\sing-box.exe";
-    std::ofstream(fs::u8path(local / "Kestrel\\sing-box.exe"), std::ios::binary)
+    const std::string copy = sys().paths.sharedDataDirectory() + "\\wireguard.exe";
+    const Value tunnelConf = mapOf({{"conf", "[Interface]\nPrivateKey = k\n"}});
+    std::ofstream(fs::u8path(local / "Kestrel\\wireguard.exe"), std::ios::binary)
         << slurp(childExe()) << "planted";
-    EXPECT_EQ(channel.call("singboxReady").value, Value(false));
-    EXPECT_EQ(channel.call("connectProxy", mapOf({{"conf", "{}"}})).code, "no_fallback_kernel");
-    EXPECT_FALSE(exists(local / "Kestrel\\singbox-proxy.pid"));
+    EXPECT_EQ(channel.call("kernelReady").value, Value(false));
+    EXPECT_EQ(channel.call("connect", tunnelConf).code, "no_kernel");
     EXPECT_FALSE(exists(copy));
 
-    install("sing-box.exe");
-    EXPECT_EQ(channel.call("connectProxy", mapOf({{"conf", "{}"}})).value, Value(true));
-    EXPECT_EQ(sys().processes.imageName(pidIn("singbox-proxy.pid")),
-              std::optional<std::string>("sing-box.exe"));
+    install("wireguard.exe");
+    EXPECT_EQ(channel.call("kernelReady").value, Value(true));
+    // The stand-in wireguard.exe ran its install (it installs nothing, so no service runs).
+    Answer ran = channel.call("connect", tunnelConf);
+    EXPECT_TRUE(ran.isSuccess()) << ran.code;
     if (!sys().elevation.processElevated())
         GTEST_SKIP() << "not elevated: the protected folder is not ours, the genuine file ran where it is";
     EXPECT_EQ(slurp(copy), slurp(childExe()));

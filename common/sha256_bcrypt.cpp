@@ -1,4 +1,4 @@
-#include "app/platform/sha256.h"
+#include "common/sha256.h"
 
 // windows.h first: the other Windows headers need its types.
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "app/platform/sha256.h"
+#include "common/sha256.h"
 
 #include <gtest/gtest.h>
 
