@@ -55,6 +55,14 @@ Source: "{#SourceDir}\*"; Excludes: "\kestrel.exe,\data\app.dll"; DestDir: "{app
 Name: "{autoprograms}\红隼加速器"; Filename: "{app}\kestrel.exe"
 Name: "{autodesktop}\红隼加速器"; Filename: "{app}\kestrel.exe"; Tasks: desktopicon
 
+[UninstallDelete]
+; The host's own verified copies of the two components (about 90 MB). kestrel.conf stays, as the
+; tunnel service that reads it may outlive the client.
+Type: files; Name: "{commonappdata}\Kestrel\wireguard.exe"
+Type: files; Name: "{commonappdata}\Kestrel\wireguard.exe.new"
+Type: files; Name: "{commonappdata}\Kestrel\sing-box.exe"
+Type: files; Name: "{commonappdata}\Kestrel\sing-box.exe.new"
+
 [Run]
 ; After an interactive install the user may start it; after a silent update it starts again by itself.
 Filename: "{app}\kestrel.exe"; Description: "{cm:LaunchProgram,红隼加速器}"; Flags: nowait postinstall skipifsilent
