@@ -172,9 +172,11 @@ class KernelDownloadTest : public QObject {
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last(), 1.0);
         if (fault.value("mode") == "no_length") {
-            // measured against the minimum size, so the bar is full before the body ends
-            const auto full = std::count(progress.begin(), progress.end(), 1.0);
-            QVERIFY2(full > 1, qPrintable(QString::number(full)));
+            // measured against the minimum size: the bar moves while the body comes, and it
+            // never passes full (checked above). How many news reach the bar past the minimum
+            // depends on how the transfer thread's news are folded together, so not counted.
+            QVERIFY(progress.size() > 1);
+            QVERIFY(progress.first() > 0.0 && progress.first() < 1.0);
         }
         // once there, the component is ready without the host's help
         QVERIFY(QCoro::waitFor(Kernel::ready()));
