@@ -11,6 +11,14 @@ template <typename T> void putLE(Bytes& out, T v) {
     for (std::size_t i = 0; i < sizeof(T); ++i)
         out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
 }
+// Room made before the elements are read. A count can be checked only against the bytes left,
+// and nested lists may each claim all of those again, so trusting it lets a message of n bytes
+// reserve n elements at every level; past this the list grows as its elements really decode.
+std::size_t upFront(std::size_t count) {
+    constexpr std::size_t kMostUpFront = 64;
+    return count < kMostUpFront ? count : kMostUpFront;
+}
+
 template <typename T> T getLE(const std::uint8_t* p) {
     using U = std::make_unsigned_t<T>;
     U u = 0;
@@ -148,7 +156,7 @@ std::optional<Value> Reader::value(int depth) {
         if (!n || *n > left())
             return std::nullopt;
         Value::List l;
-        l.reserve(*n);
+        l.reserve(upFront(*n));
         for (std::size_t i = 0; i < *n; ++i) {
             auto e = value(depth + 1);
             if (!e)
@@ -162,7 +170,7 @@ std::optional<Value> Reader::value(int depth) {
         if (!n || *n > left() / 2)
             return std::nullopt;
         Value::Map m;
-        m.reserve(*n);
+        m.reserve(upFront(*n));
         for (std::size_t i = 0; i < *n; ++i) {
             auto k = value(depth + 1);
             if (!k)
