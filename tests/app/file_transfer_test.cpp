@@ -2,6 +2,8 @@
 // trusts, which redirects it follows, and that a sink's refusal ends it.
 #include "app/services/net/file_transfer.h"
 #include "app/services/net/network.h"
+#include "app/timing.h"
+#include "common/time_scale.h"
 #include "tests/support/dev_service.h"
 #include "tests/support/tiny_http.h"
 
@@ -10,6 +12,10 @@
 using kes::net::FileTransfer;
 
 namespace {
+
+// The limits the component download holds a transfer to, twice over for a loaded machine.
+const int kHeadMs = 2 * kes::time::scaledMs(kes::timing::kComponentResponse);
+const int kBodyMs = 2 * kes::time::scaledMs(kes::timing::kComponentSilence);
 
 struct Got {
     int status = 0;
@@ -23,7 +29,7 @@ struct Got {
 Got fetch(const QUrl& url, qint64 limit = -1) {
     Got got;
     FileTransfer transfer(kes::net::request(url));
-    if (!QTest::qWaitFor([&] { return transfer.status() != 0 || transfer.ended(); }, 20'000))
+    if (!QTest::qWaitFor([&] { return transfer.status() != 0 || transfer.ended(); }, kHeadMs))
         return got;
     got.status = transfer.status();
     if (got.status == 200) {
@@ -33,7 +39,7 @@ Got fetch(const QUrl& url, qint64 limit = -1) {
             got.body.append(data, n);
             return true;
         });
-        if (!QTest::qWaitFor([&] { return transfer.ended(); }, 20'000))
+        if (!QTest::qWaitFor([&] { return transfer.ended(); }, kBodyMs))
             return got;
     }
     got.error = transfer.error();
