@@ -1,6 +1,7 @@
 #include "app/qml_module.h"
 
 #include "app/desktop_seams.h"
+#include "app/platform/ui_font.h"
 
 #include <QLocale>
 #include <QQmlEngine>
@@ -14,6 +15,7 @@ void setUpQmlEngine(QQmlEngine& engine) {
     static const bool registered = [] {
         qml_register_types_Kestrel();
         installDesktopSeams();
+        platform::useClientFont();
         // The client's own texts are fixed Chinese; what the toolkit writes itself (tool tips,
         // default labels, number forms) is in US English whatever the system's language.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

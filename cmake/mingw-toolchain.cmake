@@ -8,4 +8,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The Qt-free builds' programs carry their runtime (they run under wine with nothing beside them).
+# The Qt program instead shares the runtime DLLs with the Qt it loads: one libstdc++ in the
+# process, as the channel's bytes and callbacks cross from kestrel.exe into app.dll.
+if(NOT KES_QT_MINGW_PREFIX)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()
+# The Windows program's build: a Qt for mingw unpacked in the build tree (KES_QT_MINGW_PREFIX),
+# found beside the compiler's own root. Debian's host tools (moc, rcc, qmlcachegen…) serve it.
+if(KES_QT_MINGW_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH "${KES_QT_MINGW_PREFIX}")
+  set(CMAKE_PREFIX_PATH "${KES_QT_MINGW_PREFIX}")
+  set(QT_HOST_PATH /usr)
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+endif()

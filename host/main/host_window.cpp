@@ -14,9 +14,11 @@ HostWindow::HostWindow(QQuickWindow* window, UserRegistry& registry) : window_(w
     // The native window exists from here on (hidden), so its frame is known: place and size are
     // those of the whole window, in logical pixels; Qt scales them for the monitor.
     window_->create();
+    useProgramIcon(static_cast<NativeWindow>(window_->winId()));
     const QMargins frame = window_->frameMargins();
     window_->setFramePosition(QPoint(kWindowX, kWindowY));
-    window_->resize(kWindowWidth - frame.left() - frame.right(), kWindowHeight - frame.top() - frame.bottom());
+    window_->resize(kWindowWidth - frame.left() - frame.right(),
+                    kWindowHeight - frame.top() - frame.bottom());
     applyTheme();
     qApp->installNativeEventFilter(this);
 }
@@ -43,7 +45,8 @@ void HostWindow::show(std::function<void()> onFirstFrame) {
                 onFirstFrame();
         },
         Qt::QueuedConnection);
-    QTimer::singleShot(kes::time::scaled(timing::kFirstFrameLimit), this, [native] { setCloaked(native, false); });
+    QTimer::singleShot(kes::time::scaled(timing::kFirstFrameLimit), this,
+                       [native] { setCloaked(native, false); });
     window_->show();
 }
 

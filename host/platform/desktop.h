@@ -29,6 +29,9 @@ void setDarkTitleBar(NativeWindow window, bool dark);
 // While cloaked the window exists and draws but is not seen (DWMWA_CLOAK); it is uncloaked on
 // its first frame, so nobody sees an empty frame.
 void setCloaked(NativeWindow window, bool cloaked);
+// The window's class takes the program's icon (resource 101), big and small: Qt looks only for
+// a resource named "IDI_ICON1", so without this the title bar and the task bar show none.
+void useProgramIcon(NativeWindow window);
 // Whether a native message (Qt's event type name and message pointer) says that the system's
 // colours or light/dark setting changed.
 bool isColourChange(std::string_view eventType, const void* message);

@@ -16,6 +16,7 @@ void enterUiThread() {}
 void leaveUiThread() {}
 void setDarkTitleBar(NativeWindow, bool) {}
 void setCloaked(NativeWindow, bool) {}
+void useProgramIcon(NativeWindow) {}
 bool isColourChange(std::string_view, const void*) {
     return false;
 }

@@ -70,6 +70,25 @@ void setCloaked(NativeWindow window, bool cloaked) {
     DwmSetWindowAttribute(toHwnd(window), kCloak, &value, sizeof value);
 }
 
+void useProgramIcon(NativeWindow window) {
+    constexpr WORD kProgramIcon = 101;
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    auto load = [self](int metricX, int metricY) {
+        return static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON,
+                                             GetSystemMetrics(metricX), GetSystemMetrics(metricY),
+                                             LR_SHARED));
+    };
+    HWND w = toHwnd(window);
+    if (HICON big = load(SM_CXICON, SM_CYICON)) {
+        SetClassLongPtrW(w, GCLP_HICON, reinterpret_cast<LONG_PTR>(big));
+        SendMessageW(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    }
+    if (HICON smallIcon = load(SM_CXSMICON, SM_CYSMICON)) {
+        SetClassLongPtrW(w, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(smallIcon));
+        SendMessageW(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    }
+}
+
 bool isColourChange(std::string_view eventType, const void* message) {
     if (eventType != "windows_generic_MSG" || !message)
         return false;

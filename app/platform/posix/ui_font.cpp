@@ -1,0 +1,7 @@
+#include "app/platform/ui_font.h"
+
+namespace kes::platform {
+
+void useClientFont() {}
+
+} // namespace kes::platform
