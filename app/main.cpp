@@ -3,6 +3,7 @@
 #include "app/platform/tls_library.h"
 #include "app/qml_module.h"
 #include "app/services/vpn_channel.h"
+#include "app/window_hooks.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -56,6 +57,7 @@ extern "C" QQuickWindow* kes_app_main(kes::BinaryMessenger* messenger, int argc,
             *failure = lastFailure().constData();
         return nullptr;
     }
+    kes::attachWindowHooks(window);
     // The views go before the application object does, while the event loop still runs.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [window, engine] {
         delete window;

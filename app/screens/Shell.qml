@@ -25,6 +25,7 @@ Rectangle {
 
     ShellState {
         id: shell
+        objectName: "shellState"
         onLoginRequired: frame.loginRequired()
     }
     Component.onCompleted: shell.start()

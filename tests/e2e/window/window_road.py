@@ -1,234 +1,273 @@
 #!/usr/bin/python3
-"""The product end to end through its real window: the devservice on loopback, the real kestrel
-with the real library and host core on the Linux stand-in (the fakes of the outside programs as
-its components), driven through the accessibility tree under Xvfb. A picture of the window goes
-to the output folder at each step.
+"""The product end to end through its real window, driven by the library's test driver: the
+devservice on loopback, the real program with its library and host core, the fakes of the
+outside programs as its components. A launcher (launcher.py) starts the program on one system;
+the road itself is the same on every one. A picture of the window (the driver's grab) goes to
+the output folder at each step.
 
-  window_road.py <build dir> <output dir>
-It runs itself again inside a D-Bus session and a runtime folder of its own (the accessibility
-bus lives there), with an Xvfb of its own, so that runs at the same time never meet."""
-import json
+  window_road.py [--launcher NAME] <build dir> <output dir>
+NAME is a <NAME>_launcher.py of this folder (default linux); the build folder is the Linux one,
+where the devservice is."""
+import argparse
+import importlib
 import os
 import shutil
-import ssl
-import subprocess
 import sys
-import tempfile
-import urllib.request
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-if os.environ.get("KES_WINDOW_ROAD_SESSION") == "1":
-    # Only inside the road's own session: the accessibility bus is looked for on import.
-    import pyatspi  # noqa: E402
-    from atspi_window import Window, wait_for  # noqa: E402
+from dev_service import DevService  # noqa: E402
 
 DEMO_EMAIL = "demo@kestrel.test"
 DEMO_PASSWORD = "kestrel-demo"
+TITLE = "红隼加速器"
 # Generous limits for a loaded machine; a step that works takes a fraction of them.
 STEP_LIMIT = 40
 CONNECT_LIMIT = 90
 # The line picked by hand: a tunnel line whose exit moves (the devservice's default state).
 PICKED_LINE, PICKED_ID = "日本 东京", "jp-1"
+# A line whose tunnel comes up but whose exit does not change: the connect falls back to the
+# TCP proxy (the devservice's default state).
+FALLBACK_ID = "lo-3"
+# The user's own proxy setting before the road, which the fallback must put back.
+USER_PROXY = {"ProxyEnable": 0, "ProxyServer": "127.0.0.1:3128", "ProxyOverride": "<local>"}
+OUR_PROXY = {"ProxyEnable": 1, "ProxyServer": "127.0.0.1:10810", "ProxyOverride": "<local>;127.0.0.1;localhost;*.local"}
+# The devservice's announced version.
+NEW_VERSION = "1.2.32"
+
+
+def wait_for(what, probe, limit):
+    end = time.monotonic() + limit
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError(f"not seen within {limit:.0f} s: {what}")
+        time.sleep(0.1)
 
 
 class Road:
-    def __init__(self, build, out):
+    def __init__(self, launcher, build, out):
+        self.launcher = launcher
         self.build = build
         self.out = out
-        self.work = tempfile.mkdtemp(prefix="kes-window-road.")
         self.step = 0
-        self.win = None
+        self.program = None
         self.service = None
-        self.env = None
 
-    def start_service(self):
-        out = open(os.path.join(self.work, "devservice.out"), "w")
-        err = open(os.path.join(self.out, "devservice.log"), "w")
-        self.service = subprocess.Popen(
-            [os.path.join(self.build, "devservice/devservice"), "--port", "0", "--state",
-             os.path.join(self.work, "state.json"), "--exit-with-stdin"],
-            stdin=subprocess.PIPE, stdout=out, stderr=err)
-        line = wait_for("the devservice's origin", lambda: open(out.name).readline().strip(), 60)
-        origin, ca = line.split()
-        env = dict(os.environ)
-        env.update({
-            "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
-            "XDG_DATA_HOME": os.path.join(self.work, "data"),
-            "XDG_STATE_HOME": os.path.join(self.work, "state"),
-            "KES_SERVICE_ORIGIN": origin,
-            "KES_EXTRA_CA": ca,
-            "KES_PUBLIC_IP_ECHO_URL": origin + "/_pub/ip",
-            "KES_CONNECTIVITY_CHECK_URL": origin + "/_pub/generate_204",
-            "KES_FAKE_ELEVATED": "1",
-            "QT_QPA_PLATFORM": "xcb",
-            # Without it a Qt program never joins the accessibility tree here.
-            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-        })
-        self.env = env
-        self.origin = origin
-        self.tls = ssl.create_default_context(cafile=ca)
+    @property
+    def d(self):
+        return self.program.driver
 
-    def control(self, path, body=None):
-        data = None if body is None else json.dumps(body).encode()
-        req = urllib.request.Request(self.origin + path, data=data, method="GET" if body is None else "POST",
-                                     headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(req, context=self.tls, timeout=15) as r:
-            return json.load(r)
-
-    def tunnels(self):
-        """The nodes whose tunnel the fake wireguard reports up."""
-        return self.control("/_dev/state").get("tunnels", [])
-
-    def window(self):
-        self.win = Window(os.path.join(self.build, "bin/kestrel"), self.env, self.out,
-                      os.path.join(self.out, "kestrel.log"))
-        return self.win
-
-    def passed(self, what, win=None):
+    def passed(self, what, picture=True):
         self.step += 1
-        name = f"{self.step:02d}-{what}"
-        if win is not None:
-            win.shot(name)
+        if picture:
+            self.shot(f"{self.step:02d}-{what}")
         print(f"ok {self.step} {what}", flush=True)
 
-    def stop(self):
-        # Whatever the road left running of the stand-in (a tunnel daemon, a proxy) goes with it.
-        subprocess.run(["pkill", "-f", "^" + self.work + "/"], check=False)
-        if self.service and self.service.poll() is None:
-            self.service.stdin.close()
-            try:
-                self.service.wait(10)
-            except subprocess.TimeoutExpired:
-                self.service.kill()
-        shutil.rmtree(self.work, ignore_errors=True)
+    def shot(self, name):
+        path = os.path.join(self.out, name + ".png")
+        self.d.grab(self.launcher.program_path(path))
+        return path
+
+    def start(self):
+        self.program = self.launcher.start(self.service)
+        assert self.d.get(None, "title") == TITLE, f"the window's title is {self.d.get(None, 'title')!r}"
+
+    def page(self, number, name):
+        self.d.press(f"nav{number}")
+        self.d.wait_shown(name, STEP_LIMIT)
+
+    def pick(self, line_id):
+        self.page(1, "linesPage")
+        tile = f"line_{line_id}"
+        self.d.scroll_into_view(tile, "linesList", STEP_LIMIT)
+        self.d.press(tile)
+
+    def connected_to(self, line_id):
+        self.d.wait("shellState", "currentId", line_id, limit=CONNECT_LIMIT)
+        self.d.wait("shellState", "vpnState", "connected", limit=CONNECT_LIMIT)
+        self.d.wait("shellState", "busy", False, limit=CONNECT_LIMIT)
+
+    def toast(self, text, limit=CONNECT_LIMIT):
+        self.d.wait("toastText", "text", text, limit=limit)
+
+    def stored_values(self):
+        """The library's stored values, as the bytes of its files."""
+        folder = self.launcher.preferences_folder()
+        out = b""
+        if os.path.isdir(folder):
+            for name in sorted(os.listdir(folder)):
+                with open(os.path.join(folder, name), "rb") as f:
+                    out += f.read()
+        return out
+
+    def token_sealed(self):
+        token = self.service.last_token()
+        assert token, "no account request with a token reached the service"
+        stored = self.stored_values()
+        assert b"kes_token" in stored, "no token is stored"
+        assert token.encode() not in stored, "the token is stored in clear"
 
     def run(self):
-        self.start_service()
-        win = self.window()
+        self.service = DevService(self.build, self.launcher.work, self.out)
+        self.launcher.set_system_proxy(USER_PROXY)
+        self.start()
+        d = self.d
         # First start: nothing stored, the login screen.
-        win.find("邮箱地址", limit=STEP_LIMIT)
-        win.find("登录")
-        self.passed("login-screen", win)
+        d.wait_shown("emailField", STEP_LIMIT)
+        assert d.get("submitButton", "label") == "登录"
+        self.passed("login-screen")
 
-        win.type_into("邮箱地址", DEMO_EMAIL)
-        # Qt 6.4 gives a password field no accessible name: it is the one password field.
-        win.type_into(None, DEMO_PASSWORD, role=pyatspi.ROLE_PASSWORD_TEXT)
-        self.passed("login-typed", win)
-        win.press("登录")
+        d.type("emailField", DEMO_EMAIL)
+        d.type("passwordField", DEMO_PASSWORD)
+        self.passed("login-typed")
+        d.press("submitButton")
         # The frame replaces the login screen.
-        win.find("首页", limit=STEP_LIMIT)
-        win.find("切换线路")
-        win.gone("邮箱地址")
-        self.passed("frame", win)
+        d.wait_shown("shell", STEP_LIMIT)
+        d.wait("loginScreen", "@exists", False)
+        d.wait_text("headerTitle", "首页")
+        d.wait("accountFirstLine", "text", "de**@kestrel.test", limit=STEP_LIMIT)
+        self.token_sealed()
+        self.passed("frame")
 
         # The one-tap connect with the automatic choice; the first connect downloads the
         # tunnel component, slowed down to a few seconds so that its dialog is seen.
-        self.control("/_dev/fault", {"path": "/downloads/wireguard.exe", "rate_bps": 1000000})
-        win.press("点击连接", limit=STEP_LIMIT)
-        # The dialog is looked for while the download runs; on a loaded machine a walk of the
-        # tree can miss it, so the service's record of the download is the proof then.
-        seen = wait_for("the component dialog or the connection",
-                        lambda: ("dialog" if win.items("正在准备隧道组件") else None)
-                        or ("connected" if win.items("已连接") else None), CONNECT_LIMIT)
-        if seen == "dialog":
-            self.passed("component-dialog", win)
-        win.find("已连接", limit=CONNECT_LIMIT)
-        win.gone("正在准备隧道组件")
-        fetched = self.control("/_dev/requests?path=/downloads/wireguard.exe").get("requests", [])
-        assert fetched, "the first connect did not download the tunnel component"
-        if seen != "dialog":
-            print("note: the component dialog came and went between two looks; the download was made", flush=True)
-        first = wait_for("a tunnel up", self.tunnels, STEP_LIMIT)
-        self.passed("connected", win)
+        self.service.fault(path="/downloads/wireguard.exe", rate_bps=1000000)
+        d.wait_text("connectButtonText", "点击连接")
+        d.press("connectButton")
+        d.wait("kernelDialog", "visible", True, limit=CONNECT_LIMIT)
+        d.wait_text("kernelDialogTitle", "正在准备隧道组件")
+        self.passed("component-dialog")
+        d.wait_text("statusText", "已连接", CONNECT_LIMIT)
+        d.wait("kernelDialog", "visible", False)
+        assert self.service.requests("/downloads/wireguard.exe"), "the first connect did not download the tunnel component"
+        first = wait_for("a tunnel up", self.service.tunnels, STEP_LIMIT)
+        d.wait_text("connectButtonText", "点击断开")
+        self.passed("connected")
 
         # Another line, picked by hand on the lines page.
         assert first[-1] != PICKED_ID, f"the automatic choice took {PICKED_ID}; the road needs another"
-        win.press("切换线路")
-        win.press(PICKED_LINE, limit=STEP_LIMIT)
-        wait_for(f"the tunnel of {PICKED_ID}", lambda: self.tunnels() == [PICKED_ID], CONNECT_LIMIT)
-        self.passed("line-picked", win)
-        win.press("首页")
-        win.find("已连接", limit=CONNECT_LIMIT)
-        win.find(PICKED_LINE)
-        self.passed("connected-picked", win)
+        self.pick(PICKED_ID)
+        self.connected_to(PICKED_ID)
+        wait_for(f"the tunnel of {PICKED_ID}", lambda: self.service.tunnels() == [PICKED_ID], CONNECT_LIMIT)
+        self.passed("line-picked")
+        self.page(0, "homePage")
+        d.wait_text("statusText", "已连接")
+        d.wait_text("currentLineName", PICKED_LINE)
+        d.wait_text("modeChipText", "安全模式")
+        self.passed("connected-picked")
 
-        # Closing leaves the tunnel up.
-        code = win.close()
+        # A line whose exit does not change through the tunnel: the connect falls back to the
+        # TCP proxy, and the system proxy points at it.
+        self.pick(FALLBACK_ID)
+        self.toast("主线路不稳定，正在切换到 TCP 备用通道…")
+        self.toast("已连接 TCP 备用通道")
+        self.connected_to(FALLBACK_ID)
+        assert d.get("shellState", "viaProxy") is True, "the fallback line is not through the proxy"
+        proxy = self.launcher.system_proxy()
+        assert proxy == OUR_PROXY, f"the system proxy during the fallback: {proxy}"
+        self.passed("fallback")
+
+        # The update check from the settings page: the service announces a newer version.
+        self.page(5, "settingsPage")
+        d.press("checkUpdateRow")
+        d.wait_text("updateDialogTitle", f"发现新版本 v{NEW_VERSION}", STEP_LIMIT)
+        d.wait_text("updateDialogBody", f"当前 v1.2.31 → 最新 v{NEW_VERSION}")
+        assert d.get("updateSecondaryButton", "label") == "稍后"
+        assert d.get("updatePrimaryButton", "label") == "立即更新"
+        self.passed("update-found")
+        d.press("updateSecondaryButton")
+        d.wait("updateDialog", "@exists", False, limit=STEP_LIMIT)
+
+        # Disconnecting stops the proxy and puts the user's own proxy setting back.
+        self.page(0, "homePage")
+        d.press("connectButton")
+        d.wait_text("statusText", "未连接", CONNECT_LIMIT)
+        wait_for("no tunnel up", lambda: not self.service.tunnels(), STEP_LIMIT)
+        proxy = self.launcher.system_proxy()
+        assert proxy == USER_PROXY, f"the system proxy after the disconnect: {proxy}"
+        assert d.get("shellState", "viaProxy") is False
+        self.passed("disconnected")
+
+        # Connected again, then closed: closing leaves the tunnel up.
+        self.pick(PICKED_ID)
+        self.connected_to(PICKED_ID)
+        self.page(0, "homePage")
+        d.wait_text("statusText", "已连接")
+        self.passed("connected-again")
+        code = self.program.close()
         assert code == 0, f"closing the window ended the program with {code}"
-        assert self.tunnels() == [PICKED_ID], "closing the window took the tunnel down"
-        self.passed("closed-connected")
+        assert self.service.tunnels() == [PICKED_ID], "closing the window took the tunnel down"
+        self.passed("closed-connected", picture=False)
 
         # The next start opens the frame at once and adopts the remembered line's connection.
-        win = self.window()
-        win.find("首页", limit=STEP_LIMIT)
-        assert not win.items("邮箱地址"), "the login screen came up although a token is stored"
-        win.find("已连接", limit=CONNECT_LIMIT)
-        win.find(PICKED_LINE)
-        self.passed("adopted", win)
+        self.start()
+        d = self.d
+        d.wait_shown("shell", STEP_LIMIT)
+        assert not d.get("loginScreen", "@exists"), "the login screen came up although a token is stored"
+        d.wait_text("statusText", "已连接", CONNECT_LIMIT)
+        d.wait_text("currentLineName", PICKED_LINE, STEP_LIMIT)
+        d.wait("shellState", "keepConnected", True, limit=STEP_LIMIT)
+        self.token_sealed()
+        self.passed("adopted")
 
-        win.press("点击断开")
-        win.find("未连接", limit=CONNECT_LIMIT)
-        wait_for("no tunnel up", lambda: not self.tunnels(), STEP_LIMIT)
-        self.passed("disconnected", win)
-        code = win.close()
+        # Signing out from the settings page, after its question, takes the tunnel down and
+        # forgets the token.
+        self.page(5, "settingsPage")
+        d.press("logoutButton")
+        d.wait("signOutDialog", "visible", True, limit=STEP_LIMIT)
+        d.wait_text("signOutQuestion", "退出后需要重新输入邮箱密码登录，确定继续？")
+        self.passed("sign-out-question")
+        d.press("signOutConfirm")
+        d.wait_shown("loginScreen", CONNECT_LIMIT)
+        d.wait_shown("emailField")
+        wait_for("no tunnel up", lambda: not self.service.tunnels(), STEP_LIMIT)
+        assert b"kes_token" not in self.stored_values(), "the token is still stored after signing out"
+        self.passed("signed-out")
+        code = self.program.close()
         assert code == 0, f"closing the window ended the program with {code}"
-        self.passed("closed")
+        self.passed("closed", picture=False)
 
+    def report_failure(self, error):
+        print(f"FAIL after step {self.step}: {error}", file=sys.stderr)
+        if self.program is not None and self.program.alive():
+            try:
+                self.shot("failed")
+                print("texts shown: " + " | ".join(self.d.texts()), file=sys.stderr)
+            except AssertionError as e:
+                print(f"(no picture of the failure: {e})", file=sys.stderr)
+        print(f"pictures and logs: {self.out}", file=sys.stderr)
 
-def start_xvfb():
-    """An X server on a display number it picks itself (-displayfd), so that runs at the same
-    time never race for one, as xvfb-run -a can."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x900x24", "-nolisten", "tcp"],
-                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    with os.fdopen(read_end, "rb") as f:
-        while not number.endswith(b"\n"):
-            chunk = f.read(1)
-            if not chunk:
-                raise AssertionError("Xvfb did not start")
-            number += chunk
-    os.environ["DISPLAY"] = ":" + number.decode().strip()
-    return server
-
-
-def in_own_session():
-    runtime = tempfile.mkdtemp(prefix="kes-window-road-run.")
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, KES_WINDOW_ROAD_SESSION="1")
-    for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
-        env.pop(name, None)
-    try:
-        return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
-                               env=env)
-    finally:
-        shutil.rmtree(runtime, ignore_errors=True)
+    def stop(self):
+        if self.program is not None:
+            self.program.kill()
+        if self.service is not None:
+            self.service.stop()
 
 
 def main():
-    if os.environ.get("KES_WINDOW_ROAD_SESSION") != "1":
-        return in_own_session()
-    build, out = sys.argv[1], sys.argv[2]
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
-    xvfb = start_xvfb()
-    road = Road(build, out)
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--launcher", default="linux")
+    parser.add_argument("build")
+    parser.add_argument("out")
+    args = parser.parse_args()
+    shutil.rmtree(args.out, ignore_errors=True)
+    os.makedirs(args.out)
+    launcher = importlib.import_module(f"{args.launcher}_launcher").make_launcher(args.build, args.out)
+    road = Road(launcher, args.build, args.out)
+    started = time.monotonic()
     try:
+        launcher.setup()
         road.run()
     except AssertionError as e:
-        print(f"FAIL after step {road.step}: {e}", file=sys.stderr)
-        if road.win is not None and road.win.proc.poll() is None:
-            road.win.shot("failed")
-            print("texts shown: " + " | ".join(road.win.texts()), file=sys.stderr)
-        print(f"pictures and logs: {out}", file=sys.stderr)
+        road.report_failure(e)
         return 1
     finally:
-        if road.win is not None:
-            road.win.kill()
         road.stop()
-        xvfb.terminate()
-        xvfb.wait()
-    print(f"pictures of each step: {out}")
+        launcher.teardown()
+    print(f"the road took {time.monotonic() - started:.0f} s; pictures of each step: {args.out}")
     return 0
 
 

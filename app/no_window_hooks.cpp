@@ -1,0 +1,7 @@
+#include "app/window_hooks.h"
+
+namespace kes {
+
+void attachWindowHooks(QQuickWindow*) {}
+
+} // namespace kes

@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+"""The real window as assistive technology sees it: under Xvfb, in a D-Bus session of its own
+with the accessibility bus, the program (started by the Linux launcher) is signed in through
+the accessibility tree alone (fields found by their names and typed into, the button pressed
+through its action), and on each page every button shown must have an accessible name; the
+ones the road needs have their Chinese names.
+
+  accessibility_check.py <build dir> <output dir>
+It runs itself again inside a D-Bus session and a runtime folder of its own."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+SESSION = "KES_ACCESSIBILITY_SESSION"
+if os.environ.get(SESSION) == "1":
+    # Only inside its own session: the accessibility bus is looked for on import.
+    import pyatspi  # noqa: E402
+    from atspi_window import Window  # noqa: E402
+from dev_service import DevService  # noqa: E402
+import linux_launcher  # noqa: E402
+
+DEMO_EMAIL = "demo@kestrel.test"
+DEMO_PASSWORD = "kestrel-demo"
+LIMIT = 40
+# Per page, the buttons that must be there under these names.
+PAGES = [
+    ("首页", None, ["首页", "切换线路", "购买会员", "推荐有奖", "公告", "设置", "切换账号", "点击连接", "香港 01"]),
+    ("切换线路", "nav1", ["智能加速", "香港 01", "日本 东京", "重新测速"]),
+    ("设置", "nav5", ["检查更新", "登录设备", "联系客服", "官方网站", "用户协议与隐私政策", "退出登录"]),
+]
+
+
+class AccessibleLauncher(linux_launcher.LinuxLauncher):
+    def environment(self, service):
+        env = super().environment(service)
+        # Without it a Qt program never joins the accessibility tree here.
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        return env
+
+
+def unnamed_buttons(win, driver):
+    """The buttons shown without an accessible name, each told by the objectName of the item
+    the driver sees at the same place."""
+    origin_x, origin_y, _, _ = win.extents(win.find(None, pyatspi.ROLE_FRAME))
+    items = driver.items()
+    out = []
+    for node in win.items(None, pyatspi.ROLE_PUSH_BUTTON):
+        if node.name:
+            continue
+        x, y, w, h = win.extents(node)
+        cx, cy = x - origin_x + w / 2, y - origin_y + h / 2
+        names = [i["name"] for i in items if i["name"] and i["x"] <= cx <= i["x"] + i["width"]
+                 and i["y"] <= cy <= i["y"] + i["height"]]
+        out.append(names[-1] if names else f"at {x},{y} {w}x{h}")
+    return out
+
+
+def check(build, out):
+    launcher = AccessibleLauncher(build, out)
+    service = program = None
+    try:
+        launcher.setup()
+        service = DevService(build, launcher.work, out)
+        program = launcher.start(service)
+        win = Window(program.proc.pid, launcher.display)
+        win.find("邮箱地址", limit=LIMIT)
+        win.type_into("邮箱地址", DEMO_EMAIL)
+        # Qt 6.4 gives a password field no accessible name: it is the one password field.
+        win.type_into(None, DEMO_PASSWORD, role=pyatspi.ROLE_PASSWORD_TEXT)
+        win.press("登录")
+        win.find("切换线路", pyatspi.ROLE_PUSH_BUTTON, LIMIT)
+        print("ok 1 signed in through the accessibility tree", flush=True)
+        for n, (title, nav, wanted) in enumerate(PAGES, start=2):
+            if nav:
+                win.press(title)
+                program.driver.wait_text("headerTitle", title, LIMIT)
+            for name in wanted:
+                win.find(name, pyatspi.ROLE_PUSH_BUTTON, LIMIT)
+            missing = unnamed_buttons(win, program.driver)
+            assert not missing, f"buttons without an accessible name on {title}: {', '.join(missing)}"
+            program.driver.grab(os.path.join(out, f"{n:02d}-{title}.png"))
+            print(f"ok {n} {title}: every button shown has its name", flush=True)
+        code = program.close()
+        assert code == 0, f"closing the window ended the program with {code}"
+        return 0
+    except AssertionError as e:
+        print(f"FAIL: {e}", file=sys.stderr)
+        return 1
+    finally:
+        if program is not None:
+            program.kill()
+        if service is not None:
+            service.stop()
+        launcher.teardown()
+
+
+def in_own_session():
+    runtime = tempfile.mkdtemp(prefix="kes-accessibility-run.")
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+    env[SESSION] = "1"
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
+        env.pop(name, None)
+    try:
+        return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
+                               env=env)
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+def main():
+    if os.environ.get(SESSION) != "1":
+        return in_own_session()
+    build, out = sys.argv[1], sys.argv[2]
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    return check(build, out)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
