@@ -9,12 +9,13 @@ import urllib.request
 
 
 class DevService:
-    def __init__(self, build, work, out):
+    def __init__(self, build, work, out, arguments=()):
+        """arguments: more of the devservice's options (a launcher's downloads folder)."""
         self.work = work
         stdout = os.path.join(work, "devservice.out")
         self.proc = subprocess.Popen(
             [os.path.join(build, "devservice/devservice"), "--port", "0", "--state",
-             os.path.join(work, "state.json"), "--exit-with-stdin"],
+             os.path.join(work, "state.json"), "--exit-with-stdin", *arguments],
             stdin=subprocess.PIPE, stdout=open(stdout, "w"), stderr=open(os.path.join(out, "devservice.log"), "w"))
         end = time.monotonic() + 60
         line = ""

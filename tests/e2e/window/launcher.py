@@ -20,6 +20,8 @@ A launcher gives (see Launcher below):
                              "ProxyOverride": text or None} (None: the value is absent)
   set_system_proxy(values)  sets them (None removes a value)
   preferences_folder()      the host path of the library's stored values ("Kestrel/prefs")
+  service_arguments()       more options for the devservice (default none; wine: the Windows
+                            fakes as the component downloads)
 Common to all, here: start(service) starts the program with the test driver on a free port and
 answers a Program whose .driver is connected and whose window is on the screen."""
 import os
@@ -104,6 +106,9 @@ class Launcher:
 
     def preferences_folder(self):
         raise NotImplementedError
+
+    def service_arguments(self):
+        return []
 
     # ---- common
     def start(self, service):

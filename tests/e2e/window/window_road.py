@@ -111,7 +111,7 @@ class Road:
         assert token.encode() not in stored, "the token is stored in clear"
 
     def run(self):
-        self.service = DevService(self.build, self.launcher.work, self.out)
+        self.service = DevService(self.build, self.launcher.work, self.out, self.launcher.service_arguments())
         self.launcher.set_system_proxy(USER_PROXY)
         self.start()
         d = self.d

@@ -43,6 +43,11 @@ class WineSession:
             time.sleep(0.05)
         os.makedirs(self.prefix, exist_ok=True)
         subprocess.run(["wineboot", "--init"], env=self.env, capture_output=True, timeout=180)
+        # The program asks for Windows' own UI faces, which wine does not have; the prefix shows
+        # them in the sans face the machine has, as a Windows system would show them.
+        for face in ("Segoe UI", "Microsoft YaHei UI", "Microsoft YaHei"):
+            self.run(["reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", face, "/d",
+                      "Noto Sans CJK SC", "/f"], timeout=60)
         return self
 
     def __exit__(self, *exc):
