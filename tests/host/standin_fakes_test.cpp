@@ -1,6 +1,7 @@
 // The handler on the Linux stand-in, driving the fake outside programs for real: a tunnel
 // service daemon, sing-box proxies that carry traffic, taskkill that ends processes.
 #include "channel_harness.h"
+#include "https_recorder.h"
 #include "loopback_servers.h"
 #include "standin_env.h"
 

@@ -1,7 +1,8 @@
 #include "wireguard_conf.h"
 
+#include "net.h"
+
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cctype>
 #include <map>
 #include <set>
@@ -126,6 +127,26 @@ bool validTunnelName(const std::string& name) {
     return std::all_of(name.begin(), name.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '_' || c == '=' || c == '+' || c == '.' || c == '-';
     });
+}
+
+std::string tunnelNameOf(const std::string& confPath, std::string& error) {
+#ifdef _WIN32
+    const char* separators = "\\/";
+#else
+    const char* separators = "/";
+#endif
+    std::string base = confPath.substr(confPath.find_last_of(separators) + 1);
+    const std::string ext = ".conf";
+    if (base.size() <= ext.size() || base.compare(base.size() - ext.size(), ext.size(), ext) != 0) {
+        error = "configuration file name must end in .conf";
+        return {};
+    }
+    std::string tunnel = base.substr(0, base.size() - ext.size());
+    if (!validTunnelName(tunnel)) {
+        error = "invalid tunnel name " + tunnel;
+        return {};
+    }
+    return tunnel;
 }
 
 ConfCheck checkWireGuardConf(const std::string& text) {

@@ -97,15 +97,10 @@ int install(const std::string& confPath) {
         std::cerr << "wireguard: invalid configuration: " << check.error << "\n";
         return 1;
     }
-    std::string base = confPath.substr(confPath.find_last_of('/') + 1);
-    const std::string ext = ".conf";
-    if (base.size() <= ext.size() || base.compare(base.size() - ext.size(), ext.size(), ext) != 0) {
-        std::cerr << "wireguard: configuration file name must end in .conf\n";
-        return 1;
-    }
-    std::string tunnel = base.substr(0, base.size() - ext.size());
-    if (!validTunnelName(tunnel)) {
-        std::cerr << "wireguard: invalid tunnel name " << tunnel << "\n";
+    std::string nameError;
+    std::string tunnel = tunnelNameOf(confPath, nameError);
+    if (tunnel.empty()) {
+        std::cerr << "wireguard: " << nameError << "\n";
         return 1;
     }
     if (check.conf->fault == "refuse") {
