@@ -2,7 +2,7 @@
 // under wine: a real service of the service manager, a proxy that carries traffic from its
 // bound address, the system's taskkill.exe that ends it.
 #include "channel_harness.h"
-#include "loopback_servers.h"
+#include "fake_cases.h"
 #include "win32_test_support.h"
 
 #include "host/core/component_directory.h"
@@ -21,6 +21,8 @@ using namespace kes::host;
 using namespace kes::test;
 using kes::host::win32::toUtf8;
 using kes::host::win32::toWide;
+using kes::test::fake_cases::conf;
+using kes::test::fake_cases::tunnelConf;
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,23 +41,6 @@ std::string hostPath(std::string path) {
 
 std::string component(const std::string& name) {
     return hostPath(KES_COMPONENTS_DIR) + "\\" + name;
-}
-
-std::string keyOf(char c) {
-    return std::string(42, c) + "A=";
-}
-
-std::string tunnelConf(const std::string& extra = "") {
-    return "[Interface]\nPrivateKey = " + keyOf('Q') + "\nAddress = 10.7.0.2/32\nDNS = 1.1.1.1\n" + extra +
-           "\n[Peer]\nPublicKey = " + keyOf('R') + "\nAllowedIPs = 0.0.0.0/0\nEndpoint = 127.0.0.1:51820\n";
-}
-
-std::string proxyConf(std::uint16_t port, const std::string& outboundType = "direct") {
-    return R"({"log":{"level":"warn","timestamp":true},)"
-           R"("inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":)" +
-           std::to_string(port) + R"(}],"outbounds":[{"type":")" + outboundType +
-           R"(","inet4_bind_address":"127.0.0.2","tag":"proxy"},{"type":"direct","tag":"direct"}],)"
-           R"("route":{"final":"proxy"}})";
 }
 
 class ServiceHandle {
@@ -112,6 +97,15 @@ void removeLeftoverService() {
     DeleteService(s.get());
 }
 
+// The last lines of the fake wireguard's log (its install, uninstall and service runs).
+std::string logTail() {
+    wchar_t data[MAX_PATH];
+    DWORD n = GetEnvironmentVariableW(L"ProgramData", data, MAX_PATH);
+    std::string log = slurp((n ? toUtf8(data) : std::string("C:\\ProgramData")) +
+                            "\\KestrelFakes\\WireGuard\\wireguard.log");
+    return log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+}
+
 class Win32Fakes : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -139,9 +133,15 @@ class Win32Fakes : public ::testing::Test {
             << component(name);
     }
     Answer call(const std::string& method, Value args = {}) { return channel.call(method, std::move(args)); }
-    static Value conf(const std::string& text) { return mapOf({{"conf", text}}); }
-    ProcessId pidIn(const std::string& name) {
-        return static_cast<ProcessId>(std::stoul("0" + slurp(local / ("Kestrel\\" + name))));
+    // A connect that answers true, or the answer and the fakes' log when it does not.
+    ::testing::AssertionResult connects(const std::string& text) {
+        Answer a = call("connect", conf(text));
+        if (a.value == Value(true))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "connect answered " << (a.isSuccess() ? "false" : a.code + " " + a.message)
+               << "; the fakes' log ends:\n"
+               << logTail();
     }
     static bool serviceGone() {
         return eventually([] { return sys().services.query(kService) == ServiceState::NotInstalled; });
@@ -155,7 +155,7 @@ class Win32Fakes : public ::testing::Test {
 TEST_F(Win32Fakes, TheTunnelServiceRunsUnderTheServiceManager) {
     place("wireguard.exe");
     ASSERT_EQ(call("kernelReady").value, Value(true));
-    ASSERT_EQ(call("connect", conf(tunnelConf())).value, Value(true));
+    ASSERT_TRUE(connects(tunnelConf()));
     EXPECT_EQ(sys().services.query(kService), ServiceState::Running);
     EXPECT_EQ(call("status").value, Value("connected"));
     // The service manager runs the host's verified copy with the service switch.
@@ -166,7 +166,7 @@ TEST_F(Win32Fakes, TheTunnelServiceRunsUnderTheServiceManager) {
     EXPECT_EQ(sys().processes.imageName(first), std::optional<std::string>("wireguard.exe"));
 
     // A second connect replaces the service with one on the new configuration.
-    ASSERT_EQ(call("connect", conf(tunnelConf())).value, Value(true));
+    ASSERT_TRUE(connects(tunnelConf()));
     EXPECT_NE(servicePid(), first);
     EXPECT_FALSE(sys().processes.alive(first));
 
@@ -177,90 +177,28 @@ TEST_F(Win32Fakes, TheTunnelServiceRunsUnderTheServiceManager) {
 
 TEST_F(Win32Fakes, TunnelFaultsAndRefusals) {
     place("wireguard.exe");
-    struct Case {
-        const char* name;
-        std::string conf;
-        Value answer;
-        bool installedAfter;
-    };
-    const std::vector<Case> cases = {
-        {"refused_by_fault", tunnelConf("# kes-dev-fault = refuse\n"), Value(false), false},
-        {"slow_start_is_waited_for", tunnelConf("# kes-dev-fault = slow\n"), Value(true), true},
-        {"never_runs", tunnelConf("# kes-dev-fault = never\n"), Value(false), true},
-        {"no_peer", "[Interface]\nPrivateKey = " + keyOf('Q') + "\nAddress = 10.7.0.2/32\n", Value(false),
-         false},
-        {"unknown_key", tunnelConf("Colour = blue\n"), Value(false), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(call("connect", conf(c.conf)).value, c.answer);
-        EXPECT_EQ(sys().services.query(kService) != ServiceState::NotInstalled, c.installedAfter);
-        EXPECT_EQ(call("status").value, Value(c.answer == Value(true) ? "connected" : "disconnected"));
-        // A start that never ends is stopped all the same.
-        EXPECT_EQ(call("disconnect").value, Value(true));
-        EXPECT_TRUE(serviceGone());
-    }
+    fake_cases::tunnelFaultsAndRefusals(
+        channel, [] { return sys().services.query(kService) != ServiceState::NotInstalled; });
 }
 
 TEST_F(Win32Fakes, FallbackProxyCarriesTrafficFromItsBoundAddress) {
     place("sing-box.exe");
-    EchoServer echo;
-    std::uint16_t port = freePort();
-    ASSERT_EQ(call("connectProxy", conf(proxyConf(port))).value, Value(true));
-    EXPECT_EQ(sys().processes.imageName(pidIn("singbox-proxy.pid")),
-              std::optional<std::string>("sing-box.exe"));
-    EXPECT_EQ(call("proxyRunning").value, Value(true));
-    ASSERT_TRUE(eventually([&] { return !fetchThroughProxy(port, echo.port(), false).empty(); }));
-    // The echo sees the proxy's outbound from 127.0.0.2, in both request forms.
-    EXPECT_EQ(fetchThroughProxy(port, echo.port(), false), "127.0.0.2");
-    EXPECT_EQ(fetchThroughProxy(port, echo.port(), true), "127.0.0.2");
-
-    EXPECT_EQ(call("disconnect").value, Value(true));
-    EXPECT_TRUE(fetchThroughProxy(port, echo.port(), false).empty());
+    fake_cases::fallbackProxyCarriesTrafficFromItsBoundAddress(channel);
 }
 
-// Without SO_REUSEADDR (Windows semantics) the second proxy still gets the port.
 TEST_F(Win32Fakes, ASecondConnectProxyReplacesTheFirstProcess) {
     place("sing-box.exe");
-    EchoServer echo;
-    std::uint16_t port = freePort();
-    ASSERT_EQ(call("connectProxy", conf(proxyConf(port))).value, Value(true));
-    ASSERT_TRUE(eventually([&] { return fetchThroughProxy(port, echo.port(), true) == "127.0.0.2"; }));
-    ProcessId first = pidIn("singbox-proxy.pid");
-    ASSERT_EQ(call("connectProxy", conf(proxyConf(port))).value, Value(true));
-    EXPECT_NE(pidIn("singbox-proxy.pid"), first);
-    EXPECT_FALSE(sys().processes.alive(first));
-    ASSERT_TRUE(eventually([&] { return fetchThroughProxy(port, echo.port(), false) == "127.0.0.2"; }));
-    EXPECT_EQ(call("proxyRunning").value, Value(true));
+    fake_cases::aSecondConnectProxyReplacesTheFirstProcess(channel);
 }
 
 TEST_F(Win32Fakes, AConfigurationSingboxCannotUseEndsItAtOnce) {
     place("sing-box.exe");
-    const std::vector<std::pair<const char*, std::string>> cases = {
-        {"bad_json", "{\"inbounds\": ["},
-        {"no_inbound", R"({"outbounds":[{"type":"direct"}]})"},
-        {"unknown_outbound", proxyConf(freePort(), "teleport")},
-    };
-    for (const auto& [name, json] : cases) {
-        SCOPED_TRACE(name);
-        Answer a = call("connectProxy", conf(json));
-        ASSERT_TRUE(a.isSuccess()); // started; it may still count as alive in this answer
-        EXPECT_TRUE(eventually([&] { return call("proxyRunning").value == Value(false); }));
-        EXPECT_EQ(call("status").value, Value("disconnected"));
-    }
+    fake_cases::aConfigurationSingboxCannotUseEndsItAtOnce(channel);
 }
 
 TEST_F(Win32Fakes, ElevatedSingboxIsEndedByTheSystemsTaskkill) {
     place("sing-box.exe");
-    EchoServer echo;
-    std::uint16_t port = freePort();
-    ASSERT_EQ(call("connectSingbox", conf(proxyConf(port))).value, Value(true));
-    ProcessId id = pidIn("singbox.pid");
-    EXPECT_EQ(call("status").value, Value("connected"));
-    EXPECT_TRUE(eventually([&] { return fetchThroughProxy(port, echo.port(), false) == "127.0.0.2"; }));
-    EXPECT_EQ(call("disconnect").value, Value(true));
-    EXPECT_TRUE(eventually([&] { return !sys().processes.alive(id); }));
-    EXPECT_TRUE(fetchThroughProxy(port, echo.port(), false).empty());
+    fake_cases::elevatedSingboxIsEndedByTaskkill(channel);
 }
 
 // ---- the service's reports to the devservice -------------------------------------------
@@ -365,14 +303,14 @@ TEST_F(Win32FakeReports, ServiceReportsUpAndDownOverVerifiedTls) {
     place("wireguard.exe");
 
     // An unknown CA: no report gets through, the tunnel still comes up.
-    ASSERT_EQ(call("connect", conf(tunnelConf(report))).value, Value(true));
+    ASSERT_TRUE(connects(tunnelConf(report)));
     EXPECT_EQ(call("disconnect").value, Value(true));
     EXPECT_TRUE(serviceGone());
     EXPECT_TRUE(recorded().empty());
 
     TrustedCa trusted(der);
     ASSERT_TRUE(trusted.ok());
-    ASSERT_EQ(call("connect", conf(tunnelConf(report))).value, Value(true));
+    ASSERT_TRUE(connects(tunnelConf(report)));
     ASSERT_TRUE(recordedCount(1)); // before "running": the exit check after it sees the tunnel
     EXPECT_EQ(recorded().at(0), "127.0.0.1 {\"up\":true}");
     EXPECT_EQ(call("disconnect").value, Value(true));
@@ -382,7 +320,7 @@ TEST_F(Win32FakeReports, ServiceReportsUpAndDownOverVerifiedTls) {
     // A trusted certificate that names another address: refused, nothing sent.
     const std::string other =
         "# kes-dev-report = " + envText("KES_TEST_RECORDER_OTHER") + "/_dev/tunnel/n1\n";
-    ASSERT_EQ(call("connect", conf(tunnelConf(other))).value, Value(true));
+    ASSERT_TRUE(connects(tunnelConf(other)));
     EXPECT_EQ(call("disconnect").value, Value(true));
     EXPECT_TRUE(serviceGone());
     EXPECT_EQ(recorded().size(), 2u);

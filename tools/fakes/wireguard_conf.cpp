@@ -130,12 +130,8 @@ bool validTunnelName(const std::string& name) {
 }
 
 std::string tunnelNameOf(const std::string& confPath, std::string& error) {
-#ifdef _WIN32
-    const char* separators = "\\/";
-#else
-    const char* separators = "/";
-#endif
-    std::string base = confPath.substr(confPath.find_last_of(separators) + 1);
+    // A backslash is never part of a tunnel name, so it ends a folder on both systems.
+    std::string base = confPath.substr(confPath.find_last_of("\\/") + 1);
     const std::string ext = ".conf";
     if (base.size() <= ext.size() || base.compare(base.size() - ext.size(), ext.size(), ext) != 0) {
         error = "configuration file name must end in .conf";

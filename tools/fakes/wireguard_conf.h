@@ -21,7 +21,7 @@ ConfCheck checkWireGuardConf(const std::string& text);
 // Tunnel names as the real program accepts them.
 bool validTunnelName(const std::string& name);
 // The tunnel a configuration file installs: its name less ".conf" (a folder before it ends at
-// the last '/', or '\\' on Windows). Empty, with `error` set, when the file name does not do.
+// the last '/' or '\'). Empty, with `error` set, when the file name does not do.
 std::string tunnelNameOf(const std::string& confPath, std::string& error);
 
 } // namespace kes::fakes

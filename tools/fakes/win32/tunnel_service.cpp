@@ -57,7 +57,7 @@ void report(const TunnelConf& conf, bool up) {
         return;
     PostResult r = httpsPost(conf.reportUrl, up ? "{\"up\":true}" : "{\"up\":false}", timing::kReportLimit);
     if (!r.ok)
-        logTunnelLine(g.tunnel, std::string("report ") + (up ? "up" : "down") + " failed: " + r.error);
+        logLine(g.tunnel + ": report " + (up ? "up" : "down") + " failed: " + r.error);
 }
 
 void WINAPI serviceMain(DWORD argc, wchar_t** argv) {
@@ -72,9 +72,9 @@ void WINAPI serviceMain(DWORD argc, wchar_t** argv) {
         if (auto check = checkWireGuardConf(*text); check.conf)
             conf = *check.conf;
         else
-            logTunnelLine(g.tunnel, "stored configuration refused: " + check.error);
+            logLine(g.tunnel + ": stored configuration refused: " + check.error);
     } else {
-        logTunnelLine(g.tunnel, "no stored configuration");
+        logLine(g.tunnel + ": no stored configuration");
     }
     DWORD slowStart =
         argc > 1 ? static_cast<DWORD>(_wtoi(argv[1])) : static_cast<DWORD>(timing::kSlowStart.count());
@@ -103,8 +103,8 @@ int runTunnelService(const std::string& tunnel) {
     g.name = tunnelServiceName(tunnel);
     SERVICE_TABLE_ENTRYW table[] = {{g.name.data(), serviceMain}, {nullptr, nullptr}};
     if (!StartServiceCtrlDispatcherW(table)) {
-        logTunnelLine(tunnel,
-                      "not started by the service manager (error " + std::to_string(GetLastError()) + ")");
+        logLine(tunnel + ": not started by the service manager (error " + std::to_string(GetLastError()) +
+                ")");
         return 1;
     }
     return 0;

@@ -76,9 +76,9 @@ void removeStoredTunnelConf(const std::string& tunnel) {
     DeleteFileW(storedFile(tunnel, L".conf").c_str());
 }
 
-void logTunnelLine(const std::string& tunnel, const std::string& line) {
-    HANDLE h = CreateFileW(storedFile(tunnel, L".log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+void logLine(const std::string& line) {
+    HANDLE h = CreateFileW((storeDirectory() + L"\\wireguard.log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return;
     SYSTEMTIME t{};

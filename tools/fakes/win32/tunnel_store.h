@@ -1,8 +1,8 @@
 #pragma once
 // What the fake wireguard.exe keeps of an installed tunnel, as the real program keeps its own
 // copy of the configuration: "<ProgramData>\KestrelFakes\WireGuard\<tunnel>.conf" (folder for
-// SYSTEM and the Administrators only), and the service's messages in "<tunnel>.log" beside
-// it, since a service has no console.
+// SYSTEM and the Administrators only), and the messages of the service and of the hidden
+// install and uninstall runs in "wireguard.log" beside it, since none of them has a console.
 #include <optional>
 #include <string>
 
@@ -13,6 +13,6 @@ std::wstring tunnelServiceName(const std::string& tunnel); // "WireGuardTunnel$<
 bool storeTunnelConf(const std::string& tunnel, const std::string& text);
 std::optional<std::string> readStoredTunnelConf(const std::string& tunnel);
 void removeStoredTunnelConf(const std::string& tunnel);
-void logTunnelLine(const std::string& tunnel, const std::string& line);
+void logLine(const std::string& line);
 
 } // namespace kes::fakes

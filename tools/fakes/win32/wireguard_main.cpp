@@ -36,6 +36,7 @@ std::string lastError(const char* step) {
 
 int fail(const std::string& why) {
     std::cerr << "wireguard: " << why << "\n";
+    logLine(why);
     return 1;
 }
 
