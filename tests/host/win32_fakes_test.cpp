@@ -112,8 +112,10 @@ class Win32Fakes : public ::testing::Test {
         removeLeftoverService();
         ASSERT_TRUE(eventually([] { return sys().services.query(kService) == ServiceState::NotInstalled; }));
         GetEnvironmentVariableW(L"LOCALAPPDATA", saved_, MAX_PATH);
-        SetEnvironmentVariableW(L"LOCALAPPDATA", toWide(local.path()).c_str());
-        CreateDirectoryW(toWide(local / "Kestrel").c_str(), nullptr);
+        // A user folder with CJK and a blank: the fakes take their arguments as UTF-16.
+        CreateDirectoryW(toWide(local / "用户 红隼").c_str(), nullptr);
+        SetEnvironmentVariableW(L"LOCALAPPDATA", toWide(local / "用户 红隼").c_str());
+        CreateDirectoryW(toWide(local / "用户 红隼\\Kestrel").c_str(), nullptr);
         // This build's fakes are the genuine components here (the test build's digest override).
         _putenv_s("KES_WIREGUARD_SHA256", slurp(component("wireguard.exe.sha256")).c_str());
         _putenv_s("KES_SINGBOX_SHA256", slurp(component("sing-box.exe.sha256")).c_str());
@@ -128,8 +130,8 @@ class Win32Fakes : public ::testing::Test {
     // The component where the library's download leaves it (the host's own copy of an earlier
     // run is taken again when it is this build, replaced when not).
     void place(const std::string& name) {
-        ASSERT_TRUE(
-            CopyFileW(toWide(component(name)).c_str(), toWide(local / "Kestrel\\" + name).c_str(), FALSE))
+        ASSERT_TRUE(CopyFileW(toWide(component(name)).c_str(),
+                              toWide(local / "用户 红隼\\Kestrel\\" + name).c_str(), FALSE))
             << component(name);
     }
     Answer call(const std::string& method, Value args = {}) { return channel.call(method, std::move(args)); }

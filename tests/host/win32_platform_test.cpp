@@ -429,8 +429,8 @@ TEST(Win32Services, AnInstalledServiceIsSeenWithItsState) {
 
 TEST(Win32Services, InstalledTunnelService) {
     GTEST_SKIP()
-        << "a real \"WireGuardTunnel$kestrel\" service needs real Windows with WireGuard for Windows; "
-           "wine has neither";
+        << "the real WireGuard for Windows' \"WireGuardTunnel$kestrel\" needs real Windows; under wine "
+           "the fake wireguard.exe installs a real service of that name (host_win32_fakes_tests)";
 }
 
 // ---- paths -----------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -127,6 +129,19 @@ bool validTunnelName(const std::string& name) {
     return std::all_of(name.begin(), name.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '_' || c == '=' || c == '+' || c == '.' || c == '-';
     });
+}
+
+std::optional<std::string> readConfFile(const std::string& path) {
+    constexpr std::size_t kMaxConf = 1 << 20;
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text(kMaxConf + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxConf)
+        return std::nullopt;
+    return text;
 }
 
 std::string tunnelNameOf(const std::string& confPath, std::string& error) {

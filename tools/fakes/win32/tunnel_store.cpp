@@ -1,5 +1,7 @@
 #include "tunnel_store.h"
 
+#include "wireguard_conf.h"
+
 #include "host/platform/win32/wide.h"
 
 // windows.h first: the other Windows headers need its types.
@@ -12,8 +14,6 @@
 namespace kes::fakes {
 
 namespace {
-constexpr std::size_t kMaxConf = 1 << 20;
-
 std::wstring programData() {
     PWSTR path = nullptr;
     std::wstring out;
@@ -58,18 +58,7 @@ bool storeTunnelConf(const std::string& tunnel, const std::string& text) {
 }
 
 std::optional<std::string> readStoredTunnelConf(const std::string& tunnel) {
-    HANDLE h = CreateFileW(storedFile(tunnel, L".conf").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    std::string text(kMaxConf + 1, '\0');
-    DWORD got = 0;
-    bool ok = ReadFile(h, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
-    CloseHandle(h);
-    if (!ok || got > kMaxConf)
-        return std::nullopt;
-    text.resize(got);
-    return text;
+    return readConfFile(host::win32::toUtf8(storedFile(tunnel, L".conf")));
 }
 
 void removeStoredTunnelConf(const std::string& tunnel) {

@@ -17,8 +17,6 @@
 
 #include <windows.h>
 
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
@@ -27,8 +25,6 @@ using kes::host::win32::quoteArgument;
 using kes::host::win32::toWide;
 
 namespace {
-
-constexpr std::size_t kMaxConf = 1 << 20;
 
 std::string lastError(const char* step) {
     return std::string(step) + " failed (error " + std::to_string(GetLastError()) + ")";
@@ -57,18 +53,6 @@ class ServiceHandle {
   private:
     SC_HANDLE h_;
 };
-
-std::optional<std::string> readText(const std::string& path) {
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text(kMaxConf + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxConf)
-        return std::nullopt;
-    return text;
-}
 
 std::wstring selfPath() {
     std::wstring buf(32768, L'\0');
@@ -127,7 +111,7 @@ bool stopService(SC_HANDLE service) {
 }
 
 int install(const std::string& confPath) {
-    auto text = readText(confPath);
+    auto text = readConfFile(confPath);
     if (!text)
         return fail("cannot read " + confPath);
     ConfCheck check = checkWireGuardConf(*text);
