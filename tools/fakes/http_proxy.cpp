@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace kes::fakes {
 
@@ -67,13 +68,15 @@ Dial dial(const ProxyConfig& cfg, const std::string& host, const std::string& po
 // Copies both ways until either side closes.
 void relay(Socket a, Socket b) {
     const Socket ends[2] = {a, b};
-    char buf[16384];
+    // Large reads: under wine every socket call is a round trip to its server (16 KiB ran at a
+    // third of this speed there).
+    std::vector<char> buf(256 * 1024);
     for (;;) {
         int i = net::waitEither(a, b);
         if (i < 0)
             return;
-        long n = net::receive(ends[i], buf, sizeof buf);
-        if (n <= 0 || !sendAll(ends[1 - i], buf, static_cast<std::size_t>(n))) {
+        long n = net::receive(ends[i], buf.data(), buf.size());
+        if (n <= 0 || !sendAll(ends[1 - i], buf.data(), static_cast<std::size_t>(n))) {
             net::shutdownSend(ends[1 - i]);
             return;
         }
