@@ -1,15 +1,20 @@
 #pragma once
-// Small servers on 127.0.0.1 for the stand-in tests: an HTTP echo that answers the caller's
-// address, and an HTTPS server (its own throw-away CA) that records the bodies POSTed to it.
+// Small servers and clients on 127.0.0.1 for the tests of the fakes, on Linux and Windows: an
+// HTTP echo that answers the caller's address, and a GET through a proxy.
+#include "net.h"
+
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace kes::test {
 
+// A listener on 127.0.0.1 and a free port; throws when there is none.
+fakes::net::Socket listenLoopback(std::uint16_t& port);
+// The next connection (with a 5 s receive limit), polled so that `stop` ends the wait:
+// kNoSocket then.
+fakes::net::Socket acceptUntil(fakes::net::Socket listener, const std::atomic<bool>& stop, sockaddr_in* peer);
 // A port that was free a moment ago.
 std::uint16_t freePort();
 
@@ -22,37 +27,10 @@ class EchoServer {
   private:
     void run();
     std::uint16_t port_ = 0; // before fd_: the listener's set-up fills it in
-    int fd_ = -1;
+    fakes::net::Socket fd_ = fakes::net::kNoSocket;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
-
-class HttpsRecorder {
-  public:
-    // Makes a CA and a certificate for 127.0.0.1 in `dir` with the openssl tool.
-    explicit HttpsRecorder(const std::string& dir);
-    ~HttpsRecorder();
-    std::string url(const std::string& path) const;
-    const std::string& caFile() const { return caFile_; }
-    std::vector<std::string> bodies();
-    // Waits (bounded, real time) until `n` bodies arrived.
-    bool waitFor(std::size_t n);
-
-  private:
-    void run();
-    std::string caFile_;
-    void* ctx_ = nullptr;
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::mutex mu_;
-    std::vector<std::string> bodies_;
-    std::thread thread_;
-};
-
-} // namespace kes::test
-
-namespace kes::test {
 
 // GET `url` (http://127.0.0.1:port/path) through the HTTP proxy on 127.0.0.1:`proxyPort`,
 // as an absolute-URI request or inside a CONNECT tunnel; the body, or "" on any failure.

@@ -1,6 +1,8 @@
 // The handler on the Linux stand-in, driving the fake outside programs for real: a tunnel
 // service daemon, sing-box proxies that carry traffic, taskkill that ends processes.
 #include "channel_harness.h"
+#include "fake_cases.h"
+#include "https_recorder.h"
 #include "loopback_servers.h"
 #include "standin_env.h"
 
@@ -20,39 +22,12 @@
 
 using namespace kes;
 using namespace kes::test;
+using namespace kes::test::fake_cases;
 namespace standin = kes::host::standin;
 
 namespace {
 
 const std::string kServiceName = "WireGuardTunnel$kestrel";
-
-std::string keyOf(char c) {
-    return std::string(42, c) + "A=";
-}
-
-std::string tunnelConf(const std::string& extra = "") {
-    return "[Interface]\nPrivateKey = " + keyOf('Q') + "\nAddress = 10.7.0.2/32\nDNS = 1.1.1.1\n" + extra +
-           "\n[Peer]\nPublicKey = " + keyOf('R') + "\nAllowedIPs = 0.0.0.0/0\nEndpoint = 127.0.0.1:51820\n";
-}
-
-std::string proxyConf(std::uint16_t port, const std::string& outboundType = "direct") {
-    return R"({"log":{"level":"warn","timestamp":true},)"
-           R"("dns":{"servers":[{"tag":"dns-remote","type":"https","server":"1.1.1.1","detour":"proxy"},{"tag":"dns-local","type":"local"}],"final":"dns-remote","strategy":"ipv4_only"},)"
-           R"("inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":)" +
-           std::to_string(port) + R"(}],"outbounds":[{"type":")" + outboundType +
-           R"(","inet4_bind_address":"127.0.0.2","tag":"proxy","domain_resolver":"dns-local"},{"type":"direct","tag":"direct"}],)"
-           R"("route":{"final":"proxy","default_domain_resolver":"dns-local"}})";
-}
-
-template <typename F> bool eventually(F done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // The built fake under its Windows name at `to`, as the library's download leaves it.
 void placeComponent(const std::string& name, const std::string& to) {
@@ -76,13 +51,6 @@ class StandinFakes : public ::testing::Test {
     }
 
     Answer call(const std::string& method, Value args = {}) { return channel.call(method, std::move(args)); }
-    static Value conf(const std::string& text) { return mapOf({{"conf", text}}); }
-    host::ProcessId pidIn(const std::string& name) {
-        std::ifstream in(env.componentDir() + "/" + name);
-        host::ProcessId id = 0;
-        in >> id;
-        return id;
-    }
     std::optional<standin::ServiceRecord> service() { return standin::readServiceRecord(kServiceName); }
 
     StandinEnv env;
@@ -114,34 +82,7 @@ TEST_F(StandinFakes, TunnelUpAndDown) {
 }
 
 TEST_F(StandinFakes, TunnelFaultsAndRefusals) {
-    struct Case {
-        const char* name;
-        std::string conf;
-        Value answer;
-        bool installedAfter;
-    };
-    const std::vector<Case> cases = {
-        {"refused_by_fault", tunnelConf("# kes-dev-fault = refuse\n"), Value(false), false},
-        {"slow_start_is_waited_for", tunnelConf("# kes-dev-fault = slow\n"), Value(true), true},
-        {"never_runs", tunnelConf("# kes-dev-fault = never\n"), Value(false), true},
-        {"no_peer", "[Interface]\nPrivateKey = " + keyOf('Q') + "\nAddress = 10.7.0.2/32\n", Value(false),
-         false},
-        {"bad_key", tunnelConf() + "[Peer]\nPublicKey = short\nEndpoint = 127.0.0.1:1\n", Value(false),
-         false},
-        {"no_address",
-         "[Interface]\nPrivateKey = " + keyOf('Q') + "\n[Peer]\nPublicKey = " + keyOf('R') +
-             "\nEndpoint = 127.0.0.1:51820\n",
-         Value(false), false},
-        {"unknown_key", tunnelConf("Colour = blue\n"), Value(false), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(call("connect", conf(c.conf)).value, c.answer);
-        EXPECT_EQ(service().has_value(), c.installedAfter);
-        EXPECT_EQ(call("status").value, Value(c.answer == Value(true) ? "connected" : "disconnected"));
-        EXPECT_EQ(call("disconnect").value, Value(true));
-        EXPECT_FALSE(service());
-    }
+    tunnelFaultsAndRefusals(channel, [&] { return service().has_value(); });
 }
 
 TEST_F(StandinFakes, DeclinedPromptAndMissingKernel) {
@@ -237,58 +178,19 @@ TEST_F(StandinFakes, ServiceReportsUpAndDownOverVerifiedTls) {
 }
 
 TEST_F(StandinFakes, FallbackProxyCarriesTrafficFromItsBoundAddress) {
-    EchoServer echo;
-    std::uint16_t port = freePort();
-    ASSERT_EQ(call("connectProxy", conf(proxyConf(port))).value, Value(true));
-    EXPECT_EQ(call("proxyRunning").value, Value(true));
-    EXPECT_EQ(call("status").value, Value("connected"));
-    ASSERT_TRUE(eventually([&] { return !fetchThroughProxy(port, echo.port(), false).empty(); }));
-    EXPECT_EQ(fetchThroughProxy(port, echo.port(), false), "127.0.0.2");
-    EXPECT_EQ(fetchThroughProxy(port, echo.port(), true), "127.0.0.2");
-    // Directly the echo sees us as 127.0.0.1: the proxy really changed the exit.
-
-    EXPECT_EQ(call("disconnect").value, Value(true));
-    EXPECT_TRUE(fetchThroughProxy(port, echo.port(), false).empty());
+    fallbackProxyCarriesTrafficFromItsBoundAddress(channel);
 }
 
 TEST_F(StandinFakes, ASecondConnectProxyReplacesTheFirstProcess) {
-    EchoServer echo;
-    std::uint16_t port = freePort();
-    ASSERT_EQ(call("connectProxy", conf(proxyConf(port))).value, Value(true));
-    host::ProcessId first = pidIn("singbox-proxy.pid");
-    ASSERT_EQ(call("connectProxy", conf(proxyConf(port))).value, Value(true));
-    host::ProcessId second = pidIn("singbox-proxy.pid");
-    EXPECT_NE(first, second);
-    EXPECT_FALSE(standin::processExists(static_cast<pid_t>(first)));
-    // The first was gone before the second bound the same port.
-    ASSERT_TRUE(eventually([&] { return !fetchThroughProxy(port, echo.port(), false).empty(); }));
-    EXPECT_EQ(call("proxyRunning").value, Value(true));
+    aSecondConnectProxyReplacesTheFirstProcess(channel);
 }
 
 TEST_F(StandinFakes, AConfigurationSingboxCannotUseEndsItAtOnce) {
-    const std::vector<std::pair<const char*, std::string>> cases = {
-        {"bad_json", "{\"inbounds\": ["},
-        {"no_inbound", R"({"outbounds":[{"type":"direct"}]})"},
-        {"unknown_outbound", proxyConf(freePort(), "teleport")},
-    };
-    for (const auto& [name, json] : cases) {
-        SCOPED_TRACE(name);
-        Answer a = call("connectProxy", conf(json));
-        ASSERT_TRUE(a.isSuccess()); // started; it may still count as alive in this answer
-        EXPECT_TRUE(eventually([&] { return call("proxyRunning").value == Value(false); }));
-        EXPECT_EQ(call("status").value, Value("disconnected"));
-    }
+    aConfigurationSingboxCannotUseEndsItAtOnce(channel);
 }
 
 TEST_F(StandinFakes, ElevatedSingboxIsEndedByTaskkill) {
-    EchoServer echo;
-    std::uint16_t port = freePort();
-    ASSERT_EQ(call("connectSingbox", conf(proxyConf(port))).value, Value(true));
-    host::ProcessId id = pidIn("singbox.pid");
-    EXPECT_EQ(call("status").value, Value("connected"));
-    EXPECT_TRUE(eventually([&] { return fetchThroughProxy(port, echo.port(), false) == "127.0.0.2"; }));
-    EXPECT_EQ(call("disconnect").value, Value(true));
-    EXPECT_TRUE(eventually([&] { return !standin::processExists(static_cast<pid_t>(id)); }));
+    elevatedSingboxIsEndedByTaskkill(channel);
 }
 
 TEST_F(StandinFakes, AReusedPidIsLeftAlone) {

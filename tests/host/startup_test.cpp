@@ -41,7 +41,8 @@ TEST_P(StartupTest, RelaunchAndArguments) {
     Startup s = decideStartup(c.args, fake.platform().elevation, fake.platform().paths);
     EXPECT_EQ(s.relaunched, c.relaunched);
     EXPECT_EQ(s.appArguments, c.appArguments);
-    const bool checked = !c.elevated && std::find(c.args.begin(), c.args.end(), "--kes-elevated") == c.args.end();
+    const bool checked =
+        !c.elevated && std::find(c.args.begin(), c.args.end(), "--kes-elevated") == c.args.end();
     EXPECT_EQ(prompts, checked ? 1 : 0);
     if (c.relaunched) {
         // Only the switch goes to the elevated copy, whatever this start was given.
@@ -61,10 +62,18 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"UnelevatedStartFailed", false, Status::Failed, {}, false, {}},
         StartCase{"AlreadyElevated", true, Status::Started, {"a"}, false, {"a"}},
         StartCase{"SwitchWithoutRights", false, Status::Started, {"--kes-elevated"}, false, {}},
-        StartCase{"SwitchTwice", false, Status::Started, {"x", "--kes-elevated", "y", "--kes-elevated", "z"}, false,
+        StartCase{"SwitchTwice",
+                  false,
+                  Status::Started,
+                  {"x", "--kes-elevated", "y", "--kes-elevated", "z"},
+                  false,
                   {"x", "y", "z"}},
         // Only the exact whole argument is the switch.
-        StartCase{"LookalikesAreNotTheSwitch", true, Status::Started, {"--KES-ELEVATED", "--kes-elevated=1"}, false,
+        StartCase{"LookalikesAreNotTheSwitch",
+                  true,
+                  Status::Started,
+                  {"--KES-ELEVATED", "--kes-elevated=1"},
+                  false,
                   {"--KES-ELEVATED", "--kes-elevated=1"}},
         StartCase{"LookalikesStillRelaunch", false, Status::Started, {"--kes-elevated "}, true, {}}),
     [](const auto& info) { return std::string(info.param.name); });

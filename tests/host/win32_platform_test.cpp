@@ -2,6 +2,7 @@
 // behaviour (a real service, the elevation prompt, real alternate data streams, access
 // control), the case is skipped with the reason.
 #include "channel_harness.h"
+#include "win32_test_support.h"
 
 #include "common/sha256.h"
 #include "host/core/component_directory.h"
@@ -25,67 +26,15 @@
 
 using namespace kes;
 using namespace kes::host;
+using namespace kes::test;
 using kes::host::win32::toUtf8;
 using kes::host::win32::toWide;
 namespace fs = std::filesystem;
 
 namespace {
 
-Platform& sys() {
-    return systemPlatform();
-}
-
-std::string testExeDir() {
-    std::string exe = sys().paths.executablePath();
-    return exe.substr(0, exe.find_last_of('\\'));
-}
 std::string childExe() {
     return testExeDir() + "\\win32_child.exe";
-}
-
-// A fresh folder under the temporary directory, removed afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        wchar_t base[MAX_PATH];
-        GetTempPathW(MAX_PATH, base);
-        path_ = toUtf8(base) + "kes-w32-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(counter()++);
-        fs::create_directories(fs::u8path(path_));
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(fs::u8path(path_), ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
-
-  private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-    std::string path_;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(fs::u8path(path), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool exists(const std::string& path) {
-    return GetFileAttributesW(toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-template <typename F> bool eventually(F done) {
-    for (int i = 0; i < 1000; ++i) {
-        if (done())
-            return true;
-        Sleep(10);
-    }
-    return false;
 }
 
 // ---- registry --------------------------------------------------------------------------
@@ -480,8 +429,8 @@ TEST(Win32Services, AnInstalledServiceIsSeenWithItsState) {
 
 TEST(Win32Services, InstalledTunnelService) {
     GTEST_SKIP()
-        << "a real \"WireGuardTunnel$kestrel\" service needs real Windows with WireGuard for Windows; "
-           "wine has neither";
+        << "the real WireGuard for Windows' \"WireGuardTunnel$kestrel\" needs real Windows; under wine "
+           "the fake wireguard.exe installs a real service of that name (host_win32_fakes_tests)";
 }
 
 // ---- paths -----------------------------------------------------------------------------

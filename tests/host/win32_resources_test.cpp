@@ -46,12 +46,9 @@ TEST(Win32Resources, VersionBlock) {
         const wchar_t* name;
         std::wstring value;
     } expected[] = {
-        {L"ProductName", L"红隼加速器"},
-        {L"FileDescription", L"红隼加速器 - 加密网络加速客户端"},
-        {L"FileVersion", version},
-        {L"ProductVersion", version},
-        {L"InternalName", L"Kestrel"},
-        {L"OriginalFilename", L"kestrel.exe"},
+        {L"ProductName", L"红隼加速器"}, {L"FileDescription", L"红隼加速器 - 加密网络加速客户端"},
+        {L"FileVersion", version},       {L"ProductVersion", version},
+        {L"InternalName", L"Kestrel"},   {L"OriginalFilename", L"kestrel.exe"},
     };
     for (const auto& e : expected)
         EXPECT_EQ(versionString(block, e.name), e.value) << static_cast<const void*>(e.name);

@@ -1,50 +1,31 @@
 #include "http_proxy.h"
 
 #include "fake_timing.h"
-#include "loopback_address.h"
+#include "net.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
+#include <cctype>
+#include <cstdlib>
 #include <iostream>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sstream>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
+#include <vector>
 
 namespace kes::fakes {
 
 namespace {
 constexpr std::size_t kMaxHead = 64 * 1024;
 
-bool sendAll(int fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::send(fd, data, n, MSG_NOSIGNAL);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        data += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-bool sendAll(int fd, const std::string& s) {
-    return sendAll(fd, s.data(), s.size());
-}
+using net::sendAll;
+using net::Socket;
 
-void answer(int fd, const std::string& status) {
+void answer(Socket fd, const std::string& status) {
     sendAll(fd, "HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
 enum class Dial { Ok, NotLoopback, Failed };
 
-Dial dial(const ProxyConfig& cfg, const std::string& host, const std::string& port, int& out) {
+Dial dial(const ProxyConfig& cfg, const std::string& host, const std::string& port, Socket& out) {
     if (cfg.outboundType == "block")
         return Dial::Failed;
     addrinfo hints{};
@@ -55,55 +36,49 @@ Dial dial(const ProxyConfig& cfg, const std::string& host, const std::string& po
         return Dial::Failed;
     Dial result = Dial::Failed;
     for (addrinfo* a = found; a; a = a->ai_next) {
-        if (!isLoopback(a->ai_addr)) {
+        if (!net::isLoopback(a->ai_addr)) {
             result = Dial::NotLoopback;
             continue;
         }
-        int fd = ::socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
+        Socket fd = net::open(a->ai_family);
+        if (fd == net::kNoSocket)
             continue;
         if (!cfg.bindAddress.empty()) {
             sockaddr_in src{};
             src.sin_family = AF_INET;
             ::inet_pton(AF_INET, cfg.bindAddress.c_str(), &src.sin_addr);
             if (::bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0) {
-                ::close(fd);
+                net::close(fd);
                 continue;
             }
         }
-        timeval tv{static_cast<time_t>(timing::kDialLimit.count() / 1000), 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
-            timeval none{};
-            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+        net::setSendLimit(fd, timing::kDialLimit);
+        if (::connect(fd, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0) {
+            net::setSendLimit(fd, std::chrono::milliseconds(0));
             out = fd;
             result = Dial::Ok;
             break;
         }
-        ::close(fd);
+        net::close(fd);
     }
     ::freeaddrinfo(found);
     return result;
 }
 
 // Copies both ways until either side closes.
-void relay(int a, int b) {
-    pollfd fds[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
-    char buf[16384];
+void relay(Socket a, Socket b) {
+    const Socket ends[2] = {a, b};
+    // Large reads: under wine every socket call is a round trip to its server (16 KiB ran at a
+    // third of this speed there).
+    std::vector<char> buf(256 * 1024);
     for (;;) {
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+        int i = net::waitEither(a, b);
+        if (i < 0)
             return;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, 0);
-            if (n <= 0 || !sendAll(fds[1 - i].fd, buf, static_cast<std::size_t>(n))) {
-                ::shutdown(fds[1 - i].fd, SHUT_WR);
-                return;
-            }
+        long n = net::receive(ends[i], buf.data(), buf.size());
+        if (n <= 0 || !sendAll(ends[1 - i], buf.data(), static_cast<std::size_t>(n))) {
+            net::shutdownSend(ends[1 - i]);
+            return;
         }
     }
 }
@@ -131,21 +106,20 @@ std::string lower(std::string s) {
     return s;
 }
 
-void dialFailed(int client, Dial d) {
+void dialFailed(Socket client, Dial d) {
     answer(client, d == Dial::NotLoopback ? "403 Forbidden" : "502 Bad Gateway");
 }
 
-void untimed(int fd) {
-    timeval none{};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
+void untimed(Socket fd) {
+    net::setReceiveLimit(fd, std::chrono::milliseconds(0));
 }
 
-void serveHttp(int client, const ProxyConfig& cfg, std::string buffered) {
+void serveHttp(Socket client, const ProxyConfig& cfg, std::string buffered) {
     while (buffered.find("\r\n\r\n") == std::string::npos) {
         if (buffered.size() > kMaxHead)
             return answer(client, "431 Request Header Fields Too Large");
         char buf[4096];
-        ssize_t n = ::recv(client, buf, sizeof buf, 0);
+        long n = net::receive(client, buf, sizeof buf);
         if (n <= 0)
             return;
         buffered.append(buf, static_cast<std::size_t>(n));
@@ -168,7 +142,7 @@ void serveHttp(int client, const ProxyConfig& cfg, std::string buffered) {
     if (method == "CONNECT") {
         if (!splitHostPort(target, "443", host, port))
             return answer(client, "400 Bad Request");
-        int upstream = -1;
+        Socket upstream = net::kNoSocket;
         Dial d = dial(cfg, host, port, upstream);
         if (d != Dial::Ok)
             return dialFailed(client, d);
@@ -176,7 +150,7 @@ void serveHttp(int client, const ProxyConfig& cfg, std::string buffered) {
         if (sendAll(client, "HTTP/1.1 200 Connection established\r\n\r\n") &&
             (rest.empty() || sendAll(upstream, rest)))
             relay(client, upstream);
-        ::close(upstream);
+        net::close(upstream);
         return;
     }
 
@@ -203,22 +177,22 @@ void serveHttp(int client, const ProxyConfig& cfg, std::string buffered) {
         out += line + "\r\n";
     }
     out += "Connection: close\r\n\r\n";
-    int upstream = -1;
+    Socket upstream = net::kNoSocket;
     Dial d = dial(cfg, host, port, upstream);
     if (d != Dial::Ok)
         return dialFailed(client, d);
     untimed(client);
     if (sendAll(upstream, out) && (rest.empty() || sendAll(upstream, rest)))
         relay(client, upstream);
-    ::close(upstream);
+    net::close(upstream);
 }
 
 // SOCKS5, no authentication, CONNECT only.
-void serveSocks(int client, const ProxyConfig& cfg, std::string buffered) {
+void serveSocks(Socket client, const ProxyConfig& cfg, std::string buffered) {
     auto need = [&](std::size_t n) {
         while (buffered.size() < n) {
             char buf[512];
-            ssize_t r = ::recv(client, buf, sizeof buf, 0);
+            long r = net::receive(client, buf, sizeof buf);
             if (r <= 0)
                 return false;
             buffered.append(buf, static_cast<std::size_t>(r));
@@ -270,7 +244,7 @@ void serveSocks(int client, const ProxyConfig& cfg, std::string buffered) {
     std::string port = std::to_string((static_cast<unsigned char>(buffered[at]) << 8) |
                                       static_cast<unsigned char>(buffered[at + 1]));
     buffered.erase(0, at + 2);
-    int upstream = -1;
+    Socket upstream = net::kNoSocket;
     Dial d = dial(cfg, host, port, upstream);
     if (d != Dial::Ok)
         return reply(d == Dial::NotLoopback ? 2 : 5);
@@ -278,15 +252,14 @@ void serveSocks(int client, const ProxyConfig& cfg, std::string buffered) {
     reply(0);
     if (buffered.empty() || sendAll(upstream, buffered))
         relay(client, upstream);
-    ::close(upstream);
+    net::close(upstream);
 }
 
-void serveClient(int client, ProxyConfig cfg) {
+void serveClient(Socket client, ProxyConfig cfg) {
     // The request is read under a time limit; a relay then waits as long as both ends do.
-    timeval tv{static_cast<time_t>(timing::kRequestHeadLimit.count() / 1000), 0};
-    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    net::setReceiveLimit(client, timing::kRequestHeadLimit);
     char first[4096];
-    ssize_t n = ::recv(client, first, sizeof first, 0);
+    long n = net::receive(client, first, sizeof first);
     if (n > 0) {
         std::string buffered(first, static_cast<std::size_t>(n));
         if (first[0] == 5 && cfg.socks) {
@@ -295,13 +268,13 @@ void serveClient(int client, ProxyConfig cfg) {
             serveHttp(client, cfg, std::move(buffered));
         }
     }
-    ::close(client);
+    net::close(client);
 }
 } // namespace
 
-int listenOn(const ProxyConfig& cfg) {
+net::Socket listenOn(const ProxyConfig& cfg) {
     sockaddr_storage addr{};
-    socklen_t len = 0;
+    int len = 0;
     auto* v4 = reinterpret_cast<sockaddr_in*>(&addr);
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&addr);
     if (::inet_pton(AF_INET, cfg.listen.c_str(), &v4->sin_addr) == 1) {
@@ -314,36 +287,34 @@ int listenOn(const ProxyConfig& cfg) {
         len = sizeof *v6;
     } else {
         std::cerr << "sing-box: bad listen address\n";
-        return -1;
+        return net::kNoSocket;
     }
-    if (!isLoopback(reinterpret_cast<sockaddr*>(&addr))) {
+    if (!net::isLoopback(reinterpret_cast<sockaddr*>(&addr))) {
         std::cerr << "sing-box: this build listens on loopback addresses only\n";
-        return -1;
+        return net::kNoSocket;
     }
-    int fd = ::socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 128) != 0) {
-        std::cerr << "sing-box: listen " << cfg.listen << ":" << cfg.listenPort << ": "
-                  << std::strerror(errno) << "\n";
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
+    Socket fd = net::open(addr.ss_family);
+    if (fd != net::kNoSocket)
+        net::reuseAddress(fd);
+    if (fd == net::kNoSocket || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+        ::listen(fd, 128) != 0) {
+        std::cerr << "sing-box: listen " << cfg.listen << ":" << cfg.listenPort << ": " << net::lastError()
+                  << "\n";
+        if (fd != net::kNoSocket)
+            net::close(fd);
+        return net::kNoSocket;
     }
     return fd;
 }
 
-void serveProxy(int listener, const ProxyConfig& cfg) {
+void serveProxy(net::Socket listener, const ProxyConfig& cfg) {
     for (;;) {
-        int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
+        bool fatal = false;
+        Socket client = net::acceptNext(listener, std::chrono::milliseconds(0), fatal);
+        if (client == net::kNoSocket) {
+            if (!fatal)
                 continue;
-            if (errno == EMFILE || errno == ENFILE) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                continue;
-            }
-            std::cerr << "sing-box: accept: " << std::strerror(errno) << "\n";
+            std::cerr << "sing-box: accept: " << net::lastError() << "\n";
             std::exit(1);
         }
         std::thread(serveClient, client, cfg).detach();

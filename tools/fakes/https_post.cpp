@@ -1,6 +1,6 @@
 #include "https_post.h"
 
-#include "loopback_address.h"
+#include "net.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -63,7 +63,7 @@ int dial(const Url& u, std::chrono::milliseconds limit, std::string& error) {
     }
     int fd = -1;
     for (addrinfo* a = found; a; a = a->ai_next) {
-        if (!isLoopback(a->ai_addr)) {
+        if (!net::isLoopback(a->ai_addr)) {
             error = "refusing a report to a non-loopback address";
             continue;
         }

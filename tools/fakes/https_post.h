@@ -1,6 +1,6 @@
 #pragma once
-// One verified HTTPS POST to a loopback address, trusting the CA file of KES_EXTRA_CA (the
-// system store when it is not set).
+// One verified HTTPS POST to a loopback address. On Linux it trusts the CA file of
+// KES_EXTRA_CA (the system store when it is not set); on Windows the system's store.
 #include <chrono>
 #include <string>
 

@@ -1,9 +1,6 @@
-#include "loopback_address.h"
+#include "net.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
-namespace kes::fakes {
+namespace kes::fakes::net {
 
 bool isLoopback(const sockaddr* a) {
     if (a->sa_family == AF_INET)
@@ -15,4 +12,11 @@ bool isLoopback(const sockaddr* a) {
     return false;
 }
 
-} // namespace kes::fakes
+bool isIpLiteral(const std::string& text, bool v4Only) {
+    unsigned char buf[16];
+    if (::inet_pton(AF_INET, text.c_str(), buf) == 1)
+        return true;
+    return !v4Only && ::inet_pton(AF_INET6, text.c_str(), buf) == 1;
+}
+
+} // namespace kes::fakes::net

@@ -1,5 +1,5 @@
 # Copies a fake outside program under its Windows name, pads it with zero bytes to a minimum
-# size (an ELF ignores what follows its segments) and writes its SHA-256 (lower-case hex, no
+# size (an ELF ignores what follows its segments, a PE what follows its sections) and writes its SHA-256 (lower-case hex, no
 # line end) to <name>.sha256 beside it.
 #   cmake -DIN=<program> -DOUT=<components/x.exe> -DMIN_SIZE=<bytes> -P make_component.cmake
 file(COPY_FILE "${IN}" "${OUT}.tmp")

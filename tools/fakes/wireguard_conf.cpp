@@ -1,8 +1,11 @@
 #include "wireguard_conf.h"
 
+#include "net.h"
+
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -126,6 +129,35 @@ bool validTunnelName(const std::string& name) {
     return std::all_of(name.begin(), name.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '_' || c == '=' || c == '+' || c == '.' || c == '-';
     });
+}
+
+std::optional<std::string> readConfFile(const std::string& path) {
+    constexpr std::size_t kMaxConf = 1 << 20;
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text(kMaxConf + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxConf)
+        return std::nullopt;
+    return text;
+}
+
+std::string tunnelNameOf(const std::string& confPath, std::string& error) {
+    // A backslash is never part of a tunnel name, so it ends a folder on both systems.
+    std::string base = confPath.substr(confPath.find_last_of("\\/") + 1);
+    const std::string ext = ".conf";
+    if (base.size() <= ext.size() || base.compare(base.size() - ext.size(), ext.size(), ext) != 0) {
+        error = "configuration file name must end in .conf";
+        return {};
+    }
+    std::string tunnel = base.substr(0, base.size() - ext.size());
+    if (!validTunnelName(tunnel)) {
+        error = "invalid tunnel name " + tunnel;
+        return {};
+    }
+    return tunnel;
 }
 
 ConfCheck checkWireGuardConf(const std::string& text) {

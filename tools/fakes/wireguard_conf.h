@@ -18,7 +18,12 @@ struct ConfCheck {
 };
 
 ConfCheck checkWireGuardConf(const std::string& text);
+// The file at `path` (UTF-8), at most 1 MiB; nullopt when it cannot be read or is bigger.
+std::optional<std::string> readConfFile(const std::string& path);
 // Tunnel names as the real program accepts them.
 bool validTunnelName(const std::string& name);
+// The tunnel a configuration file installs: its name less ".conf" (a folder before it ends at
+// the last '/' or '\'). Empty, with `error` set, when the file name does not do.
+std::string tunnelNameOf(const std::string& confPath, std::string& error);
 
 } // namespace kes::fakes

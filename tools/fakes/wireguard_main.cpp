@@ -29,25 +29,12 @@ namespace standin = kes::host::standin;
 namespace {
 
 const char* kServiceSwitch = "/kes-tunnel-service";
-constexpr std::size_t kMaxConf = 1 << 20;
 
 std::string serviceName(const std::string& tunnel) {
     return "WireGuardTunnel$" + tunnel;
 }
 std::string storedConf(const std::string& tunnel) {
     return standin::serviceFile(serviceName(tunnel)) + ".conf";
-}
-
-std::optional<std::string> readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text(kMaxConf + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxConf)
-        return std::nullopt;
-    return text;
 }
 
 std::string selfPath() {
@@ -87,7 +74,7 @@ int installReal(const std::string& service, const std::string& tunnel, const std
 }
 
 int install(const std::string& confPath) {
-    auto text = readText(confPath);
+    auto text = readConfFile(confPath);
     if (!text) {
         std::cerr << "wireguard: cannot read " << confPath << "\n";
         return 1;
@@ -97,15 +84,10 @@ int install(const std::string& confPath) {
         std::cerr << "wireguard: invalid configuration: " << check.error << "\n";
         return 1;
     }
-    std::string base = confPath.substr(confPath.find_last_of('/') + 1);
-    const std::string ext = ".conf";
-    if (base.size() <= ext.size() || base.compare(base.size() - ext.size(), ext.size(), ext) != 0) {
-        std::cerr << "wireguard: configuration file name must end in .conf\n";
-        return 1;
-    }
-    std::string tunnel = base.substr(0, base.size() - ext.size());
-    if (!validTunnelName(tunnel)) {
-        std::cerr << "wireguard: invalid tunnel name " << tunnel << "\n";
+    std::string nameError;
+    std::string tunnel = tunnelNameOf(confPath, nameError);
+    if (tunnel.empty()) {
+        std::cerr << "wireguard: " << nameError << "\n";
         return 1;
     }
     if (check.conf->fault == "refuse") {
@@ -215,7 +197,7 @@ int runService(const std::string& tunnel) {
     if (!standin::writeServiceRecord(service, record))
         return 1;
     TunnelConf conf;
-    if (auto text = readText(storedConf(tunnel)))
+    if (auto text = readConfFile(storedConf(tunnel)))
         if (auto check = checkWireGuardConf(*text); check.conf)
             conf = *check.conf;
 
