@@ -2,8 +2,10 @@
 // wine prefix the road runs in. Wine's Schannel builds chains only from the system's stores; a
 // CA handed to Qt's Schannel backend in the TLS configuration is not found there. Test prefixes
 // only: on a real Windows machine this would change what the user trusts.
-#include <wincrypt.h>
+// windows.h first: wincrypt.h needs its types.
 #include <windows.h>
+
+#include <wincrypt.h>
 
 #include <cstdio>
 #include <fstream>

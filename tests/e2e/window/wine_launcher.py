@@ -40,6 +40,9 @@ class WineLauncher(Launcher):
         # Ending the prefix's wineserver ends all it runs: the program, the fake tunnel service,
         # the proxies.
         self.session.__exit__(None, None, None)
+        if os.environ.get("KES_ROAD_KEEP"):
+            print(f"note: the road's prefix and folders are kept in {self.work}")
+            return
         super().teardown()
 
     def service_arguments(self):
