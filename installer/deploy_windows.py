@@ -7,8 +7,9 @@ DLL these need that Windows itself does not have, beside kestrel.exe.
   deploy_windows.py DEPLOY --qt QT_PREFIX --qml-root APP_QML_DIR --runtime DIR [--runtime DIR...]
                     [--objdump OBJDUMP] [--importscanner QMLIMPORTSCANNER]
 
-The plug-ins and import folders are the ones the program was seen to open under wine (WINEDEBUG
-+loaddll on a whole road); anything else Qt ships stays out. Prints the folder's size.
+The plug-ins, import folders and DLLs are those the program was seen to load under wine on a whole
+road (KES_WINEDEBUG=+loaddll with the wine launcher of tests/e2e/window/window_road.py lists
+them); anything else Qt ships stays out. Prints the folder's size.
 """
 import argparse
 import json
@@ -18,11 +19,11 @@ import subprocess
 import sys
 
 # Qt's plug-ins the program loads: the window system, TLS through Schannel, the icon set (SVG).
+# (No icon engine: the icons are drawn as images, and the window's icon is the program's resource.)
 PLUGINS = [
     "platforms/qwindows.dll",
     "tls/qschannelbackend.dll",
     "imageformats/qsvg.dll",
-    "iconengines/qsvgicon.dll",
 ]
 # Within an import folder, only what the engine reads when it imports: the qmldir, the plug-in and
 # the QML files the plug-in does not carry itself. Type descriptions serve only the tools.
@@ -45,13 +46,24 @@ def qml_imports(scanner, qml_root, qt_qml):
     return sorted(set(found))
 
 
-def copy_import(src, dst):
-    """One import folder without its sub-folders (each imported module is its own folder)."""
+def copy_import(src, dst, needed):
+    """One import folder without its sub-folders (each imported module is its own folder). Where
+    the qmldir says "prefer :/…", the engine takes the module's QML files from its plug-in's
+    resources, and those on disk are never read."""
     os.makedirs(dst, exist_ok=True)
+    with open(os.path.join(src, "qmldir"), encoding="utf-8") as f:
+        lines = [line.split() for line in f]
+    from_resources = any(w[:1] == ["prefer"] and w[1].startswith(":/") for w in lines if len(w) > 1)
+    optional = {f"{w[2]}.dll" for w in lines if len(w) > 2 and w[:2] == ["optional", "plugin"]}
     for name in os.listdir(src):
         full = os.path.join(src, name)
-        if os.path.isfile(full) and not name.endswith(SKIP_SUFFIXES):
-            shutil.copy2(full, os.path.join(dst, name))
+        if not os.path.isfile(full) or name.endswith(SKIP_SUFFIXES):
+            continue
+        if name in optional and not needed(full):
+            continue
+        if from_resources and name.endswith((".qml", ".js", ".mjs")):
+            continue
+        shutil.copy2(full, os.path.join(dst, name))
 
 
 def folder_size(path):
@@ -83,7 +95,33 @@ def main():
             continue
         shutil.rmtree(full) if os.path.isdir(full) else os.remove(full)
 
+    search = [os.path.join(qt, "bin")] + args.runtime
+
+    def find(name):
+        key = name.lower()
+        return next((os.path.join(d, f) for d in search if os.path.isdir(d) for f in os.listdir(d)
+                     if f.lower() == key), None)
+
+    def closure(paths):
+        """The DLLs these import from Qt or the compiler's runtime, all the way down (by name)."""
+        seen, todo = set(), list(paths)
+        while todo:
+            for name in dll_imports(args.objdump, todo.pop()):
+                src = find(name)
+                if src and name.lower() not in seen:
+                    seen.add(name.lower())
+                    todo.append(src)
+        return seen
+
     binaries = [os.path.join(deploy, "kestrel.exe"), os.path.join(deploy, "data", "app.dll")]
+    program_libraries = closure(binaries)
+
+    def optional_plugin_needed(path):
+        # An optional plug-in is loaded only while its module's types are not registered: its
+        # backing library (Qt6Quick.dll for QtQuick…) registers them when it loads. Where the
+        # program loads that library itself, the plug-in is never loaded.
+        return not closure([path]) <= program_libraries
+
     for rel in PLUGINS:
         dst = os.path.join(deploy, rel)
         os.makedirs(os.path.dirname(dst), exist_ok=True)
@@ -92,27 +130,14 @@ def main():
     qt_qml = os.path.join(qt, "qml")
     for rel in qml_imports(args.importscanner, args.qml_root, qt_qml):
         dst = os.path.join(deploy, "qml", rel)
-        copy_import(os.path.join(qt_qml, rel), dst)
+        copy_import(os.path.join(qt_qml, rel), dst, optional_plugin_needed)
         binaries += [os.path.join(dst, f) for f in os.listdir(dst) if f.lower().endswith(".dll")]
 
     # Every DLL they import that is found in Qt's bin/ or the compiler's runtime goes beside
     # kestrel.exe; the rest are Windows' own.
-    search = [os.path.join(qt, "bin")] + args.runtime
-    placed = set()
-    todo = list(binaries)
-    while todo:
-        for name in dll_imports(args.objdump, todo.pop()):
-            key = name.lower()
-            if key in placed:
-                continue
-            src = next((os.path.join(d, f) for d in search if os.path.isdir(d)
-                        for f in os.listdir(d) if f.lower() == key), None)
-            if src is None:
-                continue
-            placed.add(key)
-            dst = os.path.join(deploy, os.path.basename(src))
-            shutil.copy2(src, dst)
-            todo.append(dst)
+    placed = closure(binaries)
+    for name in placed:
+        shutil.copy2(find(name), deploy)
 
     # What is shipped carries no debug information (the build tree keeps it): the program, the
     # library and the compiler's runtime come unstripped.

@@ -27,7 +27,8 @@ class WineSession:
         env = dict(os.environ)
         # Qt Quick's threaded render loop over wine's OpenGL leaves the program hanging in
         # libstdc++-6.dll's DLL detach at exit (seen with Qt 6.4.2, wine 8); the basic loop ends.
-        env.update({"WINEPREFIX": prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        # KES_WINEDEBUG: wine's own traces for a run looked into (+loaddll: what the program loads).
+        env.update({"WINEPREFIX": prefix, "WINEDEBUG": os.environ.get("KES_WINEDEBUG", "-all"), "WINEDLLOVERRIDES": "mscoree,mshtml=",
                     "QSG_RHI_BACKEND": "opengl", "QSG_RENDER_LOOP": "basic"})
         self.env = env
 
