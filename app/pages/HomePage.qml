@@ -18,6 +18,7 @@ Item {
     Flickable {
         id: scroller
         anchors.fill: parent
+        clip: true // scrolled content stays below the header
         contentHeight: column.implicitHeight + 40
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}

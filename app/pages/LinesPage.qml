@@ -20,6 +20,7 @@ Item {
         id: list
         objectName: "linesList"
         anchors.fill: parent
+        clip: true // scrolled rows stay below the header
         model: grouped
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true

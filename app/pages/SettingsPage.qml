@@ -19,6 +19,7 @@ Item {
     Flickable {
         id: scroller
         anchors.fill: parent
+        clip: true // scrolled content stays below the header
         contentHeight: column.implicitHeight + 16 + 28
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}

@@ -3,7 +3,8 @@
 with the accessibility bus, the program (started by the Linux launcher) is signed in through
 the accessibility tree alone (fields found by their names and typed into, the button pressed
 through its action), and on each page every button shown must have an accessible name; the
-ones the road needs have their Chinese names.
+ones the road needs have their Chinese names; then it connects, picks a line and disconnects
+through the buttons' actions, reading the status as the tree's text.
 
   accessibility_check.py <build dir> <output dir>
 It runs itself again inside a D-Bus session and a runtime folder of its own."""
@@ -25,6 +26,7 @@ import linux_launcher  # noqa: E402
 DEMO_EMAIL = "demo@kestrel.test"
 DEMO_PASSWORD = "kestrel-demo"
 LIMIT = 40
+CONNECT_LIMIT = 90
 # Per page, the buttons that must be there under these names.
 PAGES = [
     ("首页", None, ["首页", "切换线路", "购买会员", "推荐有奖", "公告", "设置", "切换账号", "点击连接", "香港 01"]),
@@ -73,7 +75,10 @@ def check(build, out):
         win.press("登录")
         win.find("切换线路", pyatspi.ROLE_PUSH_BUTTON, LIMIT)
         print("ok 1 signed in through the accessibility tree", flush=True)
-        for n, (title, nav, wanted) in enumerate(PAGES, start=2):
+        step = 1
+
+        def page_names(title, nav, wanted):
+            nonlocal step
             if nav:
                 win.press(title)
                 program.driver.wait_text("headerTitle", title, LIMIT)
@@ -81,8 +86,27 @@ def check(build, out):
                 win.find(name, pyatspi.ROLE_PUSH_BUTTON, LIMIT)
             missing = unnamed_buttons(win, program.driver)
             assert not missing, f"buttons without an accessible name on {title}: {', '.join(missing)}"
-            program.driver.grab(os.path.join(out, f"{n:02d}-{title}.png"))
-            print(f"ok {n} {title}: every button shown has its name", flush=True)
+            step += 1
+            program.driver.grab(os.path.join(out, f"{step:02d}-{title}.png"))
+            print(f"ok {step} {title}: every button shown has its name", flush=True)
+
+        for title, nav, wanted in PAGES:
+            page_names(title, nav, wanted)
+        # The connection through the tree: its buttons' actions, and the status as a text.
+        win.press("首页")
+        win.press("点击连接")
+        win.find("已连接", pyatspi.ROLE_LABEL, CONNECT_LIMIT)
+        win.find("点击断开", pyatspi.ROLE_PUSH_BUTTON, LIMIT)
+        win.press("切换线路")
+        win.press("日本 东京", LIMIT)
+        program.driver.wait("shellState", "currentId", "jp-1", limit=CONNECT_LIMIT)
+        win.press("首页")
+        win.find("已连接", pyatspi.ROLE_LABEL, CONNECT_LIMIT)
+        win.find("日本 东京", pyatspi.ROLE_LABEL, LIMIT)
+        win.press("点击断开")
+        win.find("未连接", pyatspi.ROLE_LABEL, CONNECT_LIMIT)
+        step += 1
+        print(f"ok {step} connected, picked a line and disconnected through the tree", flush=True)
         code = program.close()
         assert code == 0, f"closing the window ended the program with {code}"
         return 0

@@ -3,24 +3,10 @@ accessible names, buttons are pressed through their action, fields take key even
 fields have no editable text interface)."""
 import os
 import subprocess
-import time
 
 import pyatspi
 
-
-class Timeout(AssertionError):
-    pass
-
-
-def wait_for(what, probe, limit):
-    end = time.monotonic() + limit
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise Timeout(f"not seen within {limit:.0f} s: {what}")
-        time.sleep(0.1)
+from driver_client import wait_for
 
 
 def _walk(node, depth=0):

@@ -17,6 +17,19 @@ class DriverError(AssertionError):
         super().__init__(f"{request.get('cmd')} {_brief(request)}: {answer.get('error', answer)}")
 
 
+def wait_for(what, probe, limit):
+    """Polls probe() until it answers something true, which it answers; AssertionError after
+    `limit` seconds."""
+    end = time.monotonic() + limit
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError(f"not seen within {limit:.0f} s: {what}")
+        time.sleep(0.1)
+
+
 def _brief(request):
     return " ".join(f"{k}={v!r}" for k, v in request.items() if k not in ("cmd", "id"))
 

@@ -17,6 +17,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dev_service import DevService  # noqa: E402
+from driver_client import wait_for  # noqa: E402
 
 DEMO_EMAIL = "demo@kestrel.test"
 DEMO_PASSWORD = "kestrel-demo"
@@ -34,17 +35,6 @@ USER_PROXY = {"ProxyEnable": 0, "ProxyServer": "127.0.0.1:3128", "ProxyOverride"
 OUR_PROXY = {"ProxyEnable": 1, "ProxyServer": "127.0.0.1:10810", "ProxyOverride": "<local>;127.0.0.1;localhost;*.local"}
 # The devservice's announced version.
 NEW_VERSION = "1.2.32"
-
-
-def wait_for(what, probe, limit):
-    end = time.monotonic() + limit
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise AssertionError(f"not seen within {limit:.0f} s: {what}")
-        time.sleep(0.1)
 
 
 class Road:
