@@ -111,6 +111,13 @@ Answer connectProxy(Platform& p, const Value& args) {
     return Answer::success(true);
 }
 
+Answer setProxy(Platform& p, const Value& args) {
+    std::optional<std::int32_t> port = proxyPort(args);
+    if (!port)
+        return errorAnswer(vpn::code::kBadArgs, text::kPortRequired);
+    return Answer::success(setSystemProxy(p, *port));
+}
+
 Answer disconnect(Platform& p) {
     stopTunnelService(p);
     stopElevatedSingbox(p);
@@ -151,7 +158,7 @@ Answer HandleVpnCall(Platform& p, const MethodCall& call) {
     case vpn::Method::ConnectProxy:
         return connectProxy(p, call.args);
     case vpn::Method::SetProxy:
-        return Answer::success(setSystemProxy(p, proxyPort(call.args)));
+        return setProxy(p, call.args);
     case vpn::Method::ClearProxy:
         stopProxyProcess(p);
         return Answer::success(clearSystemProxy(p));

@@ -3,6 +3,9 @@
 
 #include "host/core/call_arguments.h"
 
+#include <functional>
+#include <limits>
+
 using namespace kes;
 using namespace kes::test;
 using host::ElevatedStart;
@@ -216,6 +219,7 @@ TEST_F(ConnectSingbox, Outcomes) {
 }
 
 // ---- the system proxy ------------------------------------------------------------------
+// The port under "port", or the default where no integer is given.
 TEST_F(HandlerTest, SetProxyPortRules) {
     const std::vector<std::pair<Value, std::string>> cases = {
         {Value(), "127.0.0.1:10810"},
@@ -224,9 +228,10 @@ TEST_F(HandlerTest, SetProxyPortRules) {
         {mapOf({{"port", true}}), "127.0.0.1:10810"},
         {mapOf({{"other", std::int32_t(1)}}), "127.0.0.1:10810"},
         {Value(std::int32_t(8888)), "127.0.0.1:10810"},
-        {mapOf({{"port", std::int64_t(0x100000000LL + 10820)}}), "127.0.0.1:10820"},
-        {mapOf({{"port", std::int64_t(0xffffffffLL)}}), "127.0.0.1:-1"},
-        {mapOf({{"port", std::int32_t(-5)}}), "127.0.0.1:-5"},
+        {mapOf({{"port", std::int32_t(1)}}), "127.0.0.1:1"},
+        {mapOf({{"port", std::int32_t(65535)}}), "127.0.0.1:65535"},
+        {mapOf({{"port", std::int64_t(10820)}}), "127.0.0.1:10820"},
+        {mapOf({{"port", std::int64_t(65535)}}), "127.0.0.1:65535"},
     };
     for (const auto& [args, server] : cases) {
         SCOPED_TRACE(server);
@@ -236,6 +241,34 @@ TEST_F(HandlerTest, SetProxyPortRules) {
         EXPECT_EQ(reg("ProxyOverride"), RegValue(RegText{kOverride}));
     }
     EXPECT_EQ(fake.announcements, static_cast<int>(cases.size()));
+}
+
+// An integer that is no TCP port is refused before anything is touched; a 64-bit one is taken as
+// it is, not cut to 32 bits (2^32 + 10820 would otherwise point the system at 10820).
+TEST_F(HandlerTest, SetProxyRefusesPortsOutside1To65535) {
+    const std::vector<std::pair<const char*, Value>> cases = {
+        {"0", Value(std::int32_t(0))},
+        {"-1", Value(std::int32_t(-1))},
+        {"65536", Value(std::int32_t(65536))},
+        {"int32 min", Value(std::numeric_limits<std::int32_t>::min())},
+        {"int32 max", Value(std::numeric_limits<std::int32_t>::max())},
+        {"99999999999", Value(std::int64_t(99999999999LL))},
+        {"2^32 + 10820", Value(std::int64_t(0x100000000LL + 10820))},
+        {"2^32 - 1", Value(std::int64_t(0xffffffffLL))},
+        {"int64 0", Value(std::int64_t(0))},
+        {"int64 -1", Value(std::int64_t(-1))},
+        {"int64 65536", Value(std::int64_t(65536))},
+        {"int64 min", Value(std::numeric_limits<std::int64_t>::min())},
+    };
+    setRegistry("ProxyEnable", RegDword{0});
+    setRegistry("ProxyServer", RegText{"10.1.2.3:8080"});
+    const auto before = fake.registry;
+    for (const auto& [name, port] : cases) {
+        SCOPED_TRACE(name);
+        expectError(call("setProxy", mapOf({{"port", port}})), "bad_args", "port 1-65535 required");
+        EXPECT_EQ(fake.registry, before);
+    }
+    EXPECT_EQ(fake.announcements, 0);
 }
 
 TEST_F(HandlerTest, ASettingsKeyThatCannotBeOpened) {
