@@ -11,6 +11,14 @@ const std::string kServiceName(kTunnelServiceName);
 std::vector<std::string> uninstallArgs() {
     return {"/uninstalltunnelservice", std::string(kTunnelName)};
 }
+
+// Stops and deletes the service through the service manager, which needs no component file;
+// a host without the rights for that has wireguard.exe do it elevated.
+void takeDownService(Platform& p) {
+    ServiceRemoval removal = p.services.remove(kServiceName);
+    if (removal == ServiceRemoval::Denied || removal == ServiceRemoval::Failed)
+        runWireGuard(p, uninstallArgs());
+}
 } // namespace
 
 bool tunnelServiceInstalled(Platform& p) {
@@ -54,7 +62,7 @@ std::optional<std::string> writeTunnelConf(Platform& p, std::string_view text) {
 void removeTunnelService(Platform& p) {
     if (!tunnelServiceInstalled(p))
         return;
-    runWireGuard(p, uninstallArgs());
+    takeDownService(p);
     for (milliseconds waited{0};; waited += timing::kServiceRemovePause) {
         ServiceState s = p.services.query(kServiceName);
         if (s == ServiceState::NoManager || s == ServiceState::NotInstalled ||
@@ -67,7 +75,7 @@ void removeTunnelService(Platform& p) {
 void stopTunnelService(Platform& p) {
     if (!tunnelServiceInstalled(p))
         return;
-    runWireGuard(p, uninstallArgs());
+    takeDownService(p);
     if (!tunnelServiceRunning(p))
         return;
     for (milliseconds waited{0}; waited < timing::kServiceStopLimit;) {

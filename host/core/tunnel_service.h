@@ -1,6 +1,7 @@
 #pragma once
-// The WireGuard tunnel service "WireGuardTunnel$kestrel": installed and removed through
-// wireguard.exe, observed through the service manager.
+// The WireGuard tunnel service "WireGuardTunnel$kestrel": installed through wireguard.exe,
+// observed, stopped and removed through the service manager (a host that may not do that has
+// wireguard.exe remove it, which asks the user).
 #include "host/core/elevated_run.h"
 
 #include <optional>

@@ -24,6 +24,8 @@ inline constexpr bool kFileNamesIgnoreCase = false;
 
 using ProcessId = std::uint32_t;
 using std::chrono::milliseconds;
+// When a process started or a file was last written.
+using TimePoint = std::chrono::system_clock::time_point;
 
 // The exit code a process reports while it still runs.
 inline constexpr std::uint32_t kStillActive = 259;
@@ -36,10 +38,20 @@ enum class ServiceState {
     Running,
 };
 
+enum class ServiceRemoval {
+    Removed,      // told to stop and marked for deletion: it is gone once it has stopped
+    NotInstalled, // there was no such service
+    Denied,       // we may not stop or delete it (a host without administrator rights)
+    Failed,       // the service manager cannot be opened, or refused for another reason
+};
+
 class ServiceManager {
   public:
     virtual ~ServiceManager() = default;
     virtual ServiceState query(const std::string& serviceName) = 0;
+    // Stops the service and deletes it through the service manager itself, so that no program
+    // of the service's is needed for it.
+    virtual ServiceRemoval remove(const std::string& serviceName) = 0;
 };
 
 // ---- processes -------------------------------------------------------------------------

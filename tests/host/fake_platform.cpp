@@ -42,7 +42,29 @@ class FakePlatform::Services final : public ServiceManager {
             return ServiceState::NotInstalled;
         const Service& s = it->second;
         bool running = s.runningFrom && f_.now >= *s.runningFrom && !(s.stopsAt && f_.now >= *s.stopsAt);
+        if (!running && s.deleting) {
+            f_.services.erase(it);
+            return ServiceState::NotInstalled;
+        }
         return running ? ServiceState::Running : ServiceState::NotRunning;
+    }
+    ServiceRemoval remove(const std::string& name) override {
+        if (f_.managerUnavailable)
+            return ServiceRemoval::Failed;
+        auto it = f_.services.find(name);
+        if (it == f_.services.end())
+            return ServiceRemoval::NotInstalled;
+        if (!f_.elevated)
+            return ServiceRemoval::Denied;
+        ++f_.serviceRemovals;
+        Service& s = it->second;
+        s.deleting = true;
+        if (f_.serviceStopTakes) {
+            milliseconds at = f_.now + *f_.serviceStopTakes;
+            s.stopsAt = s.stopsAt ? std::min(*s.stopsAt, at) : at;
+        }
+        query(name); // a service that does not run goes at once
+        return ServiceRemoval::Removed;
     }
 
   private:

@@ -100,7 +100,11 @@ class FakePlatform {
     struct Service {
         std::optional<milliseconds> runningFrom; // virtual time; nullopt: never runs
         std::optional<milliseconds> stopsAt;     // virtual time it stops running (still installed)
+        bool deleting = false;                   // marked for deletion: gone once not running
     };
+    // How long the tunnel service takes to stop after a stop control; nullopt: it ignores it.
+    std::optional<milliseconds> serviceStopTakes = milliseconds(0);
+    int serviceRemovals = 0; // removals through the service manager
     std::map<std::string, Service> services;
     std::vector<std::string> serviceQueries; // one entry per query
     struct WireGuardScript {

@@ -12,6 +12,8 @@ class Win32Services final : public ServiceManager {
   public:
     ~Win32Services() override;
     ServiceState query(const std::string& serviceName) override;
+    // Stop control, then delete: the service goes once it has stopped.
+    ServiceRemoval remove(const std::string& serviceName) override;
 
   private:
     SC_HANDLE manager(bool reopen);
