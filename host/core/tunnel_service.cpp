@@ -1,7 +1,9 @@
 #include "host/core/tunnel_service.h"
 
 #include "host/core/component_directory.h"
+#include "host/core/configuration_file.h"
 #include "host/core/host_timing.h"
+#include "host/core/verified_component.h"
 
 namespace kes::host {
 
@@ -31,10 +33,10 @@ bool tunnelServiceRunning(Platform& p) {
 }
 
 RunOutcome runWireGuard(Platform& p, const std::vector<std::string>& args) {
-    std::string exe = findWireGuard(p);
-    if (exe.empty())
+    VerifiedProgram exe = findWireGuard(p);
+    if (!exe.found())
         return RunOutcome::Missing;
-    return runElevated(p, exe, args, Wait::Yes).outcome;
+    return runElevated(p, exe.path, args, Wait::Yes).outcome;
 }
 
 std::string normaliseLineEndings(std::string_view text) {
@@ -51,12 +53,7 @@ std::string normaliseLineEndings(std::string_view text) {
 }
 
 std::optional<std::string> writeTunnelConf(Platform& p, std::string_view text) {
-    std::string normalised = normaliseLineEndings(text);
-    std::string path = tunnelConfPath(p);
-    // It carries the tunnel's private key.
-    if (!p.files.writeFile(path, normalised, FilePrivacy::Private))
-        return std::nullopt;
-    return path;
+    return writeConfiguration(p, kTunnelConfName, normaliseLineEndings(text), ReadBy::ElevatedProgram);
 }
 
 void removeTunnelService(Platform& p) {

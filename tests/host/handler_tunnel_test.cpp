@@ -295,16 +295,35 @@ TEST_F(Connect, UnwritableConfigurationLeavesTheOldServiceAlone) {
     EXPECT_TRUE(fake.serviceInstalled());
 }
 
-// A host that is not elevated may not create files in the shared folder.
-TEST_F(Connect, SharedFolderThatFailsTheWriteTestSendsTheFileToTheComponentFolder) {
-    fake.elevated = false;
-    fake.installWireGuard();
-    fake.addDir(fake.sharedDir);
-    fake.unwritable.insert(fake.sharedDir);
-    expectSuccess(call("connect", conf(kConf)), Value(true));
-    EXPECT_EQ(fake.files[fake.inComponents("kestrel.conf")], kConfCrLf);
-    EXPECT_TRUE(fake.privateFiles.count(fake.inComponents("kestrel.conf")));
-    EXPECT_EQ(fake.runs.at(0).args.at(1), fake.inComponents("kestrel.conf"));
+// The configuration holds the tunnel's private key and the elevated install reads it: it goes
+// into the protected folder or nowhere, never into the user's folder, where any program of the
+// user's could read it or swap it before the install.
+TEST_F(Connect, WithoutTheProtectedFolderTheConfigurationIsWrittenNowhere) {
+    struct Case {
+        const char* name;
+        bool elevated;
+        std::function<void(FakePlatform&)> block;
+    };
+    const std::vector<Case> cases = {
+        // a host that is not elevated may not create files in the shared folder
+        {"without_rights", false,
+         [](FakePlatform& f) {
+             f.addDir(f.sharedDir);
+             f.unwritable.insert(f.sharedDir);
+         }},
+        {"folder_blocked_by_a_file", true, [](FakePlatform& f) { f.addFile(f.sharedDir, "not a folder"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform f;
+        ChannelHarness ch(f.platform());
+        f.elevated = c.elevated;
+        f.installWireGuard();
+        c.block(f);
+        expectError(ch.call("connect", conf(kConf)), "conf_io", "无法写入隧道配置，请检查磁盘权限");
+        EXPECT_FALSE(f.files.count(f.inComponents("kestrel.conf")));
+        EXPECT_TRUE(f.runs.empty());
+    }
 }
 
 TEST_F(Connect, StopsTheElevatedSingboxButLeavesTheFallbackProxy) {
@@ -363,7 +382,8 @@ TEST_F(Disconnect, TakesDownEverythingThatRuns) {
 TEST_F(Disconnect, StopsTheTunnelWithoutAnyComponentFile) {
     const std::vector<std::pair<const char*, std::function<void(FakePlatform&)>>> cases = {
         {"no_wireguard_at_all", [](FakePlatform&) {}},
-        {"only_a_planted_one", [](FakePlatform& f) { f.addFile(f.inComponents("wireguard.exe"), "planted"); }},
+        {"only_a_planted_one",
+         [](FakePlatform& f) { f.addFile(f.inComponents("wireguard.exe"), "planted"); }},
         {"protected_copy_damaged",
          [](FakePlatform& f) { f.addFile(f.protectedCopy("wireguard.exe"), "damaged"); }},
     };
@@ -413,7 +433,8 @@ TEST_F(Disconnect, WaitsForTheServiceToStopRunning) {
             }
             expectSuccess(ch.call("disconnect"), c.answer);
             EXPECT_EQ(f.sleeps, c.sleeps);
-            EXPECT_EQ(f.runImages(), elevated ? std::vector<std::string>{} : std::vector<std::string>{kUninstall});
+            EXPECT_EQ(f.runImages(),
+                      elevated ? std::vector<std::string>{} : std::vector<std::string>{kUninstall});
         }
     }
 }

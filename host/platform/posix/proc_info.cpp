@@ -98,8 +98,8 @@ std::optional<std::chrono::system_clock::time_point> processStartTime(pid_t pid)
     if (!end || *end != '\0' || perSecond <= 0)
         return std::nullopt;
     const auto hz = static_cast<unsigned long long>(perSecond);
-    const auto sinceBoot = std::chrono::seconds(ticks / hz) +
-                           std::chrono::nanoseconds((ticks % hz) * 1000000000ull / hz);
+    const auto sinceBoot =
+        std::chrono::seconds(ticks / hz) + std::chrono::nanoseconds((ticks % hz) * 1000000000ull / hz);
     // The boot as wall-clock time, to the nanosecond (the kernel's own boot time is in seconds).
     const auto boot = clockNow(CLOCK_REALTIME) - clockNow(CLOCK_BOOTTIME);
     return std::chrono::system_clock::time_point(
