@@ -222,7 +222,7 @@ bool Win32Files::replaceFile(const std::string& from, const std::string& to) {
 }
 
 namespace {
-// Open, reading and executing only, with no one else let to write, rename or delete it.
+// Open for reading, and nobody else may write, rename or delete the file meanwhile.
 class Win32HeldFile final : public HeldFile {
   public:
     explicit Win32HeldFile(HANDLE h) : h_(h) {}
