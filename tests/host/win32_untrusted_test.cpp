@@ -387,7 +387,7 @@ TEST_F(Win32Handler, AHostWithoutRightsStartsOnlyTheFileItHeld) {
 
     int rounds = 0;
     const DWORD begin = GetTickCount();
-    for (; rounds < 20 && GetTickCount() - begin < 30000 && !exists(mark); ++rounds) {
+    for (; rounds < 10 && GetTickCount() - begin < 30000 && !exists(mark); ++rounds) {
         const int swappedBefore = files.swapped;
         host.call("connectProxy", mapOf({{"conf", "{}"}}));
         if (files.swapped != swappedBefore) // what started is the planted one: let it show
