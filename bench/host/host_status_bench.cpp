@@ -2,8 +2,8 @@
 // stand-in, or Win32 under wine in the cross build): pid files, the registry and the service
 // manager read afresh on every call. Prints calls per second and the time per call.
 //   kes_host_bench [calls]
-#include "channel/envelope.h"
 #include "bench/goal.h"
+#include "channel/envelope.h"
 #include "channel/vpn_contract.h"
 #include "host/core/component_directory.h"
 #include "host/core/host_channel.h"
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #ifdef _WIN32
@@ -114,9 +115,14 @@ int main(int argc, char** argv) {
     double ch = runChannel(n, answer);
     report("idle, user proxy", n, ch, runDirect(n), answer);
 
-    // A live proxy process recorded in its pid file (a copy of this program under the
-    // sing-box name, so the image check passes), and our system proxy.
-    std::string singbox = host::componentFile(p, host::kSingboxExe);
+    // A live proxy process recorded in its pid file (a copy of this program as the host's own
+    // copy of sing-box in its protected folder, so the image check passes), and our system proxy.
+    std::optional<std::string> protectedDir = host::protectedDirectory(p);
+    if (!protectedDir) {
+        std::fprintf(stderr, "no protected folder for the stand-in proxy\n");
+        return 1;
+    }
+    std::string singbox = host::joinPath(*protectedDir, host::kSingboxExe);
     fs::copy_file(fs::u8path(p.paths.executablePath()), fs::u8path(singbox),
                   fs::copy_options::overwrite_existing);
     auto id = p.processes.startHidden(singbox, {"sleep", "600000"});

@@ -14,16 +14,20 @@ std::string configurationText(const Value& args) {
     return *text;
 }
 
-std::int32_t proxyPort(const Value& args) {
+std::optional<std::int32_t> proxyPort(const Value& args) {
     const Value* port = args.find(vpn::key::kPort);
     if (!port)
         return kDefaultProxyPort;
+    std::int64_t number;
     if (const std::int32_t* p = port->asInt32())
-        return *p;
-    if (const std::int64_t* p = port->asInt64()) // the low 32 bits, as a signed number
-        return static_cast<std::int32_t>(
-            static_cast<std::uint32_t>(static_cast<std::uint64_t>(*p) & 0xffffffffu));
-    return kDefaultProxyPort;
+        number = *p;
+    else if (const std::int64_t* p = port->asInt64()) // as it is: 2^32 + 10810 is no 10810
+        number = *p;
+    else
+        return kDefaultProxyPort;
+    if (number < kMinPort || number > kMaxPort)
+        return std::nullopt;
+    return static_cast<std::int32_t>(number);
 }
 
 } // namespace kes::host

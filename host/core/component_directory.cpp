@@ -1,7 +1,5 @@
 #include "host/core/component_directory.h"
 
-#include "host/core/verified_component.h"
-
 namespace kes::host {
 
 namespace {
@@ -43,29 +41,15 @@ std::vector<std::string> componentCandidates(Platform& p, std::string_view name)
     return found;
 }
 
-std::string findComponent(Platform& p, std::string_view name) {
-    return verifiedComponent(p, name, componentCandidates(p, name));
-}
-
-std::string findWireGuard(Platform& p) {
-    return findComponent(p, kWireGuardExe);
-}
-std::string findSingbox(Platform& p) {
-    return findComponent(p, kSingboxExe);
-}
-
 bool canWriteIn(Platform& p, const std::string& directory) {
     return p.files.createDeleteOnClose(joinPath(directory, kWriteTestName));
 }
 
-std::string tunnelConfPath(Platform& p) {
-    // The configuration holds the tunnel's private key: the shared folder is made (or taken
-    // over) for SYSTEM and Administrators only.
-    std::string shared = p.paths.sharedDataDirectory();
-    MakeDir made = p.files.createPrivateDirectory(shared);
-    if (made != MakeDir::Failed && canWriteIn(p, shared))
-        return joinPath(shared, kTunnelConfName);
-    return componentFile(p, kTunnelConfName);
+std::optional<std::string> protectedDirectory(Platform& p) {
+    std::string dir = p.paths.sharedDataDirectory();
+    if (p.files.createPrivateDirectory(dir) == MakeDir::Failed || !canWriteIn(p, dir))
+        return std::nullopt;
+    return dir;
 }
 
 } // namespace kes::host

@@ -2,6 +2,7 @@
 // Where the components live and where the tunnel configuration goes.
 #include "host/platform/platform.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +24,10 @@ std::string componentFile(Platform& p, std::string_view name);
 // The files of that name that the library (or the user) put in place, the component folder
 // first, then beside the program; a folder of that name is passed over.
 std::vector<std::string> componentCandidates(Platform& p, std::string_view name);
-// Full path of the component to start: a copy the host made of the first candidate that is the
-// expected build (verified_component.h); "" when there is none, answered as missing.
-std::string findComponent(Platform& p, std::string_view name);
-std::string findWireGuard(Platform& p);
-std::string findSingbox(Platform& p);
 bool canWriteIn(Platform& p, const std::string& directory);
-// The shared data folder when it is usable, otherwise the component folder.
-std::string tunnelConfPath(Platform& p);
+// The host's protected folder (the shared data folder, made or taken over for SYSTEM and the
+// Administrators), where its copies of the components and the configurations it hands them
+// live; nullopt when it cannot be ours (a host without administrator rights may not write there).
+std::optional<std::string> protectedDirectory(Platform& p);
 
 } // namespace kes::host

@@ -36,6 +36,16 @@ inline constexpr milliseconds kProxyStartPause = 50ms;
 // Each top-level window gets this long to take the settings-change broadcast.
 inline constexpr milliseconds kSettingsBroadcastLimit = 1500ms;
 
+// A process recorded in a pid file (or a service record on the stand-in) started no later than
+// the record was written. Process start and file times come from coarse clocks (a tick, 10 to
+// 16 ms), on the stand-in from two different ones; an id reused within a second of the write
+// is no real case.
+inline constexpr milliseconds kRecordTimeLeeway = 1s;
+
+// The stand-in's service manager waits at most this long for a service's program to end after
+// its stop signal (the tunnel down and reported). A bound on an outside program, so not scaled.
+inline constexpr milliseconds kStandinServiceStopBound = 15s;
+
 // How long a terminated proxy may take to be gone (so its port is free for the next one).
 inline constexpr milliseconds kTerminateWait = 2s;
 

@@ -2,8 +2,8 @@
 
 #include "host/core/component_directory.h"
 #include "host/core/host_timing.h"
+#include "host/core/verified_component.h"
 
-#include <algorithm>
 #include <cctype>
 
 namespace kes::host {
@@ -12,18 +12,17 @@ namespace {
 // Pid files are a few digits; anything longer is not ours.
 constexpr std::size_t kPidFileMax = 64;
 
-char fold(char c) {
-    return kFileNamesIgnoreCase ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
+bool runsOurSingbox(Platform& p, ProcessId id) {
+    for (const std::string& program : componentStartPaths(p, kSingboxExe))
+        if (p.processes.runsProgram(id, program))
+            return true;
+    return false;
 }
 
-bool sameFileName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
-}
-
-bool runsSingbox(Platform& p, ProcessId id) {
-    std::optional<std::string> image = p.processes.imageName(id);
-    return image && sameFileName(*image, kSingboxExe);
+bool startedBeforeItsRecord(Platform& p, ProcessId id, const std::string& pidFile) {
+    std::optional<TimePoint> started = p.processes.startTime(id);
+    std::optional<TimePoint> written = p.files.modifiedTime(pidFile);
+    return started && written && *started <= *written + timing::kRecordTimeLeeway;
 }
 
 std::vector<std::string> runArgs(const std::string& conf) {
@@ -62,7 +61,7 @@ ProcessId recordedSingbox(Platform& p, std::string_view pidFileName) {
     ProcessId id = readPidFile(p, file);
     if (!processAlive(p, id))
         return 0;
-    if (!runsSingbox(p, id)) {
+    if (!runsOurSingbox(p, id) || !startedBeforeItsRecord(p, id, file)) {
         p.files.removeFile(file);
         return 0;
     }
@@ -70,7 +69,7 @@ ProcessId recordedSingbox(Platform& p, std::string_view pidFileName) {
 }
 
 bool singboxAlive(Platform& p, ProcessId id) {
-    return processAlive(p, id) && runsSingbox(p, id);
+    return processAlive(p, id) && runsOurSingbox(p, id);
 }
 
 bool proxyProcessAlive(Platform& p) {

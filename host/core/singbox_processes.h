@@ -19,10 +19,12 @@ ProcessId readPidFile(Platform& p, const std::string& path);
 bool writePidFile(Platform& p, const std::string& path, ProcessId id);
 bool processAlive(Platform& p, ProcessId id);
 
-// The live sing-box process a pid file names, or 0. An id that now belongs to another
-// program (it was reused after ours ended) counts as dead and its file is removed.
+// The live sing-box process a pid file names, or 0. The file lies in the user's folder, so the
+// process must be one the host started: it runs the host's own copy of sing-box, and it started
+// no later than the file was written (an id reused after ours ended names a younger process).
+// A file naming any other process counts as dead, and is removed.
 ProcessId recordedSingbox(Platform& p, std::string_view pidFileName);
-// The process `id` lives and runs sing-box (0 never does).
+// The process `id` lives and runs the host's own sing-box (0 never does).
 bool singboxAlive(Platform& p, ProcessId id);
 bool proxyProcessAlive(Platform& p);
 bool elevatedSingboxAlive(Platform& p);

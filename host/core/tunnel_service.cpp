@@ -1,7 +1,9 @@
 #include "host/core/tunnel_service.h"
 
 #include "host/core/component_directory.h"
+#include "host/core/configuration_file.h"
 #include "host/core/host_timing.h"
+#include "host/core/verified_component.h"
 
 namespace kes::host {
 
@@ -10,6 +12,14 @@ const std::string kServiceName(kTunnelServiceName);
 
 std::vector<std::string> uninstallArgs() {
     return {"/uninstalltunnelservice", std::string(kTunnelName)};
+}
+
+// Stops and deletes the service through the service manager, which needs no component file;
+// a host without the rights for that has wireguard.exe do it elevated.
+void takeDownService(Platform& p) {
+    ServiceRemoval removal = p.services.remove(kServiceName);
+    if (removal == ServiceRemoval::Denied || removal == ServiceRemoval::Failed)
+        runWireGuard(p, uninstallArgs());
 }
 } // namespace
 
@@ -23,10 +33,10 @@ bool tunnelServiceRunning(Platform& p) {
 }
 
 RunOutcome runWireGuard(Platform& p, const std::vector<std::string>& args) {
-    std::string exe = findWireGuard(p);
-    if (exe.empty())
+    VerifiedProgram exe = findWireGuard(p);
+    if (!exe.found())
         return RunOutcome::Missing;
-    return runElevated(p, exe, args, Wait::Yes).outcome;
+    return runElevated(p, exe.path, args, Wait::Yes).outcome;
 }
 
 std::string normaliseLineEndings(std::string_view text) {
@@ -43,18 +53,13 @@ std::string normaliseLineEndings(std::string_view text) {
 }
 
 std::optional<std::string> writeTunnelConf(Platform& p, std::string_view text) {
-    std::string normalised = normaliseLineEndings(text);
-    std::string path = tunnelConfPath(p);
-    // It carries the tunnel's private key.
-    if (!p.files.writeFile(path, normalised, FilePrivacy::Private))
-        return std::nullopt;
-    return path;
+    return writeConfiguration(p, kTunnelConfName, normaliseLineEndings(text), ReadBy::ElevatedProgram);
 }
 
 void removeTunnelService(Platform& p) {
     if (!tunnelServiceInstalled(p))
         return;
-    runWireGuard(p, uninstallArgs());
+    takeDownService(p);
     for (milliseconds waited{0};; waited += timing::kServiceRemovePause) {
         ServiceState s = p.services.query(kServiceName);
         if (s == ServiceState::NoManager || s == ServiceState::NotInstalled ||
@@ -67,7 +72,7 @@ void removeTunnelService(Platform& p) {
 void stopTunnelService(Platform& p) {
     if (!tunnelServiceInstalled(p))
         return;
-    runWireGuard(p, uninstallArgs());
+    takeDownService(p);
     if (!tunnelServiceRunning(p))
         return;
     for (milliseconds waited{0}; waited < timing::kServiceStopLimit;) {

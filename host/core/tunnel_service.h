@@ -1,6 +1,7 @@
 #pragma once
-// The WireGuard tunnel service "WireGuardTunnel$kestrel": installed and removed through
-// wireguard.exe, observed through the service manager.
+// The WireGuard tunnel service "WireGuardTunnel$kestrel": installed through wireguard.exe,
+// observed, stopped and removed through the service manager (a host that may not do that has
+// wireguard.exe remove it, which asks the user).
 #include "host/core/elevated_run.h"
 
 #include <optional>
@@ -18,7 +19,8 @@ RunOutcome runWireGuard(Platform& p, const std::vector<std::string>& args);
 
 // Every line feed not preceded by a carriage return gets one.
 std::string normaliseLineEndings(std::string_view text);
-// The written file's path; nullopt when it cannot be opened for writing.
+// The written file's path (in the protected folder only: it holds the tunnel's private key and
+// the elevated install reads it); nullopt when it cannot be written there.
 std::optional<std::string> writeTunnelConf(Platform& p, std::string_view text);
 
 void removeTunnelService(Platform& p); // uninstall, wait until gone (6 s)

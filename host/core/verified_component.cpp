@@ -10,15 +10,6 @@ namespace kes::host {
 namespace {
 constexpr std::string_view kNewCopySuffix = ".new";
 
-// The protected folder, made or taken over for SYSTEM and Administrators; nullopt when it
-// cannot be ours.
-std::optional<std::string> protectedFolder(Platform& p) {
-    std::string dir = p.paths.sharedDataDirectory();
-    if (p.files.createPrivateDirectory(dir) == MakeDir::Failed || !canWriteIn(p, dir))
-        return std::nullopt;
-    return dir;
-}
-
 // Copies `from` to `target` through a new file beside it, which takes `target`'s place only
 // when the bytes copied are the expected build.
 bool copyGenuine(Platform& p, const std::string& from, const std::string& target,
@@ -38,6 +29,19 @@ bool copyGenuine(Platform& p, const std::string& from, const std::string& target
     p.files.removeFile(fresh);
     return false;
 }
+
+// `path` held unchanged, when what it holds is the expected build; nullptr otherwise.
+std::unique_ptr<HeldFile> holdGenuine(Platform& p, const std::string& path, const std::string& expected) {
+    try {
+        platform::Sha256 digest;
+        std::unique_ptr<HeldFile> hold = p.files.holdUnchanged(
+            path, kComponentMaxBytes, [&](std::string_view piece) { digest.update(piece); });
+        if (hold && digest.final() == expected)
+            return hold;
+    } catch (const std::exception&) {
+    }
+    return nullptr;
+}
 } // namespace
 
 std::optional<std::string> fileDigest(Platform& p, const std::string& path) {
@@ -52,31 +56,51 @@ std::optional<std::string> fileDigest(Platform& p, const std::string& path) {
     }
 }
 
-std::string verifiedComponent(Platform& p, std::string_view name,
-                              const std::vector<std::string>& candidates) {
+VerifiedProgram verifiedComponent(Platform& p, std::string_view name,
+                                  const std::vector<std::string>& candidates) {
     const std::string expected = p.digests.expected(name);
     if (expected.empty())
         return {};
-    std::optional<std::string> folder = protectedFolder(p);
+    std::optional<std::string> folder = protectedDirectory(p);
     if (!folder) {
         // An elevated host whose protected folder is blocked (someone made a file or link of
-        // that name) starts nothing: between a check in place and the start, the file could
-        // be swapped.
+        // that name) starts nothing. One without rights starts the user's file only while it
+        // holds it, so that what runs is what it checked.
         if (p.elevation.processElevated())
             return {};
         for (const std::string& candidate : candidates)
-            if (fileDigest(p, candidate) == expected)
-                return candidate;
+            if (std::unique_ptr<HeldFile> hold = holdGenuine(p, candidate, expected))
+                return {candidate, std::move(hold)};
         return {};
     }
     const std::string target = joinPath(*folder, name);
     // Checked before every start: the copy is only used while it is still the expected build.
     if (fileDigest(p, target) == expected)
-        return target;
+        return {target, nullptr};
     for (const std::string& candidate : candidates)
         if (copyGenuine(p, candidate, target, expected))
-            return target;
+            return {target, nullptr};
     return {};
+}
+
+VerifiedProgram findComponent(Platform& p, std::string_view name) {
+    return verifiedComponent(p, name, componentCandidates(p, name));
+}
+
+VerifiedProgram findWireGuard(Platform& p) {
+    return findComponent(p, kWireGuardExe);
+}
+VerifiedProgram findSingbox(Platform& p) {
+    return findComponent(p, kSingboxExe);
+}
+
+std::vector<std::string> componentStartPaths(Platform& p, std::string_view name) {
+    std::vector<std::string> paths{joinPath(p.paths.sharedDataDirectory(), name)};
+    if (!p.elevation.processElevated()) {
+        paths.push_back(componentFile(p, name));
+        paths.push_back(joinPath(exeDirectory(p), name));
+    }
+    return paths;
 }
 
 } // namespace kes::host

@@ -3,10 +3,12 @@
 #include "channel/vpn_contract.h"
 #include "host/core/call_arguments.h"
 #include "host/core/component_directory.h"
+#include "host/core/configuration_file.h"
 #include "host/core/host_timing.h"
 #include "host/core/singbox_processes.h"
 #include "host/core/system_proxy.h"
 #include "host/core/tunnel_service.h"
+#include "host/core/verified_component.h"
 #include "host/core/vpn_errors.h"
 
 #include <optional>
@@ -37,10 +39,10 @@ Answer connect(Platform& p, const Value& args) {
 }
 
 // What both sing-box starts need before anything is stopped: the configuration text and the
-// program, or the answer that refuses the call.
+// program (kept genuine until it is started), or the answer that refuses the call.
 struct SingboxStart {
     std::string conf;
-    std::string program;
+    VerifiedProgram program;
     std::optional<Answer> refusal;
 };
 
@@ -52,17 +54,9 @@ SingboxStart singboxStart(Platform& p, const Value& args) {
         return start;
     }
     start.program = findSingbox(p);
-    if (start.program.empty())
+    if (!start.program.found())
         start.refusal = errorAnswer(vpn::code::kNoFallbackKernel, text::kNoFallbackKernel);
     return start;
-}
-
-// The configuration goes next to the components, private to the owner (it holds keys).
-std::optional<std::string> writeSingboxConf(Platform& p, std::string_view name, const std::string& conf) {
-    std::string path = componentFile(p, name);
-    if (!p.files.writeFile(path, conf, FilePrivacy::Private))
-        return std::nullopt;
-    return path;
 }
 
 Answer connectSingbox(Platform& p, const Value& args) {
@@ -71,10 +65,11 @@ Answer connectSingbox(Platform& p, const Value& args) {
         return *start.refusal;
     removeTunnelService(p);
     stopElevatedSingbox(p);
-    std::optional<std::string> confPath = writeSingboxConf(p, kElevatedConfName, start.conf);
+    std::optional<std::string> confPath =
+        writeConfiguration(p, kElevatedConfName, start.conf, ReadBy::ElevatedProgram);
     if (!confPath)
         return errorAnswer(vpn::code::kConfIo, text::kFallbackConfIo);
-    switch (startElevatedSingbox(p, start.program, *confPath)) {
+    switch (startElevatedSingbox(p, start.program.path, *confPath)) {
     case RunOutcome::Ok:
         break;
     case RunOutcome::Cancelled:
@@ -94,10 +89,12 @@ Answer connectProxy(Platform& p, const Value& args) {
     stopProxyProcess(p);
     stopElevatedSingbox(p);
     clearSystemProxy(p);
-    std::optional<std::string> confPath = writeSingboxConf(p, kProxyConfName, start.conf);
+    std::optional<std::string> confPath =
+        writeConfiguration(p, kProxyConfName, start.conf, ReadBy::HostRights);
     if (!confPath)
         return errorAnswer(vpn::code::kConfIo, text::kFallbackConfIo);
-    std::optional<ProcessId> id = startProxyProcess(p, start.program, *confPath);
+    std::optional<ProcessId> id = startProxyProcess(p, start.program.path, *confPath);
+    start.program.hold.reset(); // started: the file may change now
     if (!id)
         return errorAnswer(vpn::code::kLaunchFailed, text::kLaunchFailed);
     const std::string pidFile = componentFile(p, kProxyPidName);
@@ -109,6 +106,13 @@ Answer connectProxy(Platform& p, const Value& args) {
         return Answer::success(false);
     }
     return Answer::success(true);
+}
+
+Answer setProxy(Platform& p, const Value& args) {
+    std::optional<std::int32_t> port = proxyPort(args);
+    if (!port)
+        return errorAnswer(vpn::code::kBadArgs, text::kPortRequired);
+    return Answer::success(setSystemProxy(p, *port));
 }
 
 Answer disconnect(Platform& p) {
@@ -143,15 +147,15 @@ Answer HandleVpnCall(Platform& p, const MethodCall& call) {
     case vpn::Method::ConnectSingbox:
         return connectSingbox(p, call.args);
     case vpn::Method::KernelReady:
-        return Answer::success(!findWireGuard(p).empty());
+        return Answer::success(findWireGuard(p).found());
     case vpn::Method::SingboxReady:
-        return Answer::success(!findSingbox(p).empty());
+        return Answer::success(findSingbox(p).found());
     case vpn::Method::KernelDir:
         return Answer::success(Value(componentDirectory(p)));
     case vpn::Method::ConnectProxy:
         return connectProxy(p, call.args);
     case vpn::Method::SetProxy:
-        return Answer::success(setSystemProxy(p, proxyPort(call.args)));
+        return setProxy(p, call.args);
     case vpn::Method::ClearProxy:
         stopProxyProcess(p);
         return Answer::success(clearSystemProxy(p));

@@ -24,6 +24,8 @@ inline constexpr bool kFileNamesIgnoreCase = false;
 
 using ProcessId = std::uint32_t;
 using std::chrono::milliseconds;
+// When a process started or a file was last written.
+using TimePoint = std::chrono::system_clock::time_point;
 
 // The exit code a process reports while it still runs.
 inline constexpr std::uint32_t kStillActive = 259;
@@ -36,10 +38,20 @@ enum class ServiceState {
     Running,
 };
 
+enum class ServiceRemoval {
+    Removed,      // told to stop and marked for deletion: it is gone once it has stopped
+    NotInstalled, // there was no such service
+    Denied,       // we may not stop or delete it (a host without administrator rights)
+    Failed,       // the service manager cannot be opened, or refused for another reason
+};
+
 class ServiceManager {
   public:
     virtual ~ServiceManager() = default;
     virtual ServiceState query(const std::string& serviceName) = 0;
+    // Stops the service and deletes it through the service manager itself, so that no program
+    // of the service's is needed for it.
+    virtual ServiceRemoval remove(const std::string& serviceName) = 0;
 };
 
 // ---- processes -------------------------------------------------------------------------
@@ -61,8 +73,11 @@ class Processes {
                                                  const std::vector<std::string>& args) = 0;
     // The process can be opened for a limited query and has not ended.
     virtual bool alive(ProcessId id) = 0;
-    // File name (no folder) of the program the process runs; nullopt when it cannot be read.
-    virtual std::optional<std::string> imageName(ProcessId id) = 0;
+    // The process runs the program file `program` (a full path, compared as the system compares
+    // file names); false when that cannot be read.
+    virtual bool runsProgram(ProcessId id, const std::string& program) = 0;
+    // When the process started; nullopt when that cannot be read.
+    virtual std::optional<TimePoint> startTime(ProcessId id) = 0;
     // Ends the process with `exitCode` and waits at most `limit` for it to be gone.
     virtual bool terminate(ProcessId id, std::uint32_t exitCode, milliseconds limit) = 0;
 };
@@ -133,6 +148,12 @@ enum class FilePrivacy {
     Private, // readable only by the owner (and, on Windows, SYSTEM and Administrators)
 };
 
+// A file held open so that no program can change, replace or delete it until this is destroyed.
+class HeldFile {
+  public:
+    virtual ~HeldFile() = default;
+};
+
 struct DirEntry {
     std::string name;
     bool directory = false;
@@ -150,11 +171,15 @@ class FileSystem {
     virtual MakeDir createPrivateDirectory(const std::string& path) = 0;
     // Creates `path` for writing, no sharing, replacing any file, deleted when closed.
     virtual bool createDeleteOnClose(const std::string& path) = 0;
-    // Writes `data` byte for byte, replacing the file; false when it cannot be opened.
+    // Writes `data` byte for byte to a new file that is then renamed to `path`, so a file, hard
+    // link or symbolic link there is replaced, never written through. False when the new file
+    // cannot be made or cannot take `path`'s place (nothing is left behind then).
     virtual bool writeFile(const std::string& path, const std::string& data, FilePrivacy privacy) = 0;
     // At most `maxBytes`; nullopt when it cannot be opened.
     virtual std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) = 0;
     virtual bool removeFile(const std::string& path) = 0;
+    // When the file (not a link's target) was last written; nullopt when that cannot be read.
+    virtual std::optional<TimePoint> modifiedTime(const std::string& path) = 0;
     // nullopt when the directory cannot be listed; "." and ".." are left out.
     virtual std::optional<std::vector<DirEntry>> list(const std::string& directory) = 0;
     // Removes the downloaded-file mark (":Zone.Identifier" stream); no-op where marks do not exist.
@@ -173,6 +198,12 @@ class FileSystem {
                                const std::function<void(std::string_view)>& piece) = 0;
     // Renames `from` to `to` in the same folder, replacing a file there.
     virtual bool replaceFile(const std::string& from, const std::string& to) = 0;
+    // Holds the regular file `path` (taken as readPieces takes it) so that it stays what `piece`
+    // was handed, start to end, while the hold lives: a program started from `path` meanwhile
+    // runs exactly those bytes. nullptr when it is no such file, cannot be read, or cannot be
+    // held against the user's other programs (the stand-in never can).
+    virtual std::unique_ptr<HeldFile> holdUnchanged(const std::string& path, std::size_t maxBytes,
+                                                    const std::function<void(std::string_view)>& piece) = 0;
 };
 
 // ---- well-known places -----------------------------------------------------------------

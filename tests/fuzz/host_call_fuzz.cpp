@@ -24,10 +24,11 @@ void setUp(FakePlatform& f, std::uint8_t flags) {
     if (flags & 0x08)
         f.elevated = false;
     if (flags & 0x10)
-        f.files[f.inComponents("singbox-proxy.pid")] = std::to_string(f.addProcess("sing-box.exe"));
+        f.files[f.inComponents("singbox-proxy.pid")] =
+            std::to_string(f.addProcess(f.protectedCopy("sing-box.exe")));
     if (flags & 0x20)
         f.files[f.inComponents("singbox.pid")] =
-            std::to_string(f.addProcess("sing-box.exe", (flags & 0x40) == 0));
+            std::to_string(f.addProcess(f.protectedCopy("sing-box.exe"), (flags & 0x40) == 0));
     if (flags & 0x40)
         f.registry["Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings"]["ProxyServer"] =
             kes::host::RegText{"127.0.0.1:10810"};

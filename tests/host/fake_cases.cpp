@@ -92,8 +92,7 @@ void fallbackProxyCarriesTrafficFromItsBoundAddress(ChannelHarness& channel) {
     EchoServer echo;
     std::uint16_t port = freePort();
     ASSERT_EQ(channel.call("connectProxy", conf(proxyConf(port))).value, Value(true));
-    EXPECT_EQ(sys().processes.imageName(pidIn("singbox-proxy.pid")),
-              std::optional<std::string>("sing-box.exe"));
+    EXPECT_TRUE(sys().processes.alive(pidIn("singbox-proxy.pid")));
     EXPECT_EQ(channel.call("proxyRunning").value, Value(true));
     EXPECT_EQ(channel.call("status").value, Value("connected"));
     ASSERT_TRUE(eventually([&] { return !fetchThroughProxy(port, echo.port(), false).empty(); }));

@@ -16,6 +16,10 @@ std::string path(std::initializer_list<std::string> parts) {
 }
 
 namespace {
+TimePoint timeOf(milliseconds virtualTime) {
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(virtualTime));
+}
+
 std::string parentOf(const std::string& p) {
     auto cut = p.find_last_of(kPathSeparator);
     return cut == std::string::npos ? std::string() : p.substr(0, cut);
@@ -42,7 +46,29 @@ class FakePlatform::Services final : public ServiceManager {
             return ServiceState::NotInstalled;
         const Service& s = it->second;
         bool running = s.runningFrom && f_.now >= *s.runningFrom && !(s.stopsAt && f_.now >= *s.stopsAt);
+        if (!running && s.deleting) {
+            f_.services.erase(it);
+            return ServiceState::NotInstalled;
+        }
         return running ? ServiceState::Running : ServiceState::NotRunning;
+    }
+    ServiceRemoval remove(const std::string& name) override {
+        if (f_.managerUnavailable)
+            return ServiceRemoval::Failed;
+        auto it = f_.services.find(name);
+        if (it == f_.services.end())
+            return ServiceRemoval::NotInstalled;
+        if (!f_.elevated)
+            return ServiceRemoval::Denied;
+        ++f_.serviceRemovals;
+        Service& s = it->second;
+        s.deleting = true;
+        if (f_.serviceStopTakes) {
+            milliseconds at = f_.now + *f_.serviceStopTakes;
+            s.stopsAt = s.stopsAt ? std::min(*s.stopsAt, at) : at;
+        }
+        query(name); // a service that does not run goes at once
+        return ServiceRemoval::Removed;
     }
 
   private:
@@ -54,21 +80,27 @@ class FakePlatform::Procs final : public Processes {
     explicit Procs(FakePlatform& f) : f_(f) {}
     std::optional<ProcessId> startHidden(const std::string& program,
                                          const std::vector<std::string>& args) override {
+        if (f_.beforeStart)
+            f_.beforeStart(program);
         if (f_.startFails || !f_.isFileThere(program))
             return std::nullopt;
-        ProcessId id = f_.addProcess(nameOf(program));
-        f_.processes[id].program = program;
+        ProcessId id = f_.addProcess(program);
+        f_.processes[id].content = f_.files[program];
         f_.processes[id].args = args;
         if (f_.startedLiveFor)
             f_.processes[id].diesAt = f_.now + *f_.startedLiveFor;
         return id;
     }
     bool alive(ProcessId id) override { return f_.isAlive(id); }
-    std::optional<std::string> imageName(ProcessId id) override {
+    bool runsProgram(ProcessId id, const std::string& program) override {
+        auto it = f_.processes.find(id);
+        return it != f_.processes.end() && f_.isAlive(id) && it->second.program == program;
+    }
+    std::optional<TimePoint> startTime(ProcessId id) override {
         auto it = f_.processes.find(id);
         if (it == f_.processes.end() || !f_.isAlive(id))
             return std::nullopt;
-        return it->second.image;
+        return timeOf(it->second.startedAt);
     }
     bool terminate(ProcessId id, std::uint32_t exitCode, milliseconds) override {
         auto it = f_.processes.find(id);
@@ -112,13 +144,16 @@ class FakePlatform::Elev final : public Elevation {
         ElevatedStart::Status st = f_.prompt ? f_.prompt(program, args) : ElevatedStart::Status::Started;
         if (st != ElevatedStart::Status::Started)
             return {st, nullptr};
+        if (f_.beforeStart)
+            f_.beforeStart(program);
         if (!f_.isFileThere(program))
             return {ElevatedStart::Status::Failed, nullptr};
-        Run run{program, args};
+        Run run{program, args, f_.files[program]};
         f_.runs.push_back(run);
         bool hangs = false;
         std::uint32_t code = f_.runFakeProgram(run, hangs);
-        ProcessId id = f_.addProcess(run.image(), run.image() == "sing-box.exe");
+        ProcessId id = f_.addProcess(run.program, run.image() == "sing-box.exe");
+        f_.processes[id].content = run.content;
         if (run.image() == "sing-box.exe" && f_.startedLiveFor)
             f_.processes[id].diesAt = f_.now + *f_.startedLiveFor;
         return {ElevatedStart::Status::Started, std::make_unique<FakeHandle>(id, code, hangs, f_.now)};
@@ -196,9 +231,13 @@ class FakePlatform::Files final : public FileSystem {
         return f_.dirs.count(parentOf(p)) && !f_.blocked(parentOf(p)) && !f_.blocked(p) && !f_.dirs.count(p);
     }
     bool writeFile(const std::string& p, const std::string& data, FilePrivacy privacy) override {
-        if (!f_.dirs.count(parentOf(p)) || f_.blocked(p) || f_.blocked(parentOf(p)) || f_.dirs.count(p))
+        if (!f_.dirs.count(parentOf(p)) || f_.blocked(p) || f_.blocked(parentOf(p)) || f_.dirs.count(p) ||
+            f_.held.count(p))
             return false;
+        // a new file renamed into place: a link there is replaced
+        f_.links.erase(p);
         f_.files[p] = data;
+        f_.fileTimes[p] = f_.now;
         if (privacy == FilePrivacy::Private)
             f_.privateFiles.insert(p);
         else
@@ -211,7 +250,13 @@ class FakePlatform::Files final : public FileSystem {
             return std::nullopt;
         return it->second.substr(0, maxBytes);
     }
-    bool removeFile(const std::string& p) override { return f_.files.erase(p) != 0; }
+    bool removeFile(const std::string& p) override { return !f_.held.count(p) && f_.files.erase(p) != 0; }
+    std::optional<TimePoint> modifiedTime(const std::string& p) override {
+        if (!f_.files.count(p))
+            return std::nullopt;
+        auto t = f_.fileTimes.find(p);
+        return timeOf(t == f_.fileTimes.end() ? milliseconds(0) : t->second);
+    }
     std::optional<std::vector<DirEntry>> list(const std::string& d) override {
         if (!f_.dirs.count(d))
             return std::nullopt;
@@ -243,18 +288,42 @@ class FakePlatform::Files final : public FileSystem {
         if (f_.unreadable.count(from))
             return false;
         f_.files[to] = *content;
+        f_.fileTimes[to] = f_.now;
         return true;
     }
     bool replaceFile(const std::string& from, const std::string& to) override {
         auto it = f_.files.find(from);
-        if (it == f_.files.end() || f_.dirs.count(to) || f_.blocked(to))
+        if (it == f_.files.end() || f_.dirs.count(to) || f_.blocked(to) || f_.held.count(from) ||
+            f_.held.count(to))
             return false;
         f_.files[to] = it->second;
+        f_.fileTimes[to] = f_.now;
+        f_.links.erase(to);
         f_.files.erase(from);
         return true;
     }
+    std::unique_ptr<HeldFile> holdUnchanged(const std::string& p, std::size_t maxBytes,
+                                            const std::function<void(std::string_view)>& piece) override {
+        const std::string* content = regular(p, maxBytes);
+        if (!f_.filesCanBeHeld || !content)
+            return nullptr;
+        piece(*content);
+        if (f_.unreadable.count(p))
+            return nullptr;
+        return std::make_unique<Hold>(f_, p);
+    }
 
   private:
+    class Hold final : public HeldFile {
+      public:
+        Hold(FakePlatform& f, std::string p) : f_(f), p_(std::move(p)) { f_.held.insert(p_); }
+        ~Hold() override { f_.held.erase(f_.held.find(p_)); }
+
+      private:
+        FakePlatform& f_;
+        std::string p_;
+    };
+
     // The content of a regular file (not a link) of at most `maxBytes`.
     const std::string* regular(const std::string& p, std::size_t maxBytes) const {
         auto it = f_.files.find(p);
@@ -351,10 +420,23 @@ std::optional<RegValue> FakePlatform::regGet(const std::string& key, const std::
     return v == k->second.end() ? std::nullopt : std::optional<RegValue>(v->second);
 }
 
-ProcessId FakePlatform::addProcess(const std::string& image, bool alive) {
+ProcessId FakePlatform::addProcess(const std::string& program, bool alive) {
     ProcessId id = nextPid++;
-    processes[id] = Process{image, {}, {}, alive, std::nullopt, std::nullopt};
+    Process p;
+    p.image = nameOf(program);
+    p.program = program;
+    p.startedAt = now;
+    p.alive = alive;
+    processes[id] = p;
     return id;
+}
+
+bool FakePlatform::userReplaces(const std::string& p, const std::string& content) {
+    if (held.count(p))
+        return false;
+    files[p] = content;
+    fileTimes[p] = now;
+    return true;
 }
 
 bool FakePlatform::isAlive(ProcessId id) const {

@@ -46,17 +46,25 @@ class FakePlatform {
     std::set<std::string> privateDirs;  // made by createPrivateDirectory
     void addFile(const std::string& p, const std::string& content = "x");
     void addDir(const std::string& p);
-    std::set<std::string> unreadable; // files whose reading fails half way
+    std::set<std::string> unreadable;              // files whose reading fails half way
+    std::map<std::string, milliseconds> fileTimes; // last write (virtual time); none: 0
+    // holdUnchanged works (Windows); false: it never does (the stand-in)
+    bool filesCanBeHeld = true;
+    std::multiset<std::string> held; // files held unchanged right now
+    // A program of the user's puts `content` at `p`, as it may at any moment: false while the
+    // file is held.
+    bool userReplaces(const std::string& p, const std::string& content);
     // ---- the components: the genuine build of each is this content, and `expectedDigests`
     // (file name to SHA-256) starts with their digests
     static std::string genuine(const std::string& name) { return "genuine " + name; }
     std::map<std::string, std::string> expectedDigests;
     void installWireGuard() { addFile(inComponents("wireguard.exe"), genuine("wireguard.exe")); }
     void installSingbox() { addFile(inComponents("sing-box.exe"), genuine("sing-box.exe")); }
-    // Where the host keeps the copies it starts.
+    // Where the host keeps the copies it starts and the configurations it hands them.
     std::string protectedCopy(const std::string& name) const {
         return sharedDir + host::kPathSeparator + name;
     }
+    std::string inProtected(const std::string& name) const { return protectedCopy(name); }
 
     // ---- registry: key -> values
     std::map<std::string, std::map<std::string, host::RegValue>> registry;
@@ -67,7 +75,9 @@ class FakePlatform {
     // ---- processes
     struct Process {
         std::string image;
-        std::string program; // full path, for processes started by startHidden
+        std::string program; // full path (the image alone for processes a test made by name)
+        std::string content; // what the program file held when it was started
+        milliseconds startedAt{0};
         std::vector<std::string> args;
         bool alive = true;
         std::optional<milliseconds> diesAt; // virtual time
@@ -78,7 +88,8 @@ class FakePlatform {
     ProcessId nextPid = 1000;
     bool startFails = false;
     std::optional<milliseconds> startedLiveFor; // processes started from now on die after this
-    ProcessId addProcess(const std::string& image, bool alive = true);
+    // A process running `program` (a full path, or a bare file name), started now.
+    ProcessId addProcess(const std::string& program, bool alive = true);
     bool isAlive(ProcessId id) const;
 
     // ---- elevation: every elevated start goes through `prompt` first
@@ -89,8 +100,11 @@ class FakePlatform {
     struct Run {
         std::string program;
         std::vector<std::string> args;
+        std::string content; // what the program file held when it was started
         std::string image() const;
     };
+    // Called with the program just before every start (direct or elevated): a test's swapper.
+    std::function<void(const std::string& program)> beforeStart;
     std::vector<Run> runs;
     std::vector<Run> relaunches; // relaunchElevated starts that went through
     std::vector<std::string> runImages() const;
@@ -100,7 +114,11 @@ class FakePlatform {
     struct Service {
         std::optional<milliseconds> runningFrom; // virtual time; nullopt: never runs
         std::optional<milliseconds> stopsAt;     // virtual time it stops running (still installed)
+        bool deleting = false;                   // marked for deletion: gone once not running
     };
+    // How long the tunnel service takes to stop after a stop control; nullopt: it ignores it.
+    std::optional<milliseconds> serviceStopTakes = milliseconds(0);
+    int serviceRemovals = 0; // removals through the service manager
     std::map<std::string, Service> services;
     std::vector<std::string> serviceQueries; // one entry per query
     struct WireGuardScript {

@@ -10,11 +10,12 @@ namespace kes::test {
 inline const std::string kSettingsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 inline const std::string kMarker = " [KES_CH_3_0_PROXY]";
 
-// A live process recorded in a pid file of the component folder.
+// A live process recorded in a pid file of the component folder; by default the host's own
+// sing-box, started from its protected copy.
 inline ProcessId recordedProcess(FakePlatform& f, const std::string& pidFile,
-                                 const std::string& image = "sing-box.exe") {
+                                 std::optional<std::string> program = std::nullopt) {
     f.installSingbox();
-    ProcessId id = f.addProcess(image);
+    ProcessId id = f.addProcess(program ? *program : f.protectedCopy("sing-box.exe"));
     f.files[f.inComponents(pidFile)] = std::to_string(id);
     return id;
 }

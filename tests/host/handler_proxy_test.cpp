@@ -3,6 +3,9 @@
 
 #include "host/core/call_arguments.h"
 
+#include <functional>
+#include <limits>
+
 using namespace kes;
 using namespace kes::test;
 using host::ElevatedStart;
@@ -28,15 +31,18 @@ TEST_F(ConnectProxy, RefusesMissingConfigurationAndMissingSingbox) {
     expectError(call("connectProxy", conf(kJson)), "no_fallback_kernel", "备用隧道内核未就绪");
     expectError(call("connectSingbox", conf(kJson)), "no_fallback_kernel", "备用隧道内核未就绪");
     EXPECT_TRUE(fake.processes.empty());
-    EXPECT_FALSE(fake.files.count(fake.inComponents("singbox-proxy.json")));
+    EXPECT_FALSE(fake.files.count(fake.inProtected("singbox-proxy.json")));
 }
 
 TEST_F(ConnectProxy, StartsSingboxOnTheConfigurationWrittenByteForByte) {
     fake.installSingbox();
     for (const Value& args : {conf(kJson), Value(kJson)}) {
         expectSuccess(call("connectProxy", args), Value(true));
-        std::string confPath = fake.inComponents("singbox-proxy.json");
+        // in the host's protected folder, never where a program of the user's could change it
+        std::string confPath = fake.inProtected("singbox-proxy.json");
         EXPECT_EQ(fake.files[confPath], kJson); // no line-ending change here
+        EXPECT_TRUE(fake.privateFiles.count(confPath));
+        EXPECT_FALSE(fake.files.count(fake.inComponents("singbox-proxy.json")));
         ProcessId id = static_cast<ProcessId>(std::stoul(fake.files[fake.inComponents("singbox-proxy.pid")]));
         EXPECT_EQ(fake.files[fake.inComponents("singbox-proxy.pid")], std::to_string(id)); // digits only
         EXPECT_EQ(fake.processes[id].image, "sing-box.exe");
@@ -70,7 +76,7 @@ TEST_F(ConnectProxy, FailuresAfterTheCleanUp) {
     EXPECT_EQ(reg("ProxyEnable"), std::nullopt);
 
     fake.startFails = false;
-    fake.unwritable.insert(fake.inComponents("singbox-proxy.json"));
+    fake.unwritable.insert(fake.inProtected("singbox-proxy.json"));
     expectError(call("connectProxy", conf(kJson)), "conf_io", "无法写入备用通道配置");
 }
 
@@ -99,7 +105,7 @@ TEST_F(ConnectProxy, AProxyThatEndsWhileItsStartIsWatchedDidNotStart) {
         expectSuccess(ch.call("connectProxy", conf(kJson)), Value(c.started));
         EXPECT_EQ(f.slept(), c.watched);
         EXPECT_EQ(f.files.count(f.inComponents("singbox-proxy.pid")), c.started ? 1u : 0u);
-        EXPECT_EQ(f.files.count(f.inComponents("singbox-proxy.json")), 1u); // kept to see why
+        EXPECT_EQ(f.files.count(f.inProtected("singbox-proxy.json")), 1u); // kept to see why
         expectSuccess(ch.call("proxyRunning"), Value(c.started));
         expectSuccess(ch.call("status"), Value(c.started ? "connected" : "disconnected"));
     }
@@ -108,8 +114,8 @@ TEST_F(ConnectProxy, AProxyThatEndsWhileItsStartIsWatchedDidNotStart) {
 // ---- pid files and reused ids ----------------------------------------------------------
 TEST_F(HandlerTest, ProxyRunningReadsThePidFile) {
     fake.installSingbox();
-    ProcessId live = fake.addProcess("sing-box.exe");
-    ProcessId dead = fake.addProcess("sing-box.exe", false);
+    ProcessId live = fake.addProcess(fake.protectedCopy("sing-box.exe"));
+    ProcessId dead = fake.addProcess(fake.protectedCopy("sing-box.exe"), false);
     const std::vector<std::pair<std::optional<std::string>, bool>> cases = {
         {std::nullopt, false},
         {"", false},
@@ -148,6 +154,56 @@ TEST_F(HandlerTest, AReusedIdIsNeitherCountedNorEnded) {
     EXPECT_TRUE(fake.runs.empty()); // no taskkill for somebody else's program
 }
 
+// A pid file lies in the user's folder, so any program of the user's can write one: whatever it
+// names, only a process the host started is counted and ended, one that runs the host's own copy
+// of sing-box and started no later than the file was written.
+TEST_F(HandlerTest, APidFileCountsOnlyForTheHostsOwnSingbox) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const FakePlatform&)> program;
+        bool elevated;
+        milliseconds startedAt; // the file is written at 0
+        bool ours;
+    };
+    auto copy = [](const FakePlatform& f) { return f.protectedCopy("sing-box.exe"); };
+    auto usersFile = [](const FakePlatform& f) { return f.inComponents("sing-box.exe"); };
+    const std::vector<Case> cases = {
+        {"our_copy", copy, true, milliseconds(0), true},
+        {"another_users_sing_box",
+         [](const FakePlatform&) {
+             return path({"users", "b", "sing-box.exe"});
+         },
+         true, milliseconds(0), false},
+        {"bare_name_only", [](const FakePlatform&) { return std::string("sing-box.exe"); }, true,
+         milliseconds(0), false},
+        {"the_users_file_to_an_elevated_host", usersFile, true, milliseconds(0), false},
+        // a host without rights starts the user's own file (held): that one is its own
+        {"the_users_file_to_a_host_without_rights", usersFile, false, milliseconds(0), true},
+        {"started_after_the_file_was_written", copy, true, milliseconds(5000), false},
+        {"started_within_the_clocks_leeway", copy, true, milliseconds(900), true},
+    };
+    for (const char* pidFile : {"singbox-proxy.pid", "singbox.pid"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(pidFile) + " " + c.name);
+            FakePlatform f;
+            ChannelHarness ch(f.platform());
+            f.elevated = c.elevated;
+            f.installSingbox();
+            f.now = c.startedAt;
+            ProcessId id = f.addProcess(c.program(f));
+            f.files[f.inComponents(pidFile)] = std::to_string(id);
+            f.fileTimes[f.inComponents(pidFile)] = milliseconds(0);
+            expectSuccess(ch.call("status"), Value(c.ours ? "connected" : "disconnected"));
+            EXPECT_EQ(f.files.count(f.inComponents(pidFile)), c.ours ? 1u : 0u);
+            f.files[f.inComponents(pidFile)] = std::to_string(id);
+            f.fileTimes[f.inComponents(pidFile)] = milliseconds(0);
+            expectSuccess(ch.call("disconnect"), Value(true));
+            EXPECT_EQ(f.isAlive(id), !c.ours);
+            EXPECT_EQ(f.runs.empty(), std::string(pidFile) == "singbox-proxy.pid" || !c.ours); // taskkill
+        }
+    }
+}
+
 TEST_F(HandlerTest, StopElevatedSingboxKeepsAZeroIdAndDropsADeadOne) {
     fake.files[fake.inComponents("singbox.pid")] = "0";
     call("disconnect");
@@ -171,11 +227,13 @@ TEST_F(ConnectSingbox, RemovesTheTunnelRunsElevatedAndChecksAfterThePause) {
     expectSuccess(call("connectSingbox", conf(kJson)), Value(true));
     EXPECT_FALSE(fake.serviceInstalled());
     EXPECT_FALSE(fake.isAlive(older));
-    EXPECT_EQ(fake.files[fake.inComponents("singbox.json")], kJson);
+    EXPECT_EQ(fake.files[fake.inProtected("singbox.json")], kJson);
+    EXPECT_TRUE(fake.privateFiles.count(fake.inProtected("singbox.json")));
+    EXPECT_FALSE(fake.files.count(fake.inComponents("singbox.json")));
     ProcessId id = static_cast<ProcessId>(std::stoul(fake.files[fake.inComponents("singbox.pid")]));
     EXPECT_TRUE(fake.isAlive(id));
     EXPECT_EQ(fake.runs.back().args,
-              (std::vector<std::string>{"run", "-c", fake.inComponents("singbox.json")}));
+              (std::vector<std::string>{"run", "-c", fake.inProtected("singbox.json")}));
     EXPECT_EQ(fake.sleeps, std::vector<milliseconds>{milliseconds(1200)});
     EXPECT_TRUE(fake.isAlive(proxy)); // the fallback proxy and the system proxy stay
     EXPECT_EQ(reg("ProxyEnable"), RegValue(RegDword{1}));
@@ -205,7 +263,7 @@ TEST_F(ConnectSingbox, Outcomes) {
         f.prompt = [&c](const std::string&, const std::vector<std::string>&) { return c.prompt; };
         f.startedLiveFor = c.livesFor;
         if (!c.confWritable)
-            f.unwritable.insert(f.inComponents("singbox.json"));
+            f.unwritable.insert(f.inProtected("singbox.json"));
         Answer a = ch.call("connectSingbox", conf(kJson));
         if (c.errorCode.empty())
             expectSuccess(a, c.answer);
@@ -216,6 +274,7 @@ TEST_F(ConnectSingbox, Outcomes) {
 }
 
 // ---- the system proxy ------------------------------------------------------------------
+// The port under "port", or the default where no integer is given.
 TEST_F(HandlerTest, SetProxyPortRules) {
     const std::vector<std::pair<Value, std::string>> cases = {
         {Value(), "127.0.0.1:10810"},
@@ -224,9 +283,10 @@ TEST_F(HandlerTest, SetProxyPortRules) {
         {mapOf({{"port", true}}), "127.0.0.1:10810"},
         {mapOf({{"other", std::int32_t(1)}}), "127.0.0.1:10810"},
         {Value(std::int32_t(8888)), "127.0.0.1:10810"},
-        {mapOf({{"port", std::int64_t(0x100000000LL + 10820)}}), "127.0.0.1:10820"},
-        {mapOf({{"port", std::int64_t(0xffffffffLL)}}), "127.0.0.1:-1"},
-        {mapOf({{"port", std::int32_t(-5)}}), "127.0.0.1:-5"},
+        {mapOf({{"port", std::int32_t(1)}}), "127.0.0.1:1"},
+        {mapOf({{"port", std::int32_t(65535)}}), "127.0.0.1:65535"},
+        {mapOf({{"port", std::int64_t(10820)}}), "127.0.0.1:10820"},
+        {mapOf({{"port", std::int64_t(65535)}}), "127.0.0.1:65535"},
     };
     for (const auto& [args, server] : cases) {
         SCOPED_TRACE(server);
@@ -236,6 +296,34 @@ TEST_F(HandlerTest, SetProxyPortRules) {
         EXPECT_EQ(reg("ProxyOverride"), RegValue(RegText{kOverride}));
     }
     EXPECT_EQ(fake.announcements, static_cast<int>(cases.size()));
+}
+
+// An integer that is no TCP port is refused before anything is touched; a 64-bit one is taken as
+// it is, not cut to 32 bits (2^32 + 10820 would otherwise point the system at 10820).
+TEST_F(HandlerTest, SetProxyRefusesPortsOutside1To65535) {
+    const std::vector<std::pair<const char*, Value>> cases = {
+        {"0", Value(std::int32_t(0))},
+        {"-1", Value(std::int32_t(-1))},
+        {"65536", Value(std::int32_t(65536))},
+        {"int32 min", Value(std::numeric_limits<std::int32_t>::min())},
+        {"int32 max", Value(std::numeric_limits<std::int32_t>::max())},
+        {"99999999999", Value(std::int64_t(99999999999LL))},
+        {"2^32 + 10820", Value(std::int64_t(0x100000000LL + 10820))},
+        {"2^32 - 1", Value(std::int64_t(0xffffffffLL))},
+        {"int64 0", Value(std::int64_t(0))},
+        {"int64 -1", Value(std::int64_t(-1))},
+        {"int64 65536", Value(std::int64_t(65536))},
+        {"int64 min", Value(std::numeric_limits<std::int64_t>::min())},
+    };
+    setRegistry("ProxyEnable", RegDword{0});
+    setRegistry("ProxyServer", RegText{"10.1.2.3:8080"});
+    const auto before = fake.registry;
+    for (const auto& [name, port] : cases) {
+        SCOPED_TRACE(name);
+        expectError(call("setProxy", mapOf({{"port", port}})), "bad_args", "port 1-65535 required");
+        EXPECT_EQ(fake.registry, before);
+    }
+    EXPECT_EQ(fake.announcements, 0);
 }
 
 TEST_F(HandlerTest, ASettingsKeyThatCannotBeOpened) {

@@ -129,8 +129,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   {},
                                   {kInstall},
                                   true},
+                      // Removed through the service manager, then installed again.
                       ConnectCase{"old_service_replaced",
                                   [](FakePlatform& f) {
+                                      f.installWireGuard();
+                                      f.installService();
+                                  },
+                                  Value(true),
+                                  "",
+                                  {},
+                                  {kInstall},
+                                  true},
+                      // A host that may not remove it has wireguard.exe do it (which asks).
+                      ConnectCase{"old_service_replaced_without_rights",
+                                  [](FakePlatform& f) {
+                                      f.elevated = false;
                                       f.installWireGuard();
                                       f.installService();
                                   },
@@ -183,9 +196,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   false},
                       ConnectCase{
                           "wireguard_missing", [](FakePlatform&) {}, Value(), "no_kernel", {}, {}, false},
-                      // The uninstall cannot run; the old service gets 6 s to disappear and stays.
+                      // The old service goes through the service manager, which needs no
+                      // component file.
                       ConnectCase{"wireguard_missing_old_service",
                                   [](FakePlatform& f) { f.installService(); },
+                                  Value(),
+                                  "no_kernel",
+                                  {},
+                                  {},
+                                  false},
+                      // Without rights the uninstall cannot run; the old service gets 6 s to
+                      // disappear and stays.
+                      ConnectCase{"wireguard_missing_old_service_without_rights",
+                                  [](FakePlatform& f) {
+                                      f.elevated = false;
+                                      f.installService();
+                                  },
                                   Value(),
                                   "no_kernel",
                                   pauses(15, 400),
@@ -206,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A declined uninstall is not reported: 6 s poll, then the install asks again.
                       ConnectCase{"uninstall_prompt_declined",
                                   [](FakePlatform& f) {
+                                      f.elevated = false;
                                       f.installWireGuard();
                                       f.installService();
                                       f.prompt = [](const std::string&, const std::vector<std::string>& a) {
@@ -233,6 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   false},
                       ConnectCase{"uninstall_leaves_service_then_install_refused",
                                   [](FakePlatform& f) {
+                                      f.elevated = false;
                                       f.installWireGuard();
                                       f.installService(std::nullopt);
                                       f.wireguard.uninstallRemoves = false;
@@ -267,16 +295,35 @@ TEST_F(Connect, UnwritableConfigurationLeavesTheOldServiceAlone) {
     EXPECT_TRUE(fake.serviceInstalled());
 }
 
-// A host that is not elevated may not create files in the shared folder.
-TEST_F(Connect, SharedFolderThatFailsTheWriteTestSendsTheFileToTheComponentFolder) {
-    fake.elevated = false;
-    fake.installWireGuard();
-    fake.addDir(fake.sharedDir);
-    fake.unwritable.insert(fake.sharedDir);
-    expectSuccess(call("connect", conf(kConf)), Value(true));
-    EXPECT_EQ(fake.files[fake.inComponents("kestrel.conf")], kConfCrLf);
-    EXPECT_TRUE(fake.privateFiles.count(fake.inComponents("kestrel.conf")));
-    EXPECT_EQ(fake.runs.at(0).args.at(1), fake.inComponents("kestrel.conf"));
+// The configuration holds the tunnel's private key and the elevated install reads it: it goes
+// into the protected folder or nowhere, never into the user's folder, where any program of the
+// user's could read it or swap it before the install.
+TEST_F(Connect, WithoutTheProtectedFolderTheConfigurationIsWrittenNowhere) {
+    struct Case {
+        const char* name;
+        bool elevated;
+        std::function<void(FakePlatform&)> block;
+    };
+    const std::vector<Case> cases = {
+        // a host that is not elevated may not create files in the shared folder
+        {"without_rights", false,
+         [](FakePlatform& f) {
+             f.addDir(f.sharedDir);
+             f.unwritable.insert(f.sharedDir);
+         }},
+        {"folder_blocked_by_a_file", true, [](FakePlatform& f) { f.addFile(f.sharedDir, "not a folder"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform f;
+        ChannelHarness ch(f.platform());
+        f.elevated = c.elevated;
+        f.installWireGuard();
+        c.block(f);
+        expectError(ch.call("connect", conf(kConf)), "conf_io", "无法写入隧道配置，请检查磁盘权限");
+        EXPECT_FALSE(f.files.count(f.inComponents("kestrel.conf")));
+        EXPECT_TRUE(f.runs.empty());
+    }
 }
 
 TEST_F(Connect, StopsTheElevatedSingboxButLeavesTheFallbackProxy) {
@@ -324,8 +371,35 @@ TEST_F(Disconnect, TakesDownEverythingThatRuns) {
     EXPECT_EQ(fake.processes[proxy].terminatedWith, std::optional<std::uint32_t>(0));
     EXPECT_FALSE(fake.files.count(fake.inComponents("singbox.pid")));
     EXPECT_FALSE(fake.files.count(fake.inComponents("singbox-proxy.pid")));
-    EXPECT_EQ(fake.runImages(), (std::vector<std::string>{kUninstall, "taskkill.exe /F"}));
+    // the service went through the service manager, the elevated sing-box by taskkill
+    EXPECT_EQ(fake.serviceRemovals, 1);
+    EXPECT_EQ(fake.runImages(), (std::vector<std::string>{"taskkill.exe /F"}));
     EXPECT_TRUE(fake.sleeps.empty());
+}
+
+// The service manager stops and removes the tunnel service itself, so taking it down needs no
+// wireguard.exe, genuine or not (without one, every disconnect used to leave the tunnel up).
+TEST_F(Disconnect, StopsTheTunnelWithoutAnyComponentFile) {
+    const std::vector<std::pair<const char*, std::function<void(FakePlatform&)>>> cases = {
+        {"no_wireguard_at_all", [](FakePlatform&) {}},
+        {"only_a_planted_one",
+         [](FakePlatform& f) { f.addFile(f.inComponents("wireguard.exe"), "planted"); }},
+        {"protected_copy_damaged",
+         [](FakePlatform& f) { f.addFile(f.protectedCopy("wireguard.exe"), "damaged"); }},
+    };
+    for (const auto& [name, setup] : cases) {
+        SCOPED_TRACE(name);
+        FakePlatform f;
+        ChannelHarness ch(f.platform());
+        setup(f);
+        f.installService();
+        f.serviceStopTakes = milliseconds(700);
+        expectSuccess(ch.call("disconnect"), Value(true));
+        EXPECT_FALSE(f.serviceInstalled());
+        EXPECT_TRUE(f.runs.empty());
+        EXPECT_EQ(f.sleeps, pauses(2, 400));
+        expectSuccess(ch.call("status"), Value("disconnected"));
+    }
 }
 
 TEST_F(Disconnect, WaitsForTheServiceToStopRunning) {
@@ -341,18 +415,27 @@ TEST_F(Disconnect, WaitsForTheServiceToStopRunning) {
         {"keeps_running", std::nullopt, milliseconds(0), Value(false), pauses(20, 400)},
         {"installed_but_stopped", std::nullopt, std::nullopt, Value(true), {}},
     };
+    // Told to stop by the service manager, or (by a host without rights) by wireguard.exe.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakePlatform f;
-        ChannelHarness ch(f.platform());
-        f.installWireGuard();
-        f.installService(c.runningFrom);
-        f.wireguard.uninstallRemoves = false;
-        if (c.stopsAfter)
-            f.services["WireGuardTunnel$kestrel"].stopsAt = *c.stopsAfter;
-        expectSuccess(ch.call("disconnect"), c.answer);
-        EXPECT_EQ(f.sleeps, c.sleeps);
-        EXPECT_EQ(f.runImages(), (std::vector<std::string>{kUninstall}));
+        for (bool elevated : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (elevated ? " elevated" : " without rights"));
+            FakePlatform f;
+            ChannelHarness ch(f.platform());
+            f.elevated = elevated;
+            f.installWireGuard();
+            f.installService(c.runningFrom);
+            if (elevated) {
+                f.serviceStopTakes = c.stopsAfter;
+            } else {
+                f.wireguard.uninstallRemoves = false;
+                if (c.stopsAfter)
+                    f.services["WireGuardTunnel$kestrel"].stopsAt = *c.stopsAfter;
+            }
+            expectSuccess(ch.call("disconnect"), c.answer);
+            EXPECT_EQ(f.sleeps, c.sleeps);
+            EXPECT_EQ(f.runImages(),
+                      elevated ? std::vector<std::string>{} : std::vector<std::string>{kUninstall});
+        }
     }
 }
 

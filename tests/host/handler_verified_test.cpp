@@ -25,14 +25,11 @@ class Verified : public HandlerTest {
   protected:
     std::string copyOf(const std::string& name) { return fake.protectedCopy(name); }
     bool leftovers() const { return halfMadeCopies(fake); }
-    // Every program the host started, elevated or not.
+    // Every program the host started, elevated or not, in order.
     std::vector<std::string> started() const {
         std::vector<std::string> out;
-        for (const auto& run : fake.runs)
-            out.push_back(run.program);
         for (const auto& [id, process] : fake.processes)
-            if (!process.program.empty())
-                out.push_back(process.program);
+            out.push_back(process.program);
         return out;
     }
 };
@@ -140,7 +137,8 @@ TEST_F(Verified, NothingIsTakenWhereTheCopyCannotBeTrusted) {
          [](FakePlatform& f) { f.unreadable.insert(f.inComponents("wireguard.exe")); }},
         {"copy_cannot_take_its_place",
          [](FakePlatform& f) { f.unwritable.insert(f.protectedCopy("wireguard.exe")); }},
-        // someone made a file of that name first: an elevated host checks nothing in place
+        // someone made a file of that name first: an elevated host checks nothing in place (and
+        // has nowhere to write the configuration either)
         {"protected_folder_blocked", [](FakePlatform& f) { f.addFile(f.sharedDir, "not a folder"); }},
     };
     for (const Case& c : cases) {
@@ -150,7 +148,10 @@ TEST_F(Verified, NothingIsTakenWhereTheCopyCannotBeTrusted) {
         f.installWireGuard();
         c.setup(f);
         expectSuccess(ch.call("kernelReady"), Value(false));
-        expectError(ch.call("connect", conf(kTunnelConf)), "no_kernel", "隧道内核未就绪");
+        if (c.name == std::string("protected_folder_blocked"))
+            expectError(ch.call("connect", conf(kTunnelConf)), "conf_io", "无法写入隧道配置，请检查磁盘权限");
+        else
+            expectError(ch.call("connect", conf(kTunnelConf)), "no_kernel", "隧道内核未就绪");
         EXPECT_TRUE(f.runs.empty());
         EXPECT_FALSE(halfMadeCopies(f));
     }
@@ -165,19 +166,106 @@ TEST_F(Verified, ACopyCutShortEarlierIsReplaced) {
     EXPECT_FALSE(leftovers());
 }
 
-// A host without administrator rights cannot keep a protected copy: it starts the genuine file
-// where it is (the elevated start still asks the user), and still never a planted one.
-TEST_F(Verified, AHostWithoutRightsChecksTheFileWhereItIs) {
-    fake.elevated = false;
-    fake.addDir(fake.sharedDir);
-    fake.unwritable.insert(fake.sharedDir);
-    fake.addFile(fake.inComponents("wireguard.exe"), "planted");
-    expectError(call("connect", conf(kTunnelConf)), "no_kernel", "隧道内核未就绪");
-    EXPECT_TRUE(fake.runs.empty());
-    fake.installWireGuard();
-    expectSuccess(call("connect", conf(kTunnelConf)), Value(true));
-    ASSERT_EQ(fake.runs.size(), 1u);
-    EXPECT_EQ(fake.runs[0].program, fake.inComponents("wireguard.exe"));
+// A host without administrator rights cannot keep a protected copy: it starts the user's genuine
+// file only while it holds it unchanged, from its check to its start, and never a planted one;
+// where files cannot be held (the stand-in) it starts nothing.
+TEST_F(Verified, AHostWithoutRightsStartsOnlyAFileItHolds) {
+    auto withoutRights = [](FakePlatform& f) {
+        f.elevated = false;
+        f.addDir(f.sharedDir);
+        f.unwritable.insert(f.sharedDir);
+    };
+    {
+        SCOPED_TRACE("planted");
+        FakePlatform f;
+        ChannelHarness ch(f.platform());
+        withoutRights(f);
+        f.addFile(f.inComponents("sing-box.exe"), "planted");
+        expectSuccess(ch.call("singboxReady"), Value(false));
+        expectError(ch.call("connectProxy", conf("{}")), "no_fallback_kernel", "备用隧道内核未就绪");
+        EXPECT_TRUE(f.processes.empty());
+    }
+    {
+        SCOPED_TRACE("genuine");
+        FakePlatform f;
+        ChannelHarness ch(f.platform());
+        withoutRights(f);
+        f.installSingbox();
+        expectSuccess(ch.call("singboxReady"), Value(true));
+        expectSuccess(ch.call("connectProxy", conf("{}")), Value(true));
+        ASSERT_EQ(f.processes.size(), 1u);
+        const auto& proxy = f.processes.begin()->second;
+        EXPECT_EQ(proxy.program, f.inComponents("sing-box.exe"));
+        EXPECT_TRUE(f.held.empty()); // let go once started
+        // The proxy runs with the host's own rights, no more than the user's: its configuration
+        // may lie in the user's folder. The elevated one's may not.
+        EXPECT_EQ(proxy.args, (std::vector<std::string>{"run", "-c", f.inComponents("singbox-proxy.json")}));
+        EXPECT_TRUE(f.privateFiles.count(f.inComponents("singbox-proxy.json")));
+        expectError(ch.call("connectSingbox", conf("{}")), "conf_io", "无法写入备用通道配置");
+        EXPECT_FALSE(f.files.count(f.inComponents("singbox.json")));
+        EXPECT_TRUE(f.runs.empty());
+        // and the host knows its proxy again to end it
+        ProcessId id = f.processes.begin()->first;
+        expectSuccess(ch.call("disconnect"), Value(true));
+        EXPECT_FALSE(f.isAlive(id));
+    }
+    {
+        SCOPED_TRACE("files cannot be held");
+        FakePlatform f;
+        ChannelHarness ch(f.platform());
+        withoutRights(f);
+        f.filesCanBeHeld = false;
+        f.installSingbox();
+        expectSuccess(ch.call("singboxReady"), Value(false));
+        expectError(ch.call("connectProxy", conf("{}")), "no_fallback_kernel", "备用隧道内核未就绪");
+        EXPECT_TRUE(f.processes.empty());
+    }
+}
+
+// The race: a program of the user's replaces the component file between the host's check and
+// its start. The protected copy is out of its reach; the user's file, for a host without rights,
+// is held and cannot be replaced. Either way what runs is what was checked.
+TEST_F(Verified, NoSwapBetweenTheCheckAndTheStart) {
+    struct Case {
+        const char* name;
+        bool elevated;
+        std::string component;
+        std::function<Answer(ChannelHarness&, FakePlatform&)> start;
+    };
+    const std::vector<Case> cases = {
+        {"proxy_start", true, "sing-box.exe",
+         [](ChannelHarness& ch, FakePlatform&) { return ch.call("connectProxy", conf("{}")); }},
+        {"proxy_start_without_rights", false, "sing-box.exe",
+         [](ChannelHarness& ch, FakePlatform&) { return ch.call("connectProxy", conf("{}")); }},
+        // a host without rights has wireguard.exe remove the old service
+        {"uninstall_without_rights", false, "wireguard.exe",
+         [](ChannelHarness& ch, FakePlatform& f) {
+             f.installService();
+             return ch.call("disconnect");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform f;
+        ChannelHarness ch(f.platform());
+        f.elevated = c.elevated;
+        if (!c.elevated) {
+            f.addDir(f.sharedDir);
+            f.unwritable.insert(f.sharedDir);
+        }
+        f.installSingbox();
+        f.installWireGuard();
+        const std::string usersFile = f.inComponents(c.component);
+        int swapped = 0;
+        f.beforeStart = [&](const std::string&) { swapped += f.userReplaces(usersFile, "planted") ? 1 : 0; };
+        Answer a = c.start(ch, f);
+        ASSERT_TRUE(a.isSuccess()) << a.code;
+        ASSERT_FALSE(f.processes.empty());
+        EXPECT_EQ(f.processes.begin()->second.content, FakePlatform::genuine(c.component));
+        EXPECT_EQ(swapped, c.elevated ? 1 : 0);
+        f.beforeStart = nullptr;
+        EXPECT_TRUE(f.userReplaces(usersFile, "planted")); // once started, the file is the user's again
+    }
 }
 
 TEST(FileDigest, IsTheSha256OfARegularFile) {

@@ -2,6 +2,7 @@
 // "wireguard.exe":
 //   win32_child sleep <ms> <exit code>
 //   win32_child args <out file> [args...]   writes its arguments, one per line, UTF-8
+//   win32_child service <name>              runs as the service <name> until told to stop
 //   anything else (a sing-box or wireguard command line): lives 10 s, or ends at once
 //   with 0 for the wireguard service switches.
 #include <windows.h>
@@ -10,6 +11,34 @@
 #include <string>
 
 namespace {
+SERVICE_STATUS_HANDLE serviceStatus = nullptr;
+HANDLE stopEvent = nullptr;
+
+void report(DWORD state) {
+    SERVICE_STATUS s{};
+    s.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+    s.dwCurrentState = state;
+    s.dwControlsAccepted = state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP : 0;
+    SetServiceStatus(serviceStatus, &s);
+}
+
+DWORD WINAPI control(DWORD code, DWORD, void*, void*) {
+    if (code == SERVICE_CONTROL_STOP) {
+        report(SERVICE_STOP_PENDING);
+        SetEvent(stopEvent);
+    }
+    return NO_ERROR;
+}
+
+void WINAPI serviceMain(DWORD argc, wchar_t** argv) {
+    serviceStatus = RegisterServiceCtrlHandlerExW(argc > 0 ? argv[0] : L"", control, nullptr);
+    if (!serviceStatus)
+        return;
+    report(SERVICE_RUNNING);
+    WaitForSingleObject(stopEvent, 60000); // not left behind by a test that fails
+    report(SERVICE_STOPPED);
+}
+
 std::string utf8(const wchar_t* w) {
     int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
     std::string out(n > 0 ? static_cast<std::size_t>(n - 1) : 0, '\0');
@@ -42,6 +71,11 @@ int main() {
     }
     if (verb == L"/installtunnelservice" || verb == L"/uninstalltunnelservice")
         return 0;
+    if (verb == L"service" && argc == 3) {
+        stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        SERVICE_TABLE_ENTRYW table[] = {{argv[2], serviceMain}, {nullptr, nullptr}};
+        return StartServiceCtrlDispatcherW(table) ? 0 : 1;
+    }
     Sleep(10000); // long enough for any test, short enough not to linger
     return 0;
 }

@@ -165,7 +165,7 @@ TEST_F(Win32Fakes, TheTunnelServiceRunsUnderTheServiceManager) {
     EXPECT_EQ(serviceCommand(), "\"" + copy + "\" /kes-tunnel-service kestrel");
     DWORD first = servicePid();
     ASSERT_NE(first, 0u);
-    EXPECT_EQ(sys().processes.imageName(first), std::optional<std::string>("wireguard.exe"));
+    EXPECT_TRUE(sys().processes.runsProgram(first, copy));
 
     // A second connect replaces the service with one on the new configuration.
     ASSERT_TRUE(connects(tunnelConf()));

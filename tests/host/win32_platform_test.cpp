@@ -1,7 +1,6 @@
 // The Win32 layer on Windows, run under wine in the cross build. Where wine cannot show a
 // behaviour (a real service, the elevation prompt, real alternate data streams, access
 // control), the case is skipped with the reason.
-#include "channel_harness.h"
 #include "win32_test_support.h"
 
 #include "common/sha256.h"
@@ -26,16 +25,12 @@
 
 using namespace kes;
 using namespace kes::host;
-using namespace kes::test;
 using kes::host::win32::toUtf8;
 using kes::host::win32::toWide;
+using namespace kes::test::win32;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string childExe() {
-    return testExeDir() + "\\win32_child.exe";
-}
 
 // ---- registry --------------------------------------------------------------------------
 class Win32Registry : public ::testing::Test {
@@ -255,19 +250,6 @@ TEST(Win32Files, TheMarkIsAStreamOfTheFile) {
     EXPECT_TRUE(exists(file));
 }
 
-// The real file system under a program path of our choosing.
-class MovedProgram final : public Paths {
-  public:
-    explicit MovedProgram(std::string exe) : exe_(std::move(exe)) {}
-    std::string executablePath() override { return exe_; }
-    std::optional<std::string> userDataBase() override { return sys().paths.userDataBase(); }
-    std::string sharedDataDirectory() override { return sys().paths.sharedDataDirectory(); }
-    std::string systemDirectory() override { return sys().paths.systemDirectory(); }
-
-  private:
-    std::string exe_;
-};
-
 TEST(Win32Files, MarksGoFromTheProgramAndItsDataFolderOnly) {
     TempDir dir;
     fs::create_directories(fs::u8path(dir / "app\\data\\assets\\fonts"));
@@ -282,7 +264,8 @@ TEST(Win32Files, MarksGoFromTheProgramAndItsDataFolderOnly) {
         std::ofstream(fs::u8path(f + ":Zone.Identifier")) << "ZoneId=3";
     for (const auto& f : neighbours)
         std::ofstream(fs::u8path(f + ":Zone.Identifier")) << "ZoneId=3";
-    MovedProgram paths(dir / "app\\kestrel.exe");
+    test::win32::OtherPaths paths;
+    paths.exe = dir / "app\\kestrel.exe";
     Platform& s = sys();
     Platform moved{s.services, s.processes, s.elevation, s.registry, s.files, paths, s.clock, s.digests};
     stripZoneMarks(moved);
@@ -297,12 +280,12 @@ TEST(Win32Processes, StartAliveNameAndTerminate) {
     auto id = sys().processes.startHidden(childExe(), {"sleep", "10000", "0"});
     ASSERT_TRUE(id);
     EXPECT_TRUE(sys().processes.alive(*id));
-    EXPECT_EQ(sys().processes.imageName(*id), std::optional<std::string>("win32_child.exe"));
+    EXPECT_TRUE(sys().processes.runsProgram(*id, childExe()));
     EXPECT_TRUE(sys().processes.terminate(*id, 0, std::chrono::seconds(2)));
     EXPECT_FALSE(sys().processes.alive(*id));
     EXPECT_FALSE(sys().processes.startHidden(testExeDir() + "\\no-such.exe", {}));
     EXPECT_FALSE(sys().processes.alive(0xfffffff0u));
-    EXPECT_FALSE(sys().processes.imageName(0xfffffff0u));
+    EXPECT_FALSE(sys().processes.runsProgram(0xfffffff0u, childExe()));
 }
 
 TEST(Win32Processes, ElevatedRunsAndTheirExitCodes) {
@@ -520,38 +503,6 @@ TEST(Win32Files, ALinkIsNotReadThrough) {
 }
 
 // ---- the handler on the Win32 layer ----------------------------------------------------
-class Win32Handler : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        GetEnvironmentVariableW(L"LOCALAPPDATA", saved_, MAX_PATH);
-        SetEnvironmentVariableW(L"LOCALAPPDATA", toWide(local.path()).c_str());
-        CreateDirectoryW(toWide(local / "Kestrel").c_str(), nullptr);
-        for (const char* name : {"\\wireguard.exe", "\\sing-box.exe"}) // the host's copies of earlier runs
-            DeleteFileW(toWide(sys().paths.sharedDataDirectory() + name).c_str());
-        // The child program is the genuine build of both components here (the test build's
-        // override of the expected digests, read through the C runtime's environment).
-        const std::string digest = platform::Sha256::of(slurp(childExe()));
-        _putenv_s("KES_WIREGUARD_SHA256", digest.c_str());
-        _putenv_s("KES_SINGBOX_SHA256", digest.c_str());
-    }
-    void TearDown() override {
-        channel.call("disconnect");
-        SetEnvironmentVariableW(L"LOCALAPPDATA", saved_[0] ? saved_ : nullptr);
-        _putenv_s("KES_WIREGUARD_SHA256", "");
-        _putenv_s("KES_SINGBOX_SHA256", "");
-    }
-    void install(const std::string& as) {
-        ASSERT_TRUE(CopyFileW(toWide(childExe()).c_str(), toWide(local / ("Kestrel\\" + as)).c_str(), FALSE));
-    }
-    ProcessId pidIn(const std::string& name) {
-        return static_cast<ProcessId>(std::stoul("0" + slurp(local / ("Kestrel\\" + name))));
-    }
-
-    TempDir local;
-    wchar_t saved_[MAX_PATH] = {};
-    test::ChannelHarness channel{sys()};
-};
-
 TEST_F(Win32Handler, ProxyProcessesComeAndGo) {
     EXPECT_EQ(channel.call("kernelDir").value, Value(local / "Kestrel"));
     EXPECT_EQ(channel.call("singboxReady").value, Value(false));
@@ -560,8 +511,10 @@ TEST_F(Win32Handler, ProxyProcessesComeAndGo) {
 
     EXPECT_EQ(channel.call("connectProxy", mapOf({{"conf", "{\"inbounds\":[]}"}})).value, Value(true));
     ProcessId proxy = pidIn("singbox-proxy.pid");
-    EXPECT_EQ(sys().processes.imageName(proxy), std::optional<std::string>("sing-box.exe"));
-    EXPECT_EQ(slurp(local / "Kestrel\\singbox-proxy.json"), "{\"inbounds\":[]}");
+    EXPECT_TRUE(sys().processes.runsProgram(proxy, inProtected("sing-box.exe")));
+    // the configuration in the protected folder, none in the user's
+    EXPECT_EQ(slurp(inProtected("singbox-proxy.json")), "{\"inbounds\":[]}");
+    EXPECT_FALSE(exists(local / "Kestrel\\singbox-proxy.json"));
     EXPECT_EQ(channel.call("proxyRunning").value, Value(true));
     EXPECT_EQ(channel.call("status").value, Value("connected"));
 
@@ -614,8 +567,8 @@ TEST_F(Win32Handler, ConnectWritesTheConfigurationAndRunsTheInstall) {
     // The stand-in wireguard.exe exits 0 but installs nothing: the service never runs.
     EXPECT_EQ(channel.call("connect", mapOf({{"conf", "[Interface]\nPrivateKey = k\n"}})).value,
               Value(false));
-    std::string written = tunnelConfPath(sys());
-    EXPECT_EQ(slurp(written), "[Interface]\r\nPrivateKey = k\r\n");
+    EXPECT_EQ(slurp(inProtected("kestrel.conf")), "[Interface]\r\nPrivateKey = k\r\n");
+    EXPECT_FALSE(exists(local / "Kestrel\\kestrel.conf"));
 }
 
 } // namespace

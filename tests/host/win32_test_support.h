@@ -1,17 +1,25 @@
 #pragma once
-// What the Win32 tests under wine share: temporary folders, whole-file reads, bounded waits.
+// What the Win32 layer's tests under wine share: the real platform, the helper programs built
+// beside the tests, fresh folders, and the handler on the real machine with the child program
+// as the genuine build of both components.
+#include "channel_harness.h"
+
+#include "common/sha256.h"
 #include "host/platform/platform.h"
 #include "host/platform/win32/wide.h"
 
 // windows.h first: the other Windows headers need its types.
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
-namespace kes::test {
+namespace kes::test::win32 {
 
 inline host::Platform& sys() {
     return host::systemPlatform();
@@ -20,6 +28,14 @@ inline host::Platform& sys() {
 inline std::string testExeDir() {
     std::string exe = sys().paths.executablePath();
     return exe.substr(0, exe.find_last_of('\\'));
+}
+// win32_child.cpp: stands in for both components.
+inline std::string childExe() {
+    return testExeDir() + "\\win32_child.exe";
+}
+// win32_planted.cpp: another program, for a planted one.
+inline std::string plantedExe() {
+    return testExeDir() + "\\win32_planted.exe";
 }
 
 // A fresh folder under the temporary directory, removed afterwards.
@@ -70,4 +86,60 @@ template <typename F> bool eventually(F done) {
     return false;
 }
 
+// The real places, with the program or the protected folder somewhere of our choosing.
+class OtherPaths final : public host::Paths {
+  public:
+    std::optional<std::string> exe;
+    std::optional<std::string> shared;
+    std::string executablePath() override { return exe ? *exe : sys().paths.executablePath(); }
+    std::optional<std::string> userDataBase() override { return sys().paths.userDataBase(); }
+    std::string sharedDataDirectory() override {
+        return shared ? *shared : sys().paths.sharedDataDirectory();
+    }
+    std::string systemDirectory() override { return sys().paths.systemDirectory(); }
+};
+
+// The handler on the real machine: LOCALAPPDATA in a fresh folder, the child program as the
+// genuine build of both components, no copies of the host's from earlier runs.
+class Win32Handler : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GetEnvironmentVariableW(L"LOCALAPPDATA", saved_, MAX_PATH);
+        SetEnvironmentVariableW(L"LOCALAPPDATA", host::win32::toWide(local.path()).c_str());
+        CreateDirectoryW(host::win32::toWide(local / "Kestrel").c_str(), nullptr);
+        for (const char* name : {"\\wireguard.exe", "\\sing-box.exe"}) // the host's copies of earlier runs
+            DeleteFileW(host::win32::toWide(sys().paths.sharedDataDirectory() + name).c_str());
+        // The child program is the genuine build of both components here (the test build's
+        // override of the expected digests, read through the C runtime's environment).
+        const std::string digest = platform::Sha256::of(slurp(childExe()));
+        _putenv_s("KES_WIREGUARD_SHA256", digest.c_str());
+        _putenv_s("KES_SINGBOX_SHA256", digest.c_str());
+    }
+    void TearDown() override {
+        channel.call("disconnect");
+        SetEnvironmentVariableW(L"LOCALAPPDATA", saved_[0] ? saved_ : nullptr);
+        _putenv_s("KES_WIREGUARD_SHA256", "");
+        _putenv_s("KES_SINGBOX_SHA256", "");
+    }
+    void install(const std::string& as) {
+        ASSERT_TRUE(CopyFileW(host::win32::toWide(childExe()).c_str(),
+                              host::win32::toWide(local / ("Kestrel\\" + as)).c_str(), FALSE));
+    }
+    host::ProcessId pidIn(const std::string& name) {
+        return static_cast<host::ProcessId>(std::stoul("0" + slurp(local / ("Kestrel\\" + name))));
+    }
+    std::string inProtected(const std::string& name) {
+        return sys().paths.sharedDataDirectory() + "\\" + name;
+    }
+
+    TempDir local;
+    wchar_t saved_[MAX_PATH] = {};
+    ChannelHarness channel{sys()};
+};
+
+} // namespace kes::test::win32
+
+namespace kes::test {
+// The fakes' tests name these from kes::test.
+using namespace kes::test::win32;
 } // namespace kes::test

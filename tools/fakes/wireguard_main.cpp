@@ -3,8 +3,9 @@
 //   wireguard.exe /uninstalltunnelservice <name> stop and remove it
 // The "service" is a daemon (this program again, with an internal switch) that keeps the
 // stand-in's record of "WireGuardTunnel$<name>" and reports up/down to the URL of the
-// configuration's "# kes-dev-report" line. With KES_STANDIN_TUNNEL=wireguard-go the service is
-// a real userspace WireGuard interface instead (real_tunnel.h).
+// configuration's "# kes-dev-report" line. With KES_STANDIN_TUNNEL=wireguard-go the daemon runs
+// a real userspace WireGuard interface instead (real_tunnel.h). Either way a stop signal to the
+// daemon takes everything of the tunnel down, as a stop control does to a Windows service.
 #include "fake_timing.h"
 #include "https_post.h"
 #include "real_tunnel.h"
@@ -51,28 +52,6 @@ bool daemonAlive(const standin::ServiceRecord& r) {
     return image && *image == mine.substr(mine.find_last_of('/') + 1);
 }
 
-// The real tunnel: up as wg-quick would bring it up, or nothing of it left and the reason said.
-int installReal(const std::string& service, const std::string& tunnel, const std::string& text) {
-    if (standin::readServiceRecord(service)) {
-        std::cerr << "wireguard: tunnel service " << service << " already installed\n";
-        return 1;
-    }
-    QuickConf conf = splitQuickConf(text);
-    for (const std::string& key : conf.ignored)
-        std::cerr << "wireguard: " << key << " is not applied by the stand-in\n";
-    RealTunnel up = bringUpRealTunnel(tunnel, conf);
-    if (!up.pid) {
-        std::cerr << "wireguard: tunnel " << tunnel << " not started: " << up.error << "\n";
-        return 1;
-    }
-    if (!standin::writeServiceRecord(service, {"running", *up.pid, tunnel})) {
-        takeDownRealTunnel(tunnel, *up.pid);
-        std::cerr << "wireguard: cannot write the service record\n";
-        return 1;
-    }
-    return 0;
-}
-
 int install(const std::string& confPath) {
     auto text = readConfFile(confPath);
     if (!text) {
@@ -95,8 +74,6 @@ int install(const std::string& confPath) {
         return 1;
     }
     std::string service = serviceName(tunnel);
-    if (realTunnelMode())
-        return installReal(service, tunnel, *text);
     // A service that is on its way out is waited for; any other is in the way.
     if (auto old = standin::readServiceRecord(service)) {
         bool leaving = old->state == "stop_pending" && daemonAlive(*old);
@@ -119,7 +96,7 @@ int install(const std::string& confPath) {
     }
     // Like the real program, the install returns once the service has started; a service
     // that is slow (or never) to come up is left starting, for the host's poll to see.
-    bool waitRunning = check.conf->fault.empty();
+    bool waitRunning = check.conf->fault.empty() || realTunnelMode();
     bool settled = waitFor(timing::kDaemonStartLimit, [&] {
         auto r = standin::readServiceRecord(service);
         if (standin::reapIfEnded(*pid))
@@ -140,11 +117,6 @@ int uninstall(const std::string& tunnel) {
     if (!r) {
         std::cerr << "wireguard: tunnel service " << service << " is not installed\n";
         return 1;
-    }
-    if (!r->interfaceName.empty()) {
-        takeDownRealTunnel(r->interfaceName, r->pid);
-        standin::removeServiceRecord(service);
-        return 0;
     }
     if (daemonAlive(*r)) {
         ::kill(r->pid, SIGTERM);
@@ -184,6 +156,33 @@ bool stopSignalled(const sigset_t& stops, std::chrono::milliseconds limit) {
     }
 }
 
+// The real tunnel: up as wg-quick would bring it up, down on the stop signal; when it does not
+// come up, nothing of it is left and the reason is said.
+int runRealService(const std::string& tunnel, const sigset_t& stops) {
+    std::string service = serviceName(tunnel);
+    std::optional<std::string> text = readConfFile(storedConf(tunnel));
+    ::unlink(storedConf(tunnel).c_str()); // the interface holds the key from here on
+    if (!text)
+        return 1;
+    QuickConf conf = splitQuickConf(*text);
+    for (const std::string& key : conf.ignored)
+        std::cerr << "wireguard: " << key << " is not applied by the stand-in\n";
+    RealTunnel up = bringUpRealTunnel(tunnel, conf);
+    if (!up.pid) {
+        std::cerr << "wireguard: tunnel " << tunnel << " not started: " << up.error << "\n";
+        return 1;
+    }
+    if (!standin::writeServiceRecord(service, {"running", getpid(), tunnel})) {
+        takeDownRealTunnel(tunnel, *up.pid);
+        std::cerr << "wireguard: cannot write the service record\n";
+        return 1;
+    }
+    stopSignalled(stops, std::chrono::milliseconds(0));
+    takeDownRealTunnel(tunnel, *up.pid);
+    standin::removeServiceRecord(service);
+    return 0;
+}
+
 int runService(const std::string& tunnel) {
     sigset_t stops;
     sigemptyset(&stops);
@@ -191,6 +190,8 @@ int runService(const std::string& tunnel) {
     sigaddset(&stops, SIGINT);
     sigaddset(&stops, SIGHUP);
     sigprocmask(SIG_BLOCK, &stops, nullptr);
+    if (realTunnelMode())
+        return runRealService(tunnel, stops);
 
     std::string service = serviceName(tunnel);
     standin::ServiceRecord record{"start_pending", getpid()};

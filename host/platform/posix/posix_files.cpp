@@ -95,15 +95,20 @@ bool PosixFiles::createDeleteOnClose(const std::string& path) {
 }
 
 bool PosixFiles::writeFile(const std::string& path, const std::string& data, FilePrivacy privacy) {
-    mode_t mode = privacy == FilePrivacy::Private ? 0600 : 0644;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+    // A new file of a name nobody could have chosen for us (mkostemp creates it exclusively,
+    // owner-only), renamed over `path`: a hard or symbolic link there is replaced, and the file
+    // it pointed at keeps its content and mode.
+    std::string fresh = path + ".XXXXXX";
+    int fd = ::mkostemp(fresh.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    // An older file keeps its mode on O_CREAT; a private one must not stay readable.
-    if (privacy == FilePrivacy::Private)
-        ::fchmod(fd, 0600);
-    bool ok = writeAll(fd, data);
-    return (::close(fd) == 0) && ok;
+    bool ok = (privacy == FilePrivacy::Private || ::fchmod(fd, 0644) == 0) && writeAll(fd, data);
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(fresh.c_str(), path.c_str()) != 0) {
+        ::unlink(fresh.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::string> PosixFiles::readFile(const std::string& path, std::size_t maxBytes) {
@@ -127,6 +132,14 @@ std::optional<std::string> PosixFiles::readFile(const std::string& path, std::si
 
 bool PosixFiles::removeFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
+}
+
+std::optional<TimePoint> PosixFiles::modifiedTime(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
+        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
 }
 
 std::optional<std::vector<DirEntry>> PosixFiles::list(const std::string& directory) {
@@ -189,6 +202,11 @@ bool PosixFiles::copyToNewFile(const std::string& from, const std::string& to, s
 
 bool PosixFiles::replaceFile(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::unique_ptr<HeldFile> PosixFiles::holdUnchanged(const std::string&, std::size_t,
+                                                    const std::function<void(std::string_view)>&) {
+    return nullptr;
 }
 
 void PosixFiles::removeDownloadMark(const std::string&) {}

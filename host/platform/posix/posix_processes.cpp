@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <sys/wait.h>
 #include <thread>
 
@@ -43,8 +44,24 @@ bool PosixProcesses::alive(ProcessId id) {
     return processExists(toPid(id));
 }
 
-std::optional<std::string> PosixProcesses::imageName(ProcessId id) {
-    return processImageName(toPid(id));
+bool PosixProcesses::runsProgram(ProcessId id, const std::string& program) {
+    std::optional<std::string> image = processImagePath(toPid(id));
+    if (!image)
+        return false;
+    // /proc names the program by its real path: the folder of `program` is resolved the same
+    // way (its file may have been replaced since the start).
+    std::string wanted = program;
+    auto cut = program.find_last_of('/');
+    if (cut != std::string::npos && cut > 0) {
+        char real[PATH_MAX];
+        if (::realpath(program.substr(0, cut).c_str(), real))
+            wanted = std::string(real) + program.substr(cut);
+    }
+    return *image == wanted;
+}
+
+std::optional<TimePoint> PosixProcesses::startTime(ProcessId id) {
+    return processStartTime(toPid(id));
 }
 
 bool PosixProcesses::terminate(ProcessId id, std::uint32_t, milliseconds limit) {

@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in's record of a service, written by the fake wireguard's service daemon.
 // File format: "state=<start_pending|running|stop_pending>\npid=<daemon pid>\n", and for a real
-// tunnel "interface=<name>\n" (the pid is then wireguard-go's).
+// tunnel "interface=<name>\n" (the pid is then wireguard-go's); "delete=1\n" marks a service
+// that the service manager was told to remove: it is gone once it no longer runs.
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -12,6 +13,7 @@ struct ServiceRecord {
     std::string state;
     pid_t pid = 0;
     std::string interfaceName; // a real tunnel: its state is that of this interface
+    bool deleting = false;
 };
 
 std::optional<ServiceRecord> readServiceRecord(const std::string& serviceName);

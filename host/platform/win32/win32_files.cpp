@@ -2,6 +2,7 @@
 
 #include "host/platform/win32/wide.h"
 #include "host/platform/win32/win32_security.h"
+#include "host/platform/win32/win32_time.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,9 +29,10 @@ constexpr DWORD kPieceSize = 1u << 20;
 
 // A regular file opened for reading; a link or junction is opened as itself and refused, and so
 // is a folder or anything that is not a file on a disk. Nobody may write to it while it is open.
-HANDLE openRegular(const std::string& path, std::size_t maxBytes) {
-    HANDLE h = CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+HANDLE openRegular(const std::string& path, std::size_t maxBytes,
+                   DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE) {
+    HANDLE h = CreateFileW(toWide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return h;
     BY_HANDLE_FILE_INFORMATION info{};
@@ -102,24 +104,31 @@ bool Win32Files::createDeleteOnClose(const std::string& path) {
 
 bool Win32Files::writeFile(const std::string& path, const std::string& data, FilePrivacy privacy) {
     std::wstring wpath = toWide(path);
-    HANDLE h;
-    if (privacy == FilePrivacy::Private) {
-        // A descriptor applies only to a new file: the old one (or a link in its place) goes
-        // first, and the new one must really be new.
-        SecurityAttributes sa(kPrivateFileSddl);
-        if (!sa.get())
+    SecurityAttributes sa(kPrivateFileSddl);
+    if (privacy == FilePrivacy::Private && !sa.get())
+        return false;
+    // A new file (its descriptor applies only to a new one) under a name of its own, renamed
+    // over `path`: a file, hard link or symbolic link there is replaced, never written through.
+    std::wstring fresh;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 8 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        fresh = wpath + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt) + L".new";
+        h = CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, privacy == FilePrivacy::Private ? sa.get() : nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
             return false;
-        DeleteFileW(wpath.c_str());
-        h = CreateFileW(wpath.c_str(), GENERIC_WRITE, 0, sa.get(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
-    } else {
-        h = CreateFileW(wpath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     if (h == INVALID_HANDLE_VALUE)
         return false;
     bool ok = writeAll(h, data);
-    return CloseHandle(h) && ok;
+    ok = CloseHandle(h) && ok;
+    if (!ok ||
+        !MoveFileExW(fresh.c_str(), wpath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(fresh.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::string> Win32Files::readFile(const std::string& path, std::size_t maxBytes) {
@@ -143,6 +152,13 @@ std::optional<std::string> Win32Files::readFile(const std::string& path, std::si
 
 bool Win32Files::removeFile(const std::string& path) {
     return DeleteFileW(toWide(path).c_str());
+}
+
+std::optional<TimePoint> Win32Files::modifiedTime(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    return fromFileTime(data.ftLastWriteTime);
 }
 
 std::optional<std::vector<DirEntry>> Win32Files::list(const std::string& directory) {
@@ -203,6 +219,39 @@ bool Win32Files::copyToNewFile(const std::string& from, const std::string& to, s
 bool Win32Files::replaceFile(const std::string& from, const std::string& to) {
     return MoveFileExW(toWide(from).c_str(), toWide(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+namespace {
+// Open for reading, and nobody else may write, rename or delete the file meanwhile.
+class Win32HeldFile final : public HeldFile {
+  public:
+    explicit Win32HeldFile(HANDLE h) : h_(h) {}
+    ~Win32HeldFile() override { CloseHandle(h_); }
+    Win32HeldFile(const Win32HeldFile&) = delete;
+    Win32HeldFile& operator=(const Win32HeldFile&) = delete;
+
+  private:
+    HANDLE h_;
+};
+} // namespace
+
+std::unique_ptr<HeldFile> Win32Files::holdUnchanged(const std::string& path, std::size_t maxBytes,
+                                                    const std::function<void(std::string_view)>& piece) {
+    // Sharing reads only: the open fails while anyone has the file open to write or delete it,
+    // and while it is held nobody can open it so, rename it or delete it. Starting a program
+    // from it only reads it.
+    HANDLE h = openRegular(path, maxBytes, FILE_SHARE_READ);
+    if (h == INVALID_HANDLE_VALUE)
+        return nullptr;
+    bool ok = eachPiece(h, maxBytes, [&](std::string_view data) {
+        piece(data);
+        return true;
+    });
+    if (!ok) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    return std::make_unique<Win32HeldFile>(h);
 }
 
 void Win32Files::removeDownloadMark(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include "common/time_scale.h"
 #include "host/platform/win32/wide.h"
+#include "host/platform/win32/win32_time.h"
 
 namespace kes::host::win32 {
 
@@ -33,19 +34,38 @@ bool Win32Processes::alive(ProcessId id) {
     return running;
 }
 
-std::optional<std::string> Win32Processes::imageName(ProcessId id) {
+bool Win32Processes::runsProgram(ProcessId id, const std::string& program) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!h)
+        return false;
+    std::wstring image(32768, L'\0');
+    DWORD size = static_cast<DWORD>(image.size());
+    bool ok = QueryFullProcessImageNameW(h, 0, image.data(), &size);
+    CloseHandle(h);
+    if (!ok)
+        return false;
+    image.resize(size);
+    std::wstring wanted(32768, L'\0');
+    DWORD n =
+        GetFullPathNameW(toWide(program).c_str(), static_cast<DWORD>(wanted.size()), wanted.data(), nullptr);
+    if (n == 0 || n >= wanted.size())
+        return false;
+    wanted.resize(n);
+    // File names compare as the file system compares them: case aside.
+    return CompareStringOrdinal(image.c_str(), static_cast<int>(image.size()), wanted.c_str(),
+                                static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::optional<TimePoint> Win32Processes::startTime(ProcessId id) {
     HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
     if (!h)
         return std::nullopt;
-    std::wstring path(32768, L'\0');
-    DWORD size = static_cast<DWORD>(path.size());
-    bool ok = QueryFullProcessImageNameW(h, 0, path.data(), &size);
+    FILETIME created{}, exited{}, kernel{}, user{};
+    bool ok = GetProcessTimes(h, &created, &exited, &kernel, &user);
     CloseHandle(h);
     if (!ok)
         return std::nullopt;
-    path.resize(size);
-    auto cut = path.find_last_of(L"\\/");
-    return toUtf8(cut == std::wstring::npos ? path : path.substr(cut + 1));
+    return fromFileTime(created);
 }
 
 bool Win32Processes::terminate(ProcessId id, std::uint32_t exitCode, milliseconds limit) {

@@ -10,7 +10,8 @@ class Win32Processes final : public Processes {
     std::optional<ProcessId> startHidden(const std::string& program,
                                          const std::vector<std::string>& args) override;
     bool alive(ProcessId id) override;
-    std::optional<std::string> imageName(ProcessId id) override;
+    bool runsProgram(ProcessId id, const std::string& program) override;
+    std::optional<TimePoint> startTime(ProcessId id) override;
     bool terminate(ProcessId id, std::uint32_t exitCode, milliseconds limit) override;
 };
 

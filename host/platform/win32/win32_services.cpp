@@ -19,29 +19,53 @@ SC_HANDLE Win32Services::manager(bool reopen) {
     return manager_;
 }
 
-ServiceState Win32Services::query(const std::string& serviceName) {
-    std::lock_guard lock(mu_);
-    std::wstring name = toWide(serviceName);
+SC_HANDLE Win32Services::openService(const std::wstring& name, DWORD access, DWORD& error) {
     for (bool reopen : {false, true}) {
         SC_HANDLE m = manager(reopen);
-        if (!m)
-            return ServiceState::NoManager;
-        SC_HANDLE service = OpenServiceW(m, name.c_str(), SERVICE_QUERY_STATUS);
-        if (!service) {
-            DWORD error = GetLastError();
-            if (error == ERROR_SERVICE_DOES_NOT_EXIST || error == ERROR_INVALID_NAME)
-                return ServiceState::NotInstalled;
-            if (!reopen)
-                continue; // a stale connection: once more with a fresh one
-            return ServiceState::NotInstalled;
+        if (!m) {
+            error = 0;
+            return nullptr;
         }
-        SERVICE_STATUS status{};
-        // Starting, stopping and paused all count as not running.
-        bool running = QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_RUNNING;
-        CloseServiceHandle(service);
-        return running ? ServiceState::Running : ServiceState::NotRunning;
+        if (SC_HANDLE service = OpenServiceW(m, name.c_str(), access))
+            return service;
+        error = GetLastError();
+        if (error == ERROR_SERVICE_DOES_NOT_EXIST || error == ERROR_INVALID_NAME ||
+            error == ERROR_ACCESS_DENIED)
+            return nullptr;
+        // otherwise a stale connection: once more with a fresh one
     }
-    return ServiceState::NotInstalled;
+    return nullptr;
+}
+
+ServiceState Win32Services::query(const std::string& serviceName) {
+    std::lock_guard lock(mu_);
+    DWORD error = 0;
+    SC_HANDLE service = openService(toWide(serviceName), SERVICE_QUERY_STATUS, error);
+    if (!service)
+        return error == 0 ? ServiceState::NoManager : ServiceState::NotInstalled;
+    SERVICE_STATUS status{};
+    // Starting, stopping and paused all count as not running.
+    bool running = QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_RUNNING;
+    CloseServiceHandle(service);
+    return running ? ServiceState::Running : ServiceState::NotRunning;
+}
+
+ServiceRemoval Win32Services::remove(const std::string& serviceName) {
+    std::lock_guard lock(mu_);
+    DWORD error = 0;
+    SC_HANDLE service = openService(toWide(serviceName), SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE, error);
+    if (!service) {
+        if (error == ERROR_SERVICE_DOES_NOT_EXIST || error == ERROR_INVALID_NAME)
+            return ServiceRemoval::NotInstalled;
+        return error == ERROR_ACCESS_DENIED ? ServiceRemoval::Denied : ServiceRemoval::Failed;
+    }
+    // A service that is stopped already, or cannot take the control just now, is still deleted:
+    // it goes when it has stopped.
+    SERVICE_STATUS status{};
+    ControlService(service, SERVICE_CONTROL_STOP, &status);
+    bool deleted = DeleteService(service) || GetLastError() == ERROR_SERVICE_MARKED_FOR_DELETE;
+    CloseServiceHandle(service);
+    return deleted ? ServiceRemoval::Removed : ServiceRemoval::Failed;
 }
 
 } // namespace kes::host::win32

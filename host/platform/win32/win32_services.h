@@ -12,9 +12,14 @@ class Win32Services final : public ServiceManager {
   public:
     ~Win32Services() override;
     ServiceState query(const std::string& serviceName) override;
+    // Stop control, then delete: the service goes once it has stopped.
+    ServiceRemoval remove(const std::string& serviceName) override;
 
   private:
     SC_HANDLE manager(bool reopen);
+    // The service opened with `access`, through the kept connection or, when that has gone
+    // stale, a fresh one; nullptr otherwise, with the error (0: no service manager).
+    SC_HANDLE openService(const std::wstring& name, DWORD access, DWORD& error);
     std::mutex mu_;
     SC_HANDLE manager_ = nullptr;
 };
