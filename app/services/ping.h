@@ -16,9 +16,12 @@ class Ping {
     static QCoro::Task<std::optional<double>> once(QString host);
     static QCoro::Task<std::optional<double>> once(QString host, ProcessRunner runner);
 
-    // All hosts at the same time, one ping process per distinct host.
+    // Every distinct host, at most kAtOnce ping processes at a time, each host's result under
+    // its own name. Thousands at once starve each other (their replies miss the echo wait, the
+    // process limit runs out, descriptors run short) and good lines come back unreachable.
+    static constexpr int kAtOnce = 32;
     static QCoro::Task<PingMap> many(QStringList hosts);
-    static QCoro::Task<PingMap> many(QStringList hosts, ProcessRunner runner);
+    static QCoro::Task<PingMap> many(QStringList hosts, ProcessRunner runner, int atOnce = kAtOnce);
 };
 
 } // namespace kes
