@@ -14,7 +14,7 @@ const char* const kUsage =
     "usage: kes_bench [download|lines|pings]\n"
     "  (none)    every bench: codec, channel, Api.me, downloads, line choice and measurement\n"
     "  download  component download vs curl -o, update download vs curl && md5sum, MD5 vs md5sum, memory\n"
-    "  lines     fastestNode over 10,000 nodes; measuring 50, 500 and 3,000 loopback lines (~4 min)\n"
+    "  lines     fastestNode over 10,000 nodes; measuring 50, 500 and 3,000 loopback lines (~2 min)\n"
     "  pings     3,000 loopback lines pinged with 32 to 3,000 ping processes at once (~7 min)\n";
 constexpr int kComponentRounds = 10;
 
