@@ -2,9 +2,9 @@
 
 #include "app/services/net/file_transfer.h"
 #include "app/services/net/network.h"
+#include "app/services/net/transfer_head.h"
 #include "app/timing.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <optional>
@@ -44,13 +44,8 @@ QCoro::Task<Slice> remoteSlice(const QString& url, qint64 first, qint64 count) {
     net::FileTransfer transfer(request);
     Slice out;
     const milliseconds startLimit = kes::time::scaled(timing::kUpdateFirstResponse);
-    QElapsedTimer clock;
-    clock.start();
-    while (transfer.status() == 0 && !transfer.ended()) {
-        const milliseconds left = startLimit - milliseconds(clock.elapsed());
-        if (left <= milliseconds(0) || !co_await transfer.news().wait(left))
-            co_return out;
-    }
+    if (!co_await net::headWithin(transfer, startLimit))
+        co_return out;
     out.status = transfer.status();
     if (out.status != 206)
         co_return out; // nothing else says which bytes it would be

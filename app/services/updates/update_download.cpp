@@ -5,6 +5,7 @@
 #include "app/services/net/file_transfer.h"
 #include "app/services/net/network.h"
 #include "app/services/net/network_reason.h"
+#include "app/services/net/transfer_head.h"
 #include "app/services/precise_timer.h"
 #include "app/services/stream_digests.h"
 #include "app/services/updates/part_check.h"
@@ -14,7 +15,6 @@
 
 #include <QCoroTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
@@ -82,13 +82,8 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
     net::FileTransfer transfer(request);
 
     const milliseconds startLimit = kes::time::scaled(timing::kUpdateFirstResponse);
-    QElapsedTimer clock;
-    clock.start();
-    while (transfer.status() == 0 && !transfer.ended()) {
-        const milliseconds left = startLimit - milliseconds(clock.elapsed());
-        if (left <= milliseconds(0) || !co_await transfer.news().wait(left))
-            co_return AttemptOutcome{kNoResponse};
-    }
+    if (!co_await net::headWithin(transfer, startLimit))
+        co_return AttemptOutcome{kNoResponse};
     const int status = transfer.status();
     if (status == 0)
         co_return AttemptOutcome{net::networkReason(transfer.error())};
