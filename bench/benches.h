@@ -1,5 +1,7 @@
 #pragma once
 // The benchmarks of kes_bench, each printing its figures.
+#include <QList>
+
 namespace kes::bench {
 
 void codecRoundTrips(int runs);
@@ -13,8 +15,10 @@ bool componentFigures(int rounds);
 bool updateFigures();
 // fastestNode over large node lists with every node measured, cold and at a redraw.
 void lineChoiceFigures();
-// One measurement of `endpoints` loopback lines with the real ping program; false when some
-// endpoint gave no echo (no ping program, or not allowed to ping).
-bool lineMeasurementFigures(int endpoints);
+// One measurement of `lines` lines on distinct loopback addresses with the real ping program;
+// false when some line gave no echo (no ping program, not allowed to ping, or starved).
+bool lineMeasurementFigures(int lines);
+// The same lines pinged with each bound on the ping processes at once, for choosing the bound.
+void pingBoundFigures(int lines, const QList<int>& bounds);
 
 } // namespace kes::bench

@@ -118,7 +118,7 @@ HttpResponse ApiRoutes::handle(const HttpRequest& r) {
     const QByteArray auth = r.header("authorization");
     if (!auth.startsWith("Bearer ") || auth.size() <= 7)
         return refuse("未登录", 401);
-    const Session* found = c.state.session(QString::fromUtf8(auth.mid(7)));
+    const Session* found = c.state.useSession(QString::fromUtf8(auth.mid(7)));
     if (!found)
         return refuse("登录已失效，请重新登录", 401);
     const Session s = *found;
@@ -196,7 +196,7 @@ HttpResponse ApiRoutes::me(const Session& s) {
     QJsonObject reply = *account;
     reply.remove("password");
     reply.remove("banned");
-    reply["active"] = ServiceState::isActive(*account, ServiceState::now());
+    reply["active"] = ServiceState::isActive(*account, c.state.now());
     return okReply(reply);
 }
 
@@ -222,7 +222,7 @@ HttpResponse ApiRoutes::connectNode(const Session& s, const QString& id, const Q
     if (device.isEmpty())
         return refuse("缺少设备标识");
     const QJsonObject* account = c.state.account(s.email);
-    if (!account || !ServiceState::isActive(*account, ServiceState::now()))
+    if (!account || !ServiceState::isActive(*account, c.state.now()))
         return refuse("会员已到期，请续费后使用");
     if (node->contains("connect_error"))
         return refuse(node->value("connect_error").toString());

@@ -154,7 +154,16 @@ HttpResponse Dispatcher::control(const HttpRequest& r) {
         return HttpResponse::json(QJsonObject{{"ok", true},
                                               {"tunnels", c.state.tunnels()},
                                               {"nodes", c.state.nodes()},
-                                              {"version", c.state.version()}});
+                                              {"version", c.state.version()},
+                                              {"sessions", c.state.sessionCount()},
+                                              {"now", c.state.now()}});
+    if (p == "/_dev/clock" && r.method == "POST") {
+        const QJsonValue advance = body.value("advance_s");
+        if (!advance.isDouble() || advance.toDouble() < 0 || advance.toDouble() > 1e10)
+            return controlError("advance_s must be a number of seconds, 0 or more");
+        c.state.advanceClock(static_cast<qint64>(advance.toDouble()));
+        return HttpResponse::json(QJsonObject{{"ok", true}, {"now", c.state.now()}});
+    }
     if (p == "/_dev/state" && r.method == "POST") {
         QString error;
         if (!c.state.patch(body, &error))

@@ -17,10 +17,9 @@ QString randomHex(int bytes) {
 }
 
 // "expire_in_days" lets a seed say "in 30 days" without a clock; it becomes "expire_at".
-QJsonObject resolveTimes(QJsonObject account) {
+QJsonObject resolveTimes(QJsonObject account, qint64 now) {
     if (account.contains("expire_in_days")) {
-        account["expire_at"] =
-            ServiceState::now() + static_cast<qint64>(account.value("expire_in_days").toDouble() * kDay);
+        account["expire_at"] = now + static_cast<qint64>(account.value("expire_in_days").toDouble() * kDay);
         account.remove("expire_in_days");
     }
     return account;
@@ -47,8 +46,8 @@ Package Package::fromJson(const QJsonObject& o) {
     return p;
 }
 
-qint64 ServiceState::now() {
-    return QDateTime::currentSecsSinceEpoch();
+qint64 ServiceState::now() const {
+    return QDateTime::currentSecsSinceEpoch() + m_clockAhead;
 }
 
 QJsonObject ServiceState::defaults() {
@@ -174,7 +173,7 @@ bool ServiceState::patch(const QJsonObject& changes, QString* error) {
         m_seedPackages = both.value("packages").toArray();
     }
     for (const QJsonValue& v : changes.value("accounts").toArray()) {
-        const QJsonObject a = resolveTimes(v.toObject());
+        const QJsonObject a = resolveTimes(v.toObject(), now());
         const QString email = a.value("email").toString().trimmed().toLower();
         if (email.isEmpty()) {
             *error = "every account needs an email";
@@ -199,7 +198,7 @@ bool ServiceState::loadAccounts(const QJsonValue& v, QString* error) {
     }
     qint64 maxDevice = 0;
     for (const QJsonValue& a : v.toArray()) {
-        QJsonObject account = resolveTimes(a.toObject());
+        QJsonObject account = resolveTimes(a.toObject(), now());
         const QString email = account.value("email").toString().trimmed().toLower();
         if (email.isEmpty()) {
             *error = "every account needs an email";
@@ -220,7 +219,7 @@ bool ServiceState::loadAccounts(const QJsonValue& v, QString* error) {
                               ? static_cast<qint64>(o.value("created_at").toDouble())
                               : now() + static_cast<qint64>(o.value("created_in_days").toDouble() * kDay);
             maxDevice = qMax(maxDevice, s.deviceId);
-            m_sessions.insert(s.token, s);
+            m_sessions.add(s, now());
         }
     }
     m_nextDevice = qMax<qint64>(maxDevice + 1, 100);
@@ -233,14 +232,15 @@ QJsonObject* ServiceState::account(const QString& email) {
 }
 
 QString ServiceState::addSession(const QString& email) {
-    Session s{randomHex(24), email.trimmed().toLower(), m_nextDevice++, now()};
-    m_sessions.insert(s.token, s);
-    return s.token;
+    const qint64 t = now();
+    Session s{randomHex(24), email.trimmed().toLower(), m_nextDevice++, t};
+    QString token = s.token;
+    m_sessions.add(std::move(s), t);
+    return token;
 }
 
-const Session* ServiceState::session(const QString& token) const {
-    auto it = m_sessions.constFind(token);
-    return it == m_sessions.cend() ? nullptr : &it.value();
+const Session* ServiceState::useSession(const QString& token) {
+    return m_sessions.use(token, now());
 }
 
 void ServiceState::removeSession(const QString& token) {
@@ -248,22 +248,11 @@ void ServiceState::removeSession(const QString& token) {
 }
 
 QList<Session> ServiceState::sessionsOf(const QString& email) const {
-    QList<Session> out;
-    for (const Session& s : m_sessions)
-        if (s.email == email)
-            out.append(s);
-    std::sort(out.begin(), out.end(),
-              [](const Session& a, const Session& b) { return a.deviceId < b.deviceId; });
-    return out;
+    return m_sessions.ofAccount(email, now());
 }
 
 bool ServiceState::removeDevice(const QString& email, qint64 deviceId) {
-    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
-        if (it->email == email && it->deviceId == deviceId) {
-            m_sessions.erase(it);
-            return true;
-        }
-    return false;
+    return m_sessions.removeDevice(email, deviceId);
 }
 
 bool ServiceState::inviteCodeExists(const QString& code) const {

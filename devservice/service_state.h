@@ -2,6 +2,8 @@
 // What the service knows: accounts, sign-in sessions (the devices of an account), nodes, plans,
 // orders, the published version and its packages, and which node's tunnel the fake WireGuard
 // reports up. Seeded from a JSON document; every key left out gets the built-in default.
+#include "devservice/session_table.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,13 +13,6 @@
 #include <optional>
 
 namespace kes::dev {
-
-struct Session {
-    QString token;
-    QString email;   // account key (lower case)
-    qint64 deviceId; // the number the devices list shows
-    qint64 createdAt;
-};
 
 struct Order {
     QString tradeNo;
@@ -50,9 +45,11 @@ class ServiceState {
     // accounts and sessions
     QJsonObject* account(const QString& email);
     QString addSession(const QString& email);
-    const Session* session(const QString& token) const;
+    // The live session of `token`, which counts as used now; nothing once it has ended.
+    const Session* useSession(const QString& token);
     void removeSession(const QString& token);
     QList<Session> sessionsOf(const QString& email) const;
+    qsizetype sessionCount() const { return m_sessions.size(); }
     bool removeDevice(const QString& email, qint64 deviceId);
     bool registerAccount(const QString& email, const QString& password, const QString& inviteCode);
     bool inviteCodeExists(const QString& code) const;
@@ -82,14 +79,17 @@ class ServiceState {
     std::optional<QString> upTunnel() const;
     QJsonArray tunnels() const;
 
-    static qint64 now();
+    // The service's clock (seconds since 1970), which the control endpoint can move forward so
+    // that a test sees sessions and memberships end without waiting for them.
+    qint64 now() const;
+    void advanceClock(qint64 seconds) { m_clockAhead += seconds; }
 
   private:
     bool loadAccounts(const QJsonValue& v, QString* error);
 
     QHash<QString, QJsonObject> m_accounts;
     QStringList m_accountOrder;
-    QHash<QString, Session> m_sessions;
+    SessionTable m_sessions;
     qint64 m_nextDevice = 1;
     QJsonArray m_nodes;
     QJsonArray m_plans;
@@ -100,6 +100,7 @@ class ServiceState {
     QStringList m_tunnels;
     QString m_verifyCode;
     QJsonObject m_demo;
+    qint64 m_clockAhead = 0;
 };
 
 } // namespace kes::dev

@@ -5,10 +5,10 @@
 #include "app/services/net/file_transfer.h"
 #include "app/services/net/network.h"
 #include "app/services/net/network_reason.h"
+#include "app/services/net/transfer_head.h"
 #include "app/services/stream_digests.h"
 #include "app/timing.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QNetworkReply>
 #include <algorithm>
@@ -38,13 +38,9 @@ QCoro::Task<void> fetch(const ComponentSpec& component, const std::function<void
     bool tooLarge = false;
     net::FileTransfer transfer(net::request(QUrl(component.url)));
 
-    QDeadlineTimer responseDeadline(time::scaled(timing::kComponentResponse));
-    while (transfer.status() == 0 && !transfer.ended()) {
-        if (responseDeadline.hasExpired())
-            throw Timeout{};
-        const auto left = std::chrono::milliseconds(std::max<qint64>(1, responseDeadline.remainingTime()));
-        co_await transfer.news().wait(left);
-    }
+    const std::chrono::milliseconds responseLimit = time::scaled(timing::kComponentResponse);
+    if (!co_await net::headWithin(transfer, responseLimit))
+        throw Timeout{};
 
     const int status = transfer.status();
     if (status == 0)

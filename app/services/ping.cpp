@@ -5,6 +5,7 @@
 #include "app/services/ping_target.h"
 #include "app/timing.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kes {
@@ -33,18 +34,32 @@ QCoro::Task<PingMap> Ping::many(QStringList hosts) {
     return many(std::move(hosts), systemProcessRunner());
 }
 
-QCoro::Task<PingMap> Ping::many(QStringList hosts, ProcessRunner runner) {
+namespace {
+// One of the runners of many(): takes the next host not yet taken until none is left.
+QCoro::Task<> pingInTurn(const QStringList& hosts, const ProcessRunner& runner, qsizetype& next,
+                         std::vector<std::optional<double>>& means) {
+    while (next < hosts.size()) {
+        const qsizetype i = next++;
+        means[static_cast<size_t>(i)] = co_await Ping::once(hosts[i], runner);
+    }
+}
+} // namespace
+
+QCoro::Task<PingMap> Ping::many(QStringList hosts, ProcessRunner runner, int atOnce) {
     hosts.removeDuplicates();
-    std::vector<QCoro::Task<std::optional<double>>> running;
-    running.reserve(static_cast<size_t>(hosts.size()));
-    for (const QString& host : hosts)
-        running.push_back(once(host, runner)); // tasks start at once; collected below
+    std::vector<std::optional<double>> means(static_cast<size_t>(hosts.size()));
+    qsizetype next = 0;
+    const qsizetype runners = std::min<qsizetype>(std::max(atOnce, 1), hosts.size());
+    std::vector<QCoro::Task<>> running;
+    running.reserve(static_cast<size_t>(runners));
+    for (qsizetype r = 0; r < runners; ++r)
+        running.push_back(pingInTurn(hosts, runner, next, means)); // they start at once
+    for (QCoro::Task<>& t : running)
+        co_await std::move(t);
     PingMap result;
     result.reserve(hosts.size());
-    for (qsizetype i = 0; i < hosts.size(); ++i) {
-        const std::optional<double> mean = co_await std::move(running[static_cast<size_t>(i)]);
-        result.insert(hosts[i], mean);
-    }
+    for (qsizetype i = 0; i < hosts.size(); ++i)
+        result.insert(hosts[i], means[static_cast<size_t>(i)]);
     co_return result;
 }
 

@@ -16,9 +16,14 @@ class Ping {
     static QCoro::Task<std::optional<double>> once(QString host);
     static QCoro::Task<std::optional<double>> once(QString host, ProcessRunner runner);
 
-    // All hosts at the same time, one ping process per distinct host.
+    // Every distinct host, at most kAtOnce ping processes at a time, each host's result under
+    // its own name. Thousands at once starve each other (the runs outlast their time limit) and
+    // good lines come back unreachable: 3,000 loopback lines at once, 91 % of them here. With 64
+    // none was, a list of up to 64 lines still ends within one run's limit, and each 64 more add
+    // one run (about 2 s): 500 lines take about 16 s, 3,000 about 96 s ("kes_bench pings").
+    static constexpr int kAtOnce = 64;
     static QCoro::Task<PingMap> many(QStringList hosts);
-    static QCoro::Task<PingMap> many(QStringList hosts, ProcessRunner runner);
+    static QCoro::Task<PingMap> many(QStringList hosts, ProcessRunner runner, int atOnce = kAtOnce);
 };
 
 } // namespace kes

@@ -68,6 +68,17 @@ struct Outcome {
     std::optional<QString> startMessage;
 };
 
+// From here on the host may run this attempt's line while the store still names another (the
+// one connected before, or one a stop interrupted by the end of the client left behind). A
+// client that ends now, its window closed, would adopt the new tunnel under that line's name at
+// its next start; with no line stored, that start takes the tunnel down instead. The end of the
+// attempt stores its line again when it is up.
+void forgetOtherLine(const Attempt& a) {
+    const std::optional<QString> stored = Store::currentNode();
+    if (stored && *stored != a.nodeId)
+        Store::setNode(std::nullopt);
+}
+
 // Stops whatever the host runs for us; its own failure changes nothing for the caller.
 QCoro::Task<> restoreLocalNetwork(const Core& s) {
     co_await Vpn::disconnect();
@@ -150,6 +161,7 @@ QCoro::Task<Outcome> bringUpProxyOnly(Core s, const Attempt& a, const Offer& off
     Outcome out;
     if (s->signedOut)
         co_return out;
+    forgetOtherLine(a);
     // the fallback switch cleans up after itself whatever happens once its proxy started
     const FallbackResult fallback = co_await useFallback(s, offer.fallback, baseline);
     out.up = fallback.works;
@@ -176,6 +188,7 @@ QCoro::Task<Outcome> bringUpTunnel(Core s, Attempt& a, const Offer& offer) {
     if (s->signedOut)
         co_return Outcome{}; // nothing starts for a user who is gone
     a.hostTouched = true;
+    forgetOtherLine(a);
     Outcome out;
     out.up = co_await Vpn::connect(offer.conf);
     out.startMessage = Vpn::lastError();

@@ -1,6 +1,7 @@
 #pragma once
-// One measurement of all lines: every distinct endpoint pinged (all at once) while every
-// distinct probe URL is probed (one after another). The caller stores both maps as a whole.
+// One measurement of all lines: every distinct endpoint pinged (a bounded number at a time,
+// Ping::kAtOnce) while every distinct probe URL is probed (one after another). The caller stores
+// both maps as a whole.
 #include "app/services/probe_stat.h"
 #include "app/services/process_runner.h"
 

@@ -82,6 +82,38 @@ class PingTest : public QObject {
         QVERIFY(QCoro::waitFor(kes::Ping::many({}, fake.runner())).isEmpty());
     }
 
+    // Thousands of lines never mean thousands of ping processes at once, and each line keeps its
+    // own figure however the runs finish (here the later hosts answer first).
+    void manyRunsABoundedNumberAtOnceAndKeepsEachHostsFigure() {
+        FakeRunner fake;
+        const int count = kes::Ping::kAtOnce * 3 + 5;
+        QStringList hosts;
+        for (int i = 0; i < count; ++i)
+            hosts << QStringLiteral("127.0.%1.%2").arg(i / 200).arg(1 + i % 200);
+        const auto indexOf = [&hosts](const QStringList& arguments) {
+            return hosts.indexOf(arguments.last());
+        };
+        fake.answerOf = [&](const QStringList& arguments) {
+            return std::optional<kes::ProcessOutput>(
+                output(QByteArray("time=" + QByteArray::number(indexOf(arguments) + 1) + "ms").constData()));
+        };
+        fake.delayOf = [&](const QStringList& arguments) {
+            return std::chrono::milliseconds(1 + (count - indexOf(arguments)) % 7);
+        };
+        const kes::PingMap map = QCoro::waitFor(kes::Ping::many(hosts, fake.runner()));
+        QCOMPARE(fake.calls.size(), count);
+        QCOMPARE(fake.mostAtOnce, kes::Ping::kAtOnce);
+        QCOMPARE(map.size(), count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(map.value(hosts[i]), std::optional<double>(i + 1));
+
+        // the bound is a bound, not a quota: fewer hosts run all at once
+        FakeRunner few;
+        few.answer = output("time=3ms");
+        QCOMPARE(QCoro::waitFor(kes::Ping::many(hosts.mid(0, 4), few.runner())).size(), 4);
+        QCOMPARE(few.mostAtOnce, 4);
+    }
+
     // The system runner: real processes, started directly.
     void systemRunnerCollectsOutput() {
         const QString program = QStringLiteral("sh");

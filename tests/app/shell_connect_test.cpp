@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QTest>
+#include <mutex>
 
 using namespace std::chrono_literals;
 using kes::Store;
@@ -290,6 +291,68 @@ class ShellConnectTest : public QObject {
             QCoro::waitFor(shell::connect(rig.core(), "hk1"));
             QCOMPARE(rig.toasts, (QStringList{kSwitching, QStringLiteral("网络异常，请稍后再试")}));
             QVERIFY(!rig.tunnelUp());
+        }
+    }
+
+    // While a connect brings its line up, the store names that line or none. A client that ends
+    // in the middle (its window closed: the host's call still completes) would otherwise adopt
+    // the new tunnel under another line's name at its next start, and show it connected.
+    void noOtherLineStoredWhileALineComesUp() {
+        struct Case {
+            const char* name;
+            const char* before;   // the stored line
+            bool connectedBefore; // its connection runs, else a stop left it stored
+            const char* to;
+            bool proxyOnly;
+            std::optional<QString> storedAtBringUp;
+        };
+        const std::vector<Case> cases = {
+            {"switching tunnels", "hk1", true, "us1", false, std::nullopt},
+            {"switching to a proxy-only line", "hk1", true, "us1", true, std::nullopt},
+            {"a line a stop left stored", "jp1", false, "us1", false, std::nullopt},
+            {"the same line again", "hk1", true, "hk1", false, QStringLiteral("hk1")},
+        };
+        for (const Case& c : cases) {
+            ShellRig rig(this);
+            if (c.proxyOnly)
+                rig.connectReply(
+                    c.to, {{"ok", true}, {"mode", "singbox"}, {"fallback", ShellRig::fallbackDescription()}});
+            rig.signIn();
+            if (c.connectedBefore)
+                QCoro::waitFor(shell::connect(rig.core(), c.before));
+            else
+                Store::setNode(QString::fromLatin1(c.before));
+            QCOMPARE(Store::currentNode(), QString::fromLatin1(c.before));
+
+            std::mutex mu;
+            std::vector<std::optional<QString>> stored; // at each bring-up call, on the host's thread
+            rig.host.onCall("connect", [&](const kes::MethodCall& call) {
+                {
+                    std::lock_guard lock(mu);
+                    stored.push_back(Store::currentNode());
+                }
+                {
+                    std::lock_guard lock(rig.confMu);
+                    const Value* conf = call.args.find("conf");
+                    rig.lastConf =
+                        conf && conf->asText() ? QString::fromStdString(*conf->asText()) : QString();
+                }
+                rig.wgRunning = true;
+                return ScriptedReply::value(Value(true));
+            });
+            rig.host.onCall("connectProxy", [&](const kes::MethodCall&) {
+                {
+                    std::lock_guard lock(mu);
+                    stored.push_back(Store::currentNode());
+                }
+                rig.pxRunning = true;
+                return ScriptedReply::value(Value(true));
+            });
+            QCoro::waitFor(shell::connect(rig.core(), c.to));
+            QVERIFY2(rig.core()->vpnState == VpnState::connected, c.name);
+            std::lock_guard lock(mu);
+            QVERIFY2(stored == std::vector<std::optional<QString>>{c.storedAtBringUp}, c.name);
+            QVERIFY2(Store::currentNode() == QString::fromLatin1(c.to), c.name); // recorded once up
         }
     }
 

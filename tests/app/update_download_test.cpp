@@ -118,7 +118,8 @@ class UpdateDownloadTest : public QObject {
                         false};
         const Outcome out = run(info, dir.path());
         QCOMPARE(out.error, QStringLiteral("下载中断：已收到 0.0/5.0 MB（无法连接服务器），请重试"));
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Kestrel-1.3.0.exe.part"))));
+        // nothing arrived, so nothing is left to resume
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Kestrel-1.3.0.exe.part"))));
     }
 
     void unwritableFolderIsToldAtOnce() {

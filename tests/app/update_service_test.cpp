@@ -64,6 +64,13 @@ class UpdateServiceTest : public QObject {
     static QString rangeOf(const QJsonValue& request) {
         return request.toObject().value("headers").toObject().value("range").toString();
     }
+    // The Range header of every request for the package, in order ("" for none).
+    QStringList rangesOf(const UpdateInfo& info) const {
+        QStringList out;
+        for (const QJsonValue& r : requestsFor(info))
+            out << rangeOf(r);
+        return out;
+    }
 
   private slots:
     void initTestCase() { QVERIFY2(service_.start(), qPrintable(service_.lastError())); }
@@ -116,11 +123,73 @@ class UpdateServiceTest : public QObject {
         QVERIFY(!out.progress.isEmpty());
         QVERIFY(out.progress.first().first > 3 * kMiB);
         QCOMPARE(out.progress.last(), qMakePair(5 * kMiB, 5 * kMiB));
-        const QJsonArray requests = requestsFor(*info);
-        QCOMPARE(requests.size(), 1);
-        QCOMPARE(rangeOf(requests.first()), QStringLiteral("bytes=3145728-"));
+        // its two ends checked against the service's bytes, then the rest asked for
+        QCOMPARE(rangesOf(*info), (QStringList{"bytes=0-65535", "bytes=3080192-3145727", "bytes=3145728-"}));
         QCOMPARE(md5Of(readAll(out.file)), *info->md5);
         QVERIFY(!QFile::exists(out.file + ".part"));
+    }
+
+    // A part from an earlier try that is not the beginning of the package is discarded before
+    // the download: the download succeeds at once instead of failing its digest at the end.
+    void resumedPartIsCheckedAgainstTheServicesBytes_data() {
+        QTest::addColumn<QString>("part"); // what the earlier try left
+        QTest::addColumn<QStringList>("ranges");
+        const QString whole = QString(); // a request for the whole package
+        QTest::newRow("planted bytes") << "x" << QStringList{"bytes=0-65535", whole};
+        QTest::newRow("torn end") << "torn" << QStringList{"bytes=0-65535", "bytes=3080192-3145727", whole};
+        QTest::newRow("first bytes of another package") << "other" << QStringList{"bytes=0-65535", whole};
+        QTest::newRow("longer than announced") << "long" << QStringList{whole};
+        QTest::newRow("small part of the package") << "small" << QStringList{"bytes=0-999", "bytes=1000-"};
+    }
+    void resumedPartIsCheckedAgainstTheServicesBytes() {
+        QFETCH(QString, part);
+        QFETCH(QStringList, ranges);
+        const auto info = publish(5 * kMiB);
+        QVERIFY(info);
+        const QByteArray target = pathOf(*info).toLatin1();
+        QByteArray bytes;
+        if (part == "x") {
+            bytes = QByteArray(3 * kMiB, 'x');
+        } else if (part == "torn") {
+            bytes = service_.slice(target, 0, 3 * kMiB);
+            bytes.replace(bytes.size() - 1000, 1000, QByteArray(1000, '\0'));
+        } else if (part == "other") {
+            const auto other = publish(6 * kMiB, {{"seed", 8}}); // another build: other bytes throughout
+            QVERIFY(other);
+            bytes = service_.slice(pathOf(*other).toLatin1(), 0, 3 * kMiB);
+            QVERIFY(publish(5 * kMiB));
+        } else if (part == "long") {
+            bytes = service_.slice(target, 0, 5 * kMiB) + QByteArray(4096, 'x');
+        } else {
+            bytes = service_.slice(target, 0, 1000);
+        }
+        QTemporaryDir dir;
+        writeFile(kes::update::packagePath(dir.path(), *info) + ".part", bytes);
+        QVERIFY(service_.reset()); // forget the slices' own requests
+
+        const UpdateFetch out = fetchUpdate(*info, dir.path());
+        QCOMPARE(out.error, QString());
+        QCOMPARE(rangesOf(*info), ranges);
+        QCOMPARE(md5Of(readAll(out.file)), *info->md5);
+    }
+
+    // An attempt that ends without a byte leaves no empty partial file behind; one with bytes in
+    // it stays for the next try.
+    void failureBeforeTheFirstByteLeavesNoPart() {
+        const auto info = publish(2 * kMiB);
+        QVERIFY(info);
+        QVERIFY(service_.fault(pathOf(*info), {{"status", 500}}));
+        QTemporaryDir dir;
+        const QString partial = kes::update::packagePath(dir.path(), *info) + ".part";
+        const UpdateFetch out = fetchUpdate(*info, dir.path());
+        QCOMPARE(out.error, QStringLiteral("下载地址不可用（HTTP 500），请稍后重试"));
+        QVERIFY(!QFile::exists(partial));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+        writeFile(partial, QByteArray(kMiB, 'x'));
+        QCOMPARE(fetchUpdate(*info, dir.path()).error,
+                 QStringLiteral("下载地址不可用（HTTP 500），请稍后重试"));
+        QCOMPARE(QFileInfo(partial).size(), kMiB); // kept: nothing said it is not the package
     }
 
     void ignoredRangeRewritesFromTheStart() {
@@ -134,7 +203,8 @@ class UpdateServiceTest : public QObject {
         const UpdateFetch out = fetchUpdate(*info, dir.path());
         QCOMPARE(out.error, QString());
         QVERIFY(out.progress.first().first < 3 * kMiB); // restarted at 0
-        QCOMPARE(rangeOf(requestsFor(*info).first()), QStringLiteral("bytes=3145728-"));
+        // (the check of the part's first bytes got the whole package and could tell nothing)
+        QCOMPARE(rangesOf(*info), (QStringList{"bytes=0-65535", "bytes=3145728-"}));
         QCOMPARE(md5Of(readAll(out.file)), *info->md5);
     }
 
@@ -148,7 +218,8 @@ class UpdateServiceTest : public QObject {
 
         const UpdateFetch out = fetchUpdate(*info, dir.path());
         QCOMPARE(out.error, QStringLiteral("下载地址不可用（HTTP 416），请稍后重试"));
-        QCOMPARE(requestsFor(*info).size(), 1);    // no further attempts
+        // the check of the part's first bytes, refused too, then one attempt and no further ones
+        QCOMPARE(rangesOf(*info), (QStringList{"bytes=0-65535", "bytes=1048576-"}));
         QCOMPARE(QFileInfo(partial).size(), kMiB); // kept
     }
 

@@ -69,11 +69,17 @@ class DevserviceTest : public QObject {
     void downloadsStayInsideTheirFolder();
     void apiRefusesWithoutHeadersOrToken_data();
     void apiRefusesWithoutHeadersOrToken();
+    void sessionsEndUnusedOrPastTheAccountsLimit();
     void echoFollowsTheReportedTunnel();
     void versionDescribesItsPackages();
     void cashierPagePaysTheOrder();
 
   private:
+    // "" for a token the service takes, else its refusal.
+    QString meRefusal(const QString& token);
+    bool advanceClock(qint64 seconds);
+    int liveSessions();
+
     QTemporaryDir m_dir;
     QByteArray m_file; // downloads/ok.bin
     DevService m_service;
@@ -368,6 +374,70 @@ void DevserviceTest::apiRefusesWithoutHeadersOrToken() {
         QVERIFY(conf.contains("\n[Peer]\nPublicKey = "));
         QVERIFY(conf.contains("Endpoint = 127.0.0.3:51820"));
     }
+}
+
+QString DevserviceTest::meRefusal(const QString& token) {
+    const DevService::Reply r = m_service.call(
+        "GET", "/api/me", {},
+        {{"X-Client-Capabilities", DevService::capabilities}, {"Authorization", "Bearer " + token.toUtf8()}});
+    const QJsonObject reply = r.json();
+    return reply.value("ok").toBool() && r.status == 200 ? QString() : reply.value("error").toString("?");
+}
+
+bool DevserviceTest::advanceClock(qint64 seconds) {
+    const QByteArray body = QJsonDocument(QJsonObject{{"advance_s", seconds}}).toJson(QJsonDocument::Compact);
+    return m_service.call("POST", "/_dev/clock", body, {{"Content-Type", "application/json"}})
+        .json()
+        .value("ok")
+        .toBool();
+}
+
+int DevserviceTest::liveSessions() {
+    return m_service.call("GET", "/_dev/state").json().value("sessions").toInt(-1);
+}
+
+// The service's clock is moved forward instead of waited for.
+void DevserviceTest::sessionsEndUnusedOrPastTheAccountsLimit() {
+    QVERIFY(m_service.reset(true));
+    constexpr qint64 day = 86400;
+    const QString expired = QStringLiteral("登录已失效，请重新登录");
+
+    const QString token = m_service.login();
+    QVERIFY(!token.isEmpty());
+    QCOMPARE(meRefusal(token), QString());
+    // each use starts the 30 days again
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(advanceClock(29 * day));
+        QCOMPARE(meRefusal(token), QString());
+    }
+    QVERIFY(advanceClock(30 * day));
+    QCOMPARE(meRefusal(token), expired);
+    QCOMPARE(meRefusal(token), expired); // gone for good, not revived by being asked for
+
+    // Unused sessions are swept out, not only refused when they come back: after the next
+    // sign-in only it is left (the seeded device and the first sign-in went idle).
+    QVERIFY(advanceClock(31 * day));
+    const QString fresh = m_service.login();
+    QCOMPARE(meRefusal(fresh), QString());
+    QCOMPARE(liveSessions(), 1);
+
+    // An account keeps its 100 most recently used sessions: a login storm holds no more.
+    const QString free = QStringLiteral("free@kestrel.test");
+    QStringList tokens;
+    for (int i = 0; i < 100; ++i)
+        tokens << m_service.login(free, QString::fromLatin1(DevService::demoPassword));
+    QVERIFY(!tokens.contains(QString()));
+    QCOMPARE(meRefusal(tokens.first()), QString()); // used again: now the second is the oldest
+    tokens << m_service.login(free, QString::fromLatin1(DevService::demoPassword));
+    QCOMPARE(liveSessions(), 101);
+    QCOMPARE(meRefusal(tokens[1]), expired);
+    QCOMPARE(meRefusal(tokens.first()), QString());
+    QCOMPARE(meRefusal(tokens.last()), QString());
+    QCOMPARE(meRefusal(fresh), QString()); // another account's session is not touched
+    for (int i = 0; i < 20; ++i)
+        m_service.login(free, QString::fromLatin1(DevService::demoPassword));
+    QCOMPARE(liveSessions(), 101);
+    QVERIFY(m_service.reset(true));
 }
 
 void DevserviceTest::echoFollowsTheReportedTunnel() {

@@ -5,15 +5,16 @@
 #include "app/services/net/file_transfer.h"
 #include "app/services/net/network.h"
 #include "app/services/net/network_reason.h"
+#include "app/services/net/transfer_head.h"
 #include "app/services/precise_timer.h"
 #include "app/services/stream_digests.h"
+#include "app/services/updates/part_check.h"
 #include "app/services/updates/update_error.h"
 #include "app/services/updates/update_version.h"
 #include "app/timing.h"
 
 #include <QCoroTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
@@ -81,13 +82,8 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
     net::FileTransfer transfer(request);
 
     const milliseconds startLimit = kes::time::scaled(timing::kUpdateFirstResponse);
-    QElapsedTimer clock;
-    clock.start();
-    while (transfer.status() == 0 && !transfer.ended()) {
-        const milliseconds left = startLimit - milliseconds(clock.elapsed());
-        if (left <= milliseconds(0) || !co_await transfer.news().wait(left))
-            co_return AttemptOutcome{kNoResponse};
-    }
+    if (!co_await net::headWithin(transfer, startLimit))
+        co_return AttemptOutcome{kNoResponse};
     const int status = transfer.status();
     if (status == 0)
         co_return AttemptOutcome{net::networkReason(transfer.error())};
@@ -180,6 +176,19 @@ void clearOldPackages(const QString& dir, const QString& keepA, const QString& k
     }
 }
 
+// A partial file with no byte in it holds nothing to resume: it goes when the download ends,
+// however it ends (a download that succeeded has renamed it already).
+namespace {
+struct EmptyPartRemoval {
+    QString path;
+    ~EmptyPartRemoval() {
+        const QFileInfo fi(path);
+        if (fi.isFile() && !fi.isSymLink() && fi.size() == 0)
+            QFile::remove(path);
+    }
+};
+} // namespace
+
 // A link itself, not what it points at; a folder only when empty.
 void removeEntry(const QString& path) {
     const QFileInfo fi(path);
@@ -213,9 +222,25 @@ QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgres
         }
     }
 
+    const EmptyPartRemoval noEmptyPart{partial};
+
     const bool withSha256 = info.sha256 && !info.sha256->isEmpty();
     DownloadState s{info.url, partial, 0, 0, StreamDigests({.md5 = true, .sha256 = withSha256})};
     s.received = sizeOnDisk(partial);
+    // A part left by an earlier try is resumed only while it still is the beginning of the
+    // package: one longer than the announced size, or with other bytes than the service's at
+    // its ends, starts again from 0 now rather than failing the digest at the end.
+    if (s.received > 0) {
+        bool discard = info.size > 0 && s.received > info.size;
+        if (!discard)
+            discard = co_await checkPart(info.url, partial, s.received) == PartVerdict::Differs;
+        if (discard) {
+            QFile f;
+            if (!platform::openOwnFileForWriting(f, partial, true))
+                throw UpdateError(kNotWritable);
+            s.received = 0;
+        }
+    }
     resyncDigests(s); // a resume hashes the part already on disk first
     s.total = info.size > 0 ? info.size : 0;
     std::optional<QString> lastError;

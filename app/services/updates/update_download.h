@@ -1,6 +1,7 @@
 #pragma once
-// Fetching an update package into a folder: resumes a partial file, retries with growing pauses,
-// reports progress and checks the announced digests. The body is streamed to disk piece by
+// Fetching an update package into a folder: resumes a partial file (once its ends are seen to
+// be the service's bytes), retries with growing pauses, reports progress and checks the
+// announced digests; no empty partial file is left behind. The body is streamed to disk piece by
 // piece on a thread of the transfer's own, and the digests are computed on the way.
 #include "app/services/updates/update_info.h"
 
