@@ -233,24 +233,6 @@ class KesctlUpdateTest : public QObject {
         QCOMPARE(install.last("install").value("ok").toBool(), true);
     }
 
-    // The stand-in cannot check a signature, and the dry run says so rather than a bare verdict.
-    void theSignatureVerdictSaysWhy() {
-        QTemporaryDir tmp;
-        const QString exe = QDir(tmp.path()).filePath("Kestrel-1.3.0.exe");
-        QFile f(exe);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("setup");
-        f.close();
-        const Run r = kesctl({"install", "--dry-run", exe}, tmp.path());
-        QCOMPARE(r.code, 0);
-        const QList<QJsonObject> verdicts = r.events("signature");
-        QCOMPARE(verdicts.size(), 1);
-        QCOMPARE(verdicts.first().value("verdict").toString(), QStringLiteral("unavailable"));
-        QVERIFY2(
-            verdicts.first().value("why").toString().startsWith("this platform has no Authenticode check"),
-            qPrintable(verdicts.first().value("why").toString()));
-    }
-
     void installDryRunOfAnInstaller() {
         QTemporaryDir tmp;
         const QString exe = QDir(tmp.path()).filePath("Kestrel-1.3.0.exe");
@@ -265,6 +247,13 @@ class KesctlUpdateTest : public QObject {
         QCOMPARE(starts.first().value("arguments").toVariant().toStringList(),
                  kes::update::installerLaunch(exe).arguments);
         QCOMPARE(r.events("would_exit").size(), 1);
+        // the stand-in cannot check a signature, and says so rather than a bare verdict
+        const QList<QJsonObject> verdicts = r.events("signature");
+        QCOMPARE(verdicts.size(), 1);
+        QCOMPARE(verdicts.first().value("verdict").toString(), QStringLiteral("unavailable"));
+        QVERIFY2(
+            verdicts.first().value("why").toString().startsWith("this platform has no Authenticode check"),
+            qPrintable(verdicts.first().value("why").toString()));
     }
 
     // The dialog's road to its end, as a person pressing its buttons would see it.
