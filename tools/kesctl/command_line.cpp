@@ -60,6 +60,12 @@ QList<Shape> shapesOf(const Command& command) {
     return shapes;
 }
 
+// A word the usage spells out ("send-code"), as opposed to a placeholder ("<email>") or a choice
+// ("check|download").
+bool isFixedWord(const QString& piece) {
+    return !piece.startsWith(QLatin1Char('<')) && !piece.contains(QLatin1Char('|'));
+}
+
 } // namespace
 
 bool isOption(const QString& word) {
@@ -88,9 +94,33 @@ std::optional<QString> argumentProblem(const Command& command, const QStringList
     for (const Shape& s : shapes)
         if (n >= s.needed.size() && n <= s.needed.size() + s.optional)
             return std::nullopt;
-    for (const Shape& s : shapes)
-        if (n < s.needed.size())
-            return QStringLiteral("missing ") + s.needed[n];
+    // What is missing, named when the words given point to one thing: among the alternatives
+    // they fit, those whose spelt-out words they match the most.
+    QStringList next;
+    int best = -1;
+    bool tooFew = false;
+    for (const Shape& s : shapes) {
+        if (n >= s.needed.size())
+            continue;
+        tooFew = true;
+        int spelt = 0;
+        bool fits = true;
+        for (qsizetype i = 0; fits && i < n; ++i) {
+            fits = !isFixedWord(s.needed[i]) || s.needed[i] == words[i];
+            spelt += fits && isFixedWord(s.needed[i]) ? 1 : 0;
+        }
+        if (!fits || spelt < best)
+            continue;
+        if (spelt > best)
+            next.clear();
+        best = spelt;
+        if (!next.contains(s.needed[n]))
+            next << s.needed[n];
+    }
+    if (next.size() == 1)
+        return QStringLiteral("missing ") + next.first();
+    if (tooFew)
+        return QStringLiteral("missing arguments");
     qsizetype most = 0;
     for (const Shape& s : shapes)
         most = std::max(most, s.needed.size() + s.optional);
