@@ -7,7 +7,8 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# wine, through a wrapper that keeps wine's lingering processes off the caller's pipes
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine_emulator.sh)
 # The Qt-free builds' programs carry their runtime (they run under wine with nothing beside them).
 # The Qt program instead shares the runtime DLLs with the Qt it loads: one libstdc++ in the
 # process, as the channel's bytes and callbacks cross from kestrel.exe into app.dll.

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     QCommandLineParser cli;
     cli.setApplicationDescription("Kestrel local test service (HTTPS on 127.0.0.1 by default)");
     cli.addHelpOption();
-    const QCommandLineOption port("port", "port to listen on, 0 for any free one", "N", "8443");
+    const QCommandLineOption port("port", "port to listen on (default: 8443), 0 for any free one", "N",
+                                  "8443");
     // Another address than loopback is for a test's own network namespaces, where the client
     // reaches the service through a veth pair or a tunnel.
     const QCommandLineOption listen("listen", "IPv4 address to listen on", "ADDRESS", "127.0.0.1");
@@ -108,9 +109,14 @@ int main(int argc, char** argv) {
     Dispatcher dispatcher(context);
     TlsServer server(certs.server, certs.serverKey,
                      [&dispatcher](const HttpRequest& r, HttpConnection* c) { dispatcher.handle(r, c); });
-    if (!server.listen(address, static_cast<quint16>(portNumber)))
+    if (!server.listen(address, static_cast<quint16>(portNumber))) {
+        if (server.serverError() == QAbstractSocket::AddressInUseError)
+            return fail("port " + QString::number(portNumber) + " on " + host +
+                        " is in use (another devservice?): stop what listens there, or choose another "
+                        "port with --port (0: any free one)");
         return fail("cannot listen on " + host + ":" + QString::number(portNumber) + ": " +
                     server.errorString());
+    }
     context.origin = "https://" + host + ":" + QString::number(server.serverPort());
 
     std::printf("%s %s\n", qPrintable(context.origin), qPrintable(QDir::toNativeSeparators(certs.caPath)));

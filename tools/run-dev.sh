@@ -68,7 +68,12 @@ if [ "$MODE" = window ]; then
   if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     unset KES_PASSWORD
     echo "Opening the window; sign in with $DEMO / kestrel-demo. The devservice stops when it is closed."
-    "$KESTREL" || echo "kes run: kestrel ended with $?" >&2
+    rc=0
+    "$KESTREL" || rc=$?
+    if ((rc != 0)); then
+      echo "kes run: kestrel ended with $rc" >&2
+      exit "$rc"
+    fi
     exit 0
   fi
   # No display: signed in first, so the window opens on the frame, shown under Xvfb and
@@ -78,14 +83,28 @@ if [ "$MODE" = window ]; then
   SHOT=$BUILD/run-shots/kestrel-$(date +%Y%m%d-%H%M%S).png
   mkdir -p "$(dirname "$SHOT")"
   echo "No display: the window runs under Xvfb, signed in as $DEMO."
+  # A program that ends before its first frame leaves its exit code in kestrel.rc.
   KES_FIRST_FRAME=report xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
     "$1" >"$2/kestrel.out" 2>"$2/kestrel.log" &
     pid=$!
     for _ in $(seq 300); do grep -q firstFrame "$2/kestrel.out" 2>/dev/null && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    if ! kill -0 $pid 2>/dev/null; then
+      rc=0
+      wait $pid || rc=$?
+      echo $rc >"$2/kestrel.rc"
+      exit 0
+    fi
+    grep -q firstFrame "$2/kestrel.out" && echo "The window is up."
     sleep 4
     import -window root -crop 1280x720+10+10 +repage "$3" 2>/dev/null
     kill $pid 2>/dev/null; wait $pid 2>/dev/null
     true' _ "$KESTREL" "$WORK" "$SHOT"
+  if [ -s "$WORK/kestrel.rc" ]; then
+    rc=$(cat "$WORK/kestrel.rc")
+    echo "kes run: kestrel ended with $rc before its window came up:" >&2
+    cat "$WORK/kestrel.log" >&2
+    exit $((rc == 0 ? 1 : rc))
+  fi
   if [ -s "$SHOT" ]; then
     echo "Screenshot of the window after sign-in: $SHOT"
   else

@@ -16,5 +16,7 @@ enum class SignatureCheck {
 SignatureCheck verifyAuthenticode(const std::string& utf8Path);
 
 const char* signatureCheckName(SignatureCheck c);
+// What the verdict means, for a person: why a file is not trusted, or why nothing could be told.
+const char* signatureCheckMeaning(SignatureCheck c);
 
 } // namespace kes::platform

@@ -243,9 +243,11 @@ void commit(const Core& s, const Attempt& a, const Address& baseline, const Outc
     // its check has been told already.
     if (!out.up && out.startFailed)
         s->toast(out.startMessage.value_or(kStartFailed));
-    s->event(QStringLiteral("connected"), {{QStringLiteral("node"), a.nodeId},
-                                           {QStringLiteral("up"), out.up},
-                                           {QStringLiteral("viaProxy"), s->viaProxy}});
+    // Named for what happened: "connected" only when the line is up.
+    s->event(out.up ? QStringLiteral("connected") : QStringLiteral("connect_failed"),
+             {{QStringLiteral("node"), a.nodeId},
+              {QStringLiteral("up"), out.up},
+              {QStringLiteral("viaProxy"), s->viaProxy}});
 }
 
 // The user signed out while this attempt ran: what it brought up goes down again, and neither

@@ -63,7 +63,8 @@ QCoro::Task<> disconnect(Core s, Caller caller) {
     s->busy = false;
     s->redraw();
     s->toast(stopError.value_or(QStringLiteral("停止未生效，请再点一次「断开」")));
-    s->event(QStringLiteral("disconnected"), {{QStringLiteral("stopped"), false}});
+    // Named for what happened: the connection stays.
+    s->event(QStringLiteral("disconnect_failed"), {{QStringLiteral("stopped"), false}});
 }
 
 } // namespace kes::shell

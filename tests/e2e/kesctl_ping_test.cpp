@@ -10,12 +10,13 @@
 #include <QTest>
 
 namespace {
-QJsonObject node(const char* id, const char* endpoint, const QJsonValue& probe, double load) {
+QJsonObject node(const char* id, const char* endpoint, const QJsonValue& probe, double load,
+                 const QString& region = QStringLiteral("test")) {
     QJsonObject n{{QStringLiteral("id"), id},
                   {QStringLiteral("name"), id},
                   {QStringLiteral("endpoint"), endpoint},
                   {QStringLiteral("load"), load},
-                  {QStringLiteral("region"), QStringLiteral("test")}};
+                  {QStringLiteral("region"), region}};
     if (!probe.isNull())
         n.insert(QStringLiteral("probe"), probe);
     return n;
@@ -56,8 +57,10 @@ class KesctlPingTest : public QObject {
             QSKIP("no ping program on this machine");
         // hk is crowded, so the choice is the us line whatever the figures turn out to be
         const QJsonArray nodes{
-            node("hk-a", "hk-a.localhost", QStringLiteral("/probe/524288?rate=8000000"), 0.9),
-            node("us-a", "127.0.0.2", QStringLiteral("/probe/262144?rate=8000000"), 0.3),
+            node("hk-a", "hk-a.localhost", QStringLiteral("/probe/524288?rate=8000000"), 0.9,
+                 QStringLiteral("香港")),
+            node("us-a", "127.0.0.2", QStringLiteral("/probe/262144?rate=8000000"), 0.3,
+                 QStringLiteral("美国")),
             node("jp-a", "127.0.0.3", QStringLiteral("/probe/100?rate=8000"), 0.1),
             node("bad-1", "-c 99 127.0.0.1", QJsonValue::Null, 0.0),
             node("us-b", "127.0.0.2", QStringLiteral("/probe/262144?rate=8000000"), 0.3),
@@ -94,8 +97,19 @@ class KesctlPingTest : public QObject {
             byId.value(QStringLiteral("jp-a")).value(QStringLiteral("mbps")).isNull()); // too small a body
         QCOMPARE(byId.value(QStringLiteral("us-b")).value(QStringLiteral("mbps")),
                  byId.value(QStringLiteral("us-a")).value(QStringLiteral("mbps"))); // one probe, shared
+        // the region as `kesctl nodes` gives it, and the group the automatic choice puts the line in
+        const QList<QJsonObject> listed = kesctl({QStringLiteral("nodes")});
+        QCOMPARE(listed.size(), 1);
+        for (const QJsonValue& n : listed[0].value(QStringLiteral("nodes")).toArray()) {
+            const QString id = n[QStringLiteral("id")].toString();
+            QCOMPARE(byId.value(id).value(QStringLiteral("region")), n[QStringLiteral("region")]);
+        }
         QCOMPARE(byId.value(QStringLiteral("hk-a")).value(QStringLiteral("region")).toString(),
+                 QStringLiteral("香港"));
+        QCOMPARE(byId.value(QStringLiteral("hk-a")).value(QStringLiteral("choice_region")).toString(),
                  QStringLiteral("hk"));
+        QCOMPARE(byId.value(QStringLiteral("us-a")).value(QStringLiteral("choice_region")).toString(),
+                 QStringLiteral("other"));
 
         const QJsonObject summary = lines.last();
         QVERIFY(summary.value(QStringLiteral("ok")).toBool());

@@ -96,11 +96,13 @@ class KesctlRegisterTest : public QObject {
                                << "该邮箱已注册，请直接登录";
         QTest::newRow("no arguments")
             << QStringList{"register"} << "secret-pw" << 2
-            << "usage: kesctl register send-code <email> | kesctl register <email> <code> "
+            << "missing arguments; usage: kesctl register send-code <email> | kesctl register <email> <code> "
                "[--invite <code>]";
         QTest::newRow("--invite without its code")
             << QStringList{"register", "a@kestrel.test", "123456", "--invite"} << "secret-pw" << 2
-            << "usage: kesctl register send-code <email> | kesctl register <email> <code> [--invite <code>]";
+            << "--invite needs a value; usage: kesctl register send-code <email> | kesctl register <email> "
+               "<code> "
+               "[--invite <code>]";
     }
     void refused() {
         QFETCH(QStringList, args);
@@ -115,8 +117,9 @@ class KesctlRegisterTest : public QObject {
     void help() {
         const Run r = kesctl({"register", "--help"});
         QCOMPARE(r.exitCode, 0);
-        QVERIFY(r.out.startsWith(
-            "usage: kesctl register send-code <email> | <email> <code> [--invite <code>]\n"));
+        // each alternative on a line of its own that names kesctl
+        QVERIFY(r.out.startsWith("usage: kesctl register send-code <email>\n"
+                                 "       kesctl register <email> <code> [--invite <code>]\n"));
         QVERIFY(r.out.contains("verification code"));
         QVERIFY(kesctl({"help"}).out.contains("register"));
     }

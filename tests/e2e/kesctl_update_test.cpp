@@ -192,6 +192,47 @@ class KesctlUpdateTest : public QObject {
         QVERIFY(!QFile::exists(appDir + "/kestrel.exe")); // nothing was copied
     }
 
+    // An install after `update download` takes the package that download left, while it still is
+    // the offered one; anything else about it (changed, cut short, gone) means a new download.
+    void installTakesTheDownloadedPackage_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("reused");
+        QTest::newRow("as downloaded") << "" << true;
+        QTest::newRow("changed since") << "flip" << false;
+        QTest::newRow("cut short since") << "truncate" << false;
+        QTest::newRow("gone") << "remove" << false;
+    }
+    void installTakesTheDownloadedPackage() {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, reused);
+        QTemporaryDir tmp;
+        const Run download = kesctl({"download"}, tmp.path());
+        QCOMPARE(download.code, 0);
+        const QString file = download.last("download").value("file").toString();
+        QFile f(file);
+        if (meanwhile == QLatin1String("flip")) {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(kMiB);
+            f.write("x");
+            f.close();
+        } else if (meanwhile == QLatin1String("truncate")) {
+            QVERIFY(f.resize(kMiB));
+        } else if (meanwhile == QLatin1String("remove")) {
+            QVERIFY(f.remove());
+        }
+        const int fetched = service_.requests("/downloads/Kestrel-portable.zip").size();
+
+        const Run install = kesctl({"install", "--dry-run", "--app-dir", root_.filePath("app")}, tmp.path());
+        QCOMPARE(install.code, 0);
+        const QJsonObject taken = install.last("download");
+        QCOMPARE(taken.value("ok").toBool(), true);
+        QCOMPARE(taken.value("file").toString(), file);
+        QCOMPARE(taken.value("reused").toBool(), reused);
+        QCOMPARE(service_.requests("/downloads/Kestrel-portable.zip").size(), fetched + (reused ? 0 : 1));
+        QCOMPARE(readAll(file), zip_);
+        QCOMPARE(install.last("install").value("ok").toBool(), true);
+    }
+
     void installDryRunOfAnInstaller() {
         QTemporaryDir tmp;
         const QString exe = QDir(tmp.path()).filePath("Kestrel-1.3.0.exe");
@@ -206,6 +247,13 @@ class KesctlUpdateTest : public QObject {
         QCOMPARE(starts.first().value("arguments").toVariant().toStringList(),
                  kes::update::installerLaunch(exe).arguments);
         QCOMPARE(r.events("would_exit").size(), 1);
+        // the stand-in cannot check a signature, and says so rather than a bare verdict
+        const QList<QJsonObject> verdicts = r.events("signature");
+        QCOMPARE(verdicts.size(), 1);
+        QCOMPARE(verdicts.first().value("verdict").toString(), QStringLiteral("unavailable"));
+        QVERIFY2(
+            verdicts.first().value("why").toString().startsWith("this platform has no Authenticode check"),
+            qPrintable(verdicts.first().value("why").toString()));
     }
 
     // The dialog's road to its end, as a person pressing its buttons would see it.

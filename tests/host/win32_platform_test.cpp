@@ -2,6 +2,7 @@
 // behaviour (a real service, the elevation prompt, real alternate data streams, access
 // control), the case is skipped with the reason.
 #include "win32_test_support.h"
+#include "same_bytes.h"
 
 #include "common/sha256.h"
 #include "host/core/component_directory.h"
@@ -465,24 +466,24 @@ TEST(Win32Files, CopiesAreReadAndWrittenWhole) {
     auto collect = [&](std::string_view piece) { seen.append(piece); };
 
     ASSERT_TRUE(sys().files.readPieces(from, content.size(), collect));
-    EXPECT_EQ(seen, content);
+    EXPECT_TRUE(test::sameBytes(seen, content));
     seen.clear();
     EXPECT_FALSE(sys().files.readPieces(from, content.size() - 1, collect)); // too big
     EXPECT_FALSE(sys().files.readPieces(dir.path(), 1 << 20, collect));      // a folder
     EXPECT_FALSE(sys().files.readPieces(dir / "none", 1 << 20, collect));
 
     ASSERT_TRUE(sys().files.copyToNewFile(from, dir / "to.bin", content.size(), collect));
-    EXPECT_EQ(seen, content);
-    EXPECT_EQ(slurp(dir / "to.bin"), content);
+    EXPECT_TRUE(test::sameBytes(seen, content));
+    EXPECT_TRUE(test::sameBytes(slurp(dir / "to.bin"), content));
     // the target must be new, and a failed copy leaves none behind
     EXPECT_FALSE(sys().files.copyToNewFile(from, dir / "to.bin", content.size(), collect));
-    EXPECT_EQ(slurp(dir / "to.bin"), content);
+    EXPECT_TRUE(test::sameBytes(slurp(dir / "to.bin"), content));
     EXPECT_FALSE(sys().files.copyToNewFile(from, dir / "small.bin", 10, collect));
     EXPECT_FALSE(exists(dir / "small.bin"));
 
     std::ofstream(fs::u8path(dir / "old.bin")) << "old";
     ASSERT_TRUE(sys().files.replaceFile(dir / "to.bin", dir / "old.bin"));
-    EXPECT_EQ(slurp(dir / "old.bin"), content);
+    EXPECT_TRUE(test::sameBytes(slurp(dir / "old.bin"), content));
     EXPECT_FALSE(exists(dir / "to.bin"));
 }
 
@@ -547,7 +548,7 @@ TEST_F(Win32Handler, OnlyTheHostsCopyOfTheGenuineProgramIsStarted) {
     EXPECT_TRUE(ran.isSuccess()) << ran.code;
     if (!sys().elevation.processElevated())
         GTEST_SKIP() << "not elevated: the protected folder is not ours, the genuine file ran where it is";
-    EXPECT_EQ(slurp(copy), slurp(childExe()));
+    EXPECT_TRUE(test::sameBytes(slurp(copy), slurp(childExe())));
     EXPECT_FALSE(exists(copy + ".new"));
 }
 

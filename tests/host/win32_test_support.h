@@ -107,8 +107,13 @@ class Win32Handler : public ::testing::Test {
         GetEnvironmentVariableW(L"LOCALAPPDATA", saved_, MAX_PATH);
         SetEnvironmentVariableW(L"LOCALAPPDATA", host::win32::toWide(local.path()).c_str());
         CreateDirectoryW(host::win32::toWide(local / "Kestrel").c_str(), nullptr);
-        for (const char* name : {"\\wireguard.exe", "\\sing-box.exe"}) // the host's copies of earlier runs
-            DeleteFileW(host::win32::toWide(sys().paths.sharedDataDirectory() + name).c_str());
+        // The host's copies of earlier tests are gone before this one starts: a program an earlier
+        // test started from one may still be ending, and holds it until then.
+        for (const char* name : {"\\wireguard.exe", "\\sing-box.exe"}) {
+            const std::string copy = sys().paths.sharedDataDirectory() + name;
+            ASSERT_TRUE(eventually([&] { return DeleteFileW(host::win32::toWide(copy).c_str()) || !exists(copy); }))
+                << copy;
+        }
         // The child program is the genuine build of both components here (the test build's
         // override of the expected digests, read through the C runtime's environment).
         const std::string digest = platform::Sha256::of(slurp(childExe()));

@@ -22,6 +22,7 @@ import os
 import re
 import select
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -251,6 +252,9 @@ def check_status(s):
 def check_watch(s):
     kesctl_last(event="end")(s)
     assert any(l.get("keepConnected") is True for l in s.lines()), s.out
+    # the fallback that the connect before brought up, not a tunnel
+    assert any(l.get("state") == "connected" and l.get("viaProxy") is True for l in s.lines()), s.out
+    assert not any(l.get("viaProxy") is False for l in s.lines()), s.out
 
 
 def check_logout(s):
@@ -285,7 +289,7 @@ CHECKS = [
     ("T=$(mktemp -d); export XDG_CONFIG_HOME=$T/config XDG_DATA_HOME=$T/data XDG_STATE_HOME=$T/state TMPDIR=$T",
      check_environment),
     ("exec 3< <(build/dev/devservice/devservice --port 8443); DEVSERVICE=$!", check_devservice_started),
-    ("read -r KES_SERVICE_ORIGIN KES_EXTRA_CA <&3 && export KES_SERVICE_ORIGIN KES_EXTRA_CA", check_origin),
+    ("read -r KES_SERVICE_ORIGIN KES_EXTRA_CA <&3 && export KES_SERVICE_ORIGIN KES_EXTRA_CA || exit 1", check_origin),
     ("curl -s --cacert $KES_EXTRA_CA $KES_SERVICE_ORIGIN/api/version", check_version),
     (KESCTL + " update check", check_update_offer),
     (KESCTL + " update download", check_update_download),
@@ -513,6 +517,8 @@ def run_sessions(root, sessions, in_namespaces):
         failures += found
         if failures:
             break
+    if not failures and in_namespaces:
+        failures += port_in_use_stops_the_session(root, sessions[0][2], home)
     if not failures:
         if os.listdir(home):
             failures.append("the session wrote into HOME: %s" % os.listdir(home))
@@ -526,6 +532,33 @@ def run_sessions(root, sessions, in_namespaces):
         shutil.rmtree(out_dir, ignore_errors=True)
         shutil.rmtree(home, ignore_errors=True)
     return 1 if failures else (0 if count else SKIP)
+
+
+def port_in_use_stops_the_session(root, commands, home):
+    """The README's session started while something else holds port 8443: the devservice says so,
+    and the session ends at the line that reads the origin, rather than going on without one."""
+    written = [c for c, _ in commands]
+    first = next(i for i, c in enumerate(written) if c.startswith("T=$(mktemp"))
+    last = next(i for i, c in enumerate(written) if c.startswith("curl "))
+    scratch = tempfile.mkdtemp(prefix="kes-readme-taken-")
+    taken = socket.socket()
+    taken.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    taken.bind(("127.0.0.1", 8443))
+    taken.listen()
+    try:
+        env = dict(session_environment(home), TMPDIR=scratch)
+        r = subprocess.run(["bash", "--noprofile", "--norc"], cwd=root, env=env, capture_output=True, text=True,
+                           input="\n".join(written[first:last + 1]) + "\necho still-going\n", timeout=STEP_LIMIT_S)
+    finally:
+        taken.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+    found = []
+    if r.returncode == 0 or "still-going" in r.stdout or "version" in r.stdout:
+        found.append("with port 8443 taken the session went on (exit %d): %s" % (r.returncode, r.stdout))
+    if "devservice: port 8443 on 127.0.0.1 is in use" not in r.stderr:
+        found.append("with port 8443 taken the devservice did not say so: %s" % r.stderr)
+    print("readme: with port 8443 taken the session ends at the origin: %s" % ("no" if found else "yes"))
+    return found
 
 
 def leftover_rigs():

@@ -81,6 +81,8 @@ class KesctlConnectTest : public QObject {
         QVERIFY(!node.isEmpty());
         QVERIFY(done.value("exit_ip").toString().startsWith(QLatin1String("203.0.113.")));
         QVERIFY(connect.has("dialog", true)); // the first connect downloaded the tunnel component
+        QVERIFY(connect.has("event", "connected"));
+        QVERIFY(!connect.has("event", "connect_failed"));
         QVERIFY(QFile::exists(home_.filePath("data") + "/Kestrel/wireguard.exe"));
 
         Run status = kesctl({"status"});
@@ -105,6 +107,15 @@ class KesctlConnectTest : public QObject {
         QCOMPARE(viaProxy.value("exit_ip").toString(), QStringLiteral("127.0.0.1"));
         QCOMPARE(viaProxy.value("fallback"), QJsonValue(true));
         QCOMPARE(viaProxy.value("fallback_exit_ip"), proxyOnly.last().value("exit_ip"));
+        // and so does the guard's frame started afterwards: the fallback that is up
+        Run guarded = kesctl({"watch", "2"});
+        QCOMPARE(guarded.exitCode, 0);
+        bool fallbackUp = false;
+        for (const QJsonObject& l : guarded.lines)
+            fallbackUp = fallbackUp || (l.value("state") == QJsonValue("connected") &&
+                                        l.value("viaProxy") == QJsonValue(true));
+        QVERIFY(fallbackUp);
+        QVERIFY(!guarded.has("viaProxy", false));
 
         Run disconnect = kesctl({"disconnect"});
         QCOMPARE(disconnect.exitCode, 0);
@@ -141,6 +152,9 @@ class KesctlConnectTest : public QObject {
         env_ = usual;
         QCOMPARE(connect.exitCode, 1);
         QVERIFY(connect.has("toast", QStringLiteral("备用通道未能启动")));
+        // the event says what happened: not "connected"
+        QVERIFY(connect.has("event", "connect_failed"));
+        QVERIFY(!connect.has("event", "connected"));
         QCOMPARE(connect.last().value("ok"), QJsonValue(false));
         QCOMPARE(kesctl({"status"}).last().value("status").toString(), QStringLiteral("disconnected"));
         QVERIFY(!QFile::exists(home_.filePath("data") + "/Kestrel/singbox-proxy.pid"));

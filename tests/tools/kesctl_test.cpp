@@ -26,11 +26,13 @@ class KesctlTest : public QObject {
     DevService svc_;
 
     Run kesctl(const QStringList& args, const QByteArray& stdinText = {}, const QString& password = {},
-               const QString& origin = {}) {
+               const QString& origin = {}, const QHash<QString, QString>& extraEnv = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!origin.isEmpty())
             env.insert(QStringLiteral("KES_SERVICE_ORIGIN"), origin);
+        for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
+            env.insert(it.key(), it.value());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path());
         env.remove(QStringLiteral("KES_PASSWORD"));
         if (!password.isEmpty())
@@ -63,6 +65,17 @@ class KesctlTest : public QObject {
 
     static bool mentions(const Run& r, const QByteArray& secret) {
         return r.out.contains(secret) || r.err.contains(secret);
+    }
+
+    // A failure is said once on stderr, in one line that starts with the command, and that line
+    // has the failure's cause (or, without one, its error).
+    static void saidOnStderr(const Run& r, const QString& command) {
+        const QList<QByteArray> said = r.err.trimmed().split('\n');
+        QVERIFY2(said.size() == 1, r.err.constData());
+        QVERIFY2(said[0].startsWith("kesctl " + command.toUtf8() + ": "), r.err.constData());
+        const QJsonObject failure = r.lines.value(r.lines.size() - 1);
+        const QString expected = failure.value("cause").toString(failure.value("error").toString());
+        QVERIFY2(QString::fromUtf8(said[0]).endsWith(expected), r.err.constData());
     }
 
   private slots:
@@ -122,17 +135,61 @@ class KesctlTest : public QObject {
         QVERIFY(!mentions(wrong, "not-the-password"));
     }
 
+    // The same checks for every command, before anything runs: what is wrong and the usage,
+    // which starts with "kesctl".
     void usageErrors_data() {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("no command") << QStringList{};
-        QTest::newRow("unknown command") << QStringList{"fly"};
-        QTest::newRow("revoke without id") << QStringList{"revoke"};
-        QTest::newRow("revoke with text") << QStringList{"revoke", "abc"};
-        QTest::newRow("login without email") << QStringList{"login"};
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no command") << QStringList{} << QString();
+        QTest::newRow("unknown command") << QStringList{"fly"} << "unknown command fly";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << "unknown option --bogus";
+        QTest::newRow("revoke without id") << QStringList{"revoke"} << "missing <device id>";
+        QTest::newRow("revoke with text") << QStringList{"revoke", "abc"} << "the device id must be a number";
+        QTest::newRow("revoke nosuchdevice")
+            << QStringList{"revoke", "nosuchdevice"} << "the device id must be a number";
+        QTest::newRow("login without email") << QStringList{"login"} << "missing <email>";
+        QTest::newRow("register one word") << QStringList{"register", "send-code"} << "missing <email>";
+        QTest::newRow("ping option without value")
+            << QStringList{"ping", "--exclude"} << "--exclude needs a value";
+        QTest::newRow("watch not a number")
+            << QStringList{"watch", "soon"} << "the seconds must be a whole number";
+        QTest::newRow("update no such action") << QStringList{"update", "fly"} << "no such action: fly";
+        // a word too many, for every command
+        const QList<QStringList> extra{{"me", "extra"},
+                                       {"nodes", "extra"},
+                                       {"ping", "extra"},
+                                       {"ping", "--exclude", "hk-1", "extra"},
+                                       {"logout", "extra"},
+                                       {"devices", "extra"},
+                                       {"revoke", "1", "extra"},
+                                       {"plans", "extra"},
+                                       {"buy", "month", "extra"},
+                                       {"config", "lo-1", ".", "extra"},
+                                       {"connect", "lo-1", "extra"},
+                                       {"status", "extra"},
+                                       {"disconnect", "extra"},
+                                       {"watch", "1", "extra"},
+                                       {"login", "a@b.c", "pw", "extra"},
+                                       {"register", "a@b.c", "123456", "extra"},
+                                       {"update", "install", "pkg.exe", "extra"}};
+        for (const QStringList& args : extra)
+            QTest::newRow(qPrintable(args.join(' '))) << args << "unexpected extra";
     }
     void usageErrors() {
         QFETCH(QStringList, args);
-        QCOMPARE(kesctl(args).exitCode, 2);
+        QFETCH(QString, says);
+        const int before = svc_.requests().size();
+        const Run r = kesctl(args);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(svc_.requests().size(), before); // refused before it ran
+        if (says.isEmpty())
+            return;
+        QCOMPARE(r.lines.size(), 1);
+        const QString error = r.lines[0].value("error").toString();
+        QVERIFY2(error.startsWith(says), qPrintable(error));
+        if (!args[0].startsWith('-') && args[0] != QLatin1String("fly"))
+            QVERIFY2(error.contains("; usage: kesctl " + args[0]), qPrintable(error));
+        saidOnStderr(r, args[0]);
     }
 
     // Asking a command for help runs nothing: no sign-out, no disconnect, no sign-in as "--help".
@@ -199,41 +256,154 @@ class KesctlTest : public QObject {
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("cause"); // how the cause begins; empty: no cause beyond the error
         const QStringList notSignedIn{QStringLiteral("not signed in")};
         const QStringList unreachable{QStringLiteral("网络异常，请稍后重试"),
                                       QStringLiteral("网络超时，请检查网络后重试")};
-        for (const QStringList& args :
-             {QStringList{"me"}, QStringList{"nodes"}, QStringList{"devices"}, QStringList{"revoke", "1"},
-              QStringList{"ping"}}) {
-            QTest::newRow(qPrintable(args[0] + QStringLiteral(" signed out")))
-                << args << false << true << notSignedIn;
-            QTest::newRow(qPrintable(args[0] + QStringLiteral(" unreachable")))
-                << args << true << false << unreachable;
+        const QString noToken = QStringLiteral("not signed in: no token is stored here");
+        // nothing listens on port 1 of loopback
+        const QString refused = QStringLiteral("https://127.0.0.1:1/api/%1: connection refused");
+        const QList<QPair<QStringList, QString>> signedInCommands{
+            {{"me"}, "me"},           {{"nodes"}, "nodes"},
+            {{"devices"}, "devices"}, {{"revoke", "1"}, "devices/revoke"},
+            {{"ping"}, "nodes"},      {{"connect", "lo-1"}, "me"},
+            {{"connect"}, "me"},      {{"config", "lo-1"}, "nodes/lo-1/connect"}};
+        for (const auto& [args, path] : signedInCommands) {
+            const QString name = args.join(' ');
+            QTest::newRow(qPrintable(name + QStringLiteral(" signed out")))
+                << args << false << true << notSignedIn << noToken;
+            QTest::newRow(qPrintable(name + QStringLiteral(" unreachable")))
+                << args << true << false << unreachable << refused.arg(path);
         }
-        QTest::newRow("config signed out") << QStringList{"config", "lo-1"} << false << true << notSignedIn;
-        QTest::newRow("config unreachable") << QStringList{"config", "lo-1"} << true << false << unreachable;
-        QTest::newRow("config unknown line")
-            << QStringList{"config", "nope-9"} << true << true << QStringList{QStringLiteral("线路不存在")};
+        QTest::newRow("config unknown line") << QStringList{"config", "nope-9"} << true << true
+                                             << QStringList{QStringLiteral("线路不存在")} << QString();
         QTest::newRow("update check unreachable")
-            << QStringList{"update", "check"} << false << false << unreachable;
+            << QStringList{"update", "check"} << false << false << unreachable << refused.arg("version");
         QTest::newRow("update download unreachable")
-            << QStringList{"update", "download"} << false << false << unreachable;
+            << QStringList{"update", "download"} << false << false << unreachable << refused.arg("version");
     }
     void failuresSayWhy() {
         QFETCH(QStringList, args);
         QFETCH(bool, signedIn);
         QFETCH(bool, reachable);
         QFETCH(QStringList, errors);
+        QFETCH(QString, cause);
         if (signedIn)
             this->signIn();
         else
             kes::Store::setToken(std::nullopt);
-        // nothing listens on port 1 of loopback
         Run r = kesctl(args, {}, {}, reachable ? QString() : QStringLiteral("https://127.0.0.1:1"));
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.lines.size(), 1);
         QCOMPARE(r.lines[0].value("ok"), QJsonValue(false));
         QVERIFY2(errors.contains(r.lines[0].value("error").toString()), r.out.constData());
+        QVERIFY2(r.lines[0].value("cause").toString().startsWith(cause), r.out.constData());
+        QCOMPARE(r.lines[0].contains("cause"), !cause.isEmpty());
+        saidOnStderr(r, args[0]);
+    }
+
+    // What happened on the way to the service, in the words a person can act on.
+    void causesOnTheWay_data() {
+        QTest::addColumn<QString>("fault"); // tls, delay or html
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("an unknown certificate") << "tls"
+                                                << "网络异常，请稍后重试"
+                                                << "/api/me: TLS verification failed: ";
+        // 5% of the 12 s limit
+        QTest::newRow("no answer in time") << "delay"
+                                           << "网络超时，请检查网络后重试"
+                                           << "/api/me: timed out after 0.6 s";
+        QTest::newRow("an HTML error page") << "html"
+                                            << "网络异常，请稍后重试"
+                                            << "/api/me: HTTP 502 with a reply that is not a JSON object";
+    }
+    void causesOnTheWay() {
+        QFETCH(QString, fault);
+        QFETCH(QString, error);
+        QFETCH(QString, cause);
+        signIn();
+        QHash<QString, QString> env;
+        QTemporaryDir other;
+        if (fault == QLatin1String("tls")) {
+            // a CA of its own, which did not sign the service's certificate
+            const QString ca = other.filePath("other-ca.pem");
+            QCOMPARE(
+                QProcess::execute("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                              "ec_paramgen_curve:P-256", "-nodes", "-subj", "/CN=other",
+                                              "-days", "1", "-keyout", other.filePath("k.pem"), "-out", ca}),
+                0);
+            env.insert("KES_EXTRA_CA", ca);
+        } else if (fault == QLatin1String("delay")) {
+            QVERIFY(svc_.fault("/api/me", {{"delay_ms", 3000}}));
+        } else {
+            QVERIFY(svc_.fault(
+                "/api/me",
+                {{"status", 502}, {"body", "<html>bad gateway</html>"}, {"content_type", "text/html"}}));
+        }
+        const Run r = kesctl({"me"}, {}, {}, {}, env);
+        QVERIFY(svc_.reset());
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.lines.size(), 1);
+        QCOMPARE(r.lines[0].value("error").toString(), error);
+        QVERIFY2(r.lines[0].value("cause").toString().startsWith(svc_.origin() + cause), r.out.constData());
+        saidOnStderr(r, "me");
+    }
+
+    // Signing out where the service cannot be told: the token is forgotten all the same, and
+    // the command says that the service still counts the device as signed in.
+    void logoutUnreachableForgetsAndSaysSo() {
+        signIn();
+        const Run r = kesctl({"logout"}, {}, {}, QStringLiteral("https://127.0.0.1:1"));
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.lines.size(), 1);
+        QCOMPARE(r.lines[0].value("ok"), QJsonValue(false));
+        QCOMPARE(r.lines[0].value("forgotten"), QJsonValue(true));
+        QCOMPARE(r.lines[0].value("service_told"), QJsonValue(false));
+        QVERIFY2(
+            r.lines[0].value("cause").toString().startsWith(
+                "the token is forgotten here, but the service was not told (https://127.0.0.1:1/api/logout: "
+                "connection refused)"),
+            r.out.constData());
+        saidOnStderr(r, "logout");
+        QVERIFY(!kes::Store::token());
+
+        signIn();
+        const Run told = kesctl({"logout"});
+        QCOMPARE(told.exitCode, 0);
+        QCOMPARE(told.lines.value(0).value("service_told"), QJsonValue(true));
+        QVERIFY(told.err.isEmpty());
+        QVERIFY(!kes::Store::token());
+    }
+
+    // The guard's frame tells a stored token the service cannot be asked about from no token.
+    void watchSaysWhyItCannotStart_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("signed out") << false << "not signed in"
+                                    << "not signed in: no token is stored here";
+        QTest::newRow("unreachable") << true << "网络异常，请稍后重试"
+                                     << "https://127.0.0.1:1/api/me: connection refused";
+    }
+    void watchSaysWhyItCannotStart() {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, error);
+        QFETCH(QString, cause);
+        if (signedIn)
+            signIn();
+        else
+            kes::Store::setToken(std::nullopt);
+        const Run r =
+            kesctl({"watch", "5"}, {}, {}, signedIn ? QStringLiteral("https://127.0.0.1:1") : QString());
+        QCOMPARE(r.exitCode, 1);
+        QJsonObject failure;
+        for (const QJsonObject& l : r.lines)
+            if (l.value("ok") == QJsonValue(false))
+                failure = l;
+        QCOMPARE(failure.value("error").toString(), error);
+        QVERIFY2(failure.value("cause").toString().startsWith(cause), r.out.constData());
+        QVERIFY2(r.err.contains("kesctl watch: " + cause.toUtf8()), r.err.constData());
     }
 
     // What kes-host needs by hand: the service's own configurations for a line, as files.

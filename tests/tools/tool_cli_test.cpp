@@ -1,10 +1,11 @@
-// kes-host, kes_bench, kes_soak and ./kes as a user tries them: help on stdout without doing anything, exit codes
-// that say whether the call did what it was asked, and a reason on the line when it did not.
+// kes-host, kes_bench, kes_soak and ./kes as a user tries them: help on stdout without doing anything, exit
+// codes that say whether the call did what it was asked, and a reason on the line when it did not.
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,9 +19,15 @@ struct Run {
 };
 
 Run run(const QString& program, const QStringList& args, const QTemporaryDir& home,
-        const QString& timeScale = {}) {
+        const QString& timeScale = {}, const QHash<QString, QString>& extraEnv = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it) {
+        if (it.value().isNull())
+            env.remove(it.key());
+        else
+            env.insert(it.key(), it.value());
+    }
     if (!timeScale.isEmpty())
         env.insert(QStringLiteral("KES_TIME_SCALE"), timeScale);
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -70,6 +77,13 @@ class ToolCliTest : public QObject {
         for (const char* flag : {"--help", "-h"})
             QTest::newRow(qPrintable(QStringLiteral("kes_soak %1").arg(flag)))
                 << QStringLiteral(KES_SOAK_PATH) << QStringList{flag} << QByteArray("usage: kes_soak ");
+        // a command's help does not run it (tests/tools/kes_script_test.py shows that nothing ran)
+        for (const QStringList& args : {QStringList{"run", "--help"}, QStringList{"test", "--help"},
+                                        QStringList{"windows", "-h"}, QStringList{"run", "--headless", "-h"}})
+            QTest::newRow(qPrintable(QStringLiteral("./kes %1").arg(args.join(' '))))
+                << QStringLiteral(KES_SCRIPT_PATH) << args << QByteArray("One entry point ");
+        QTest::newRow("devservice --help")
+            << QStringLiteral(KES_DEVSERVICE_PATH) << QStringList{"--help"} << QByteArray("Usage: ");
     }
     void help() {
         QFETCH(QString, program);
@@ -78,6 +92,8 @@ class ToolCliTest : public QObject {
         const Run r = run(program, args, home_);
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.startsWith(start), r.out.constData());
+        if (program == QLatin1String(KES_DEVSERVICE_PATH))
+            QVERIFY2(r.out.contains("(default: 8443)"), r.out.constData());
         QVERIFY(r.err.isEmpty());
         QVERIFY(!QDir(home_.filePath(QStringLiteral("state"))).exists()); // nothing was called
     }
@@ -87,31 +103,86 @@ class ToolCliTest : public QObject {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("said"); // the first line on stderr (null: not judged)
         const QString host = QStringLiteral(KES_HOST_PATH);
-        QTest::newRow("a text answer") << host << QStringList{"status"} << 0 << "success";
-        QTest::newRow("true") << host << QStringList{"kernelDir"} << 0 << "success";
-        QTest::newRow("false") << host << QStringList{"kernelReady"} << 1 << "success";
-        QTest::newRow("not implemented") << host << QStringList{"fly"} << 1 << "not_implemented";
-        QTest::newRow("usage") << host << QStringList{"connect"} << 2 << "";
-        QTest::newRow("unknown option") << host << QStringList{"--verbose"} << 2 << "";
-        QTest::newRow("option after the method") << host << QStringList{"status", "-v"} << 2 << "";
-        QTest::newRow("unreadable configuration") << host << QStringList{"connectProxy", "/nonexistent.json"} << 2
-                                                  << "";
-        QTest::newRow("bench usage") << QStringLiteral(KES_BENCH_PATH) << QStringList{"nope"} << 2 << "";
-        QTest::newRow("./kes usage") << QStringLiteral(KES_SCRIPT_PATH) << QStringList{"nope"} << 2 << "";
-        QTest::newRow("soak usage") << QStringLiteral(KES_SOAK_PATH) << QStringList{"3"} << 2 << "";
+        QTest::newRow("a text answer") << host << QStringList{"status"} << 0 << "success"
+                                       << "";
+        QTest::newRow("true") << host << QStringList{"kernelDir"} << 0 << "success"
+                              << "";
+        QTest::newRow("false") << host << QStringList{"kernelReady"} << 1 << "success"
+                               << "kes-host kernelReady: answered false: wireguard.exe is not ready in the "
+                                  "component folder";
+        QTest::newRow("not implemented") << host << QStringList{"fly"} << 1 << "not_implemented"
+                                         << "kes-host fly: the host has no method fly";
+        QTest::newRow("usage") << host << QStringList{"connect"} << 2 << ""
+                               << "kes-host: connect needs a configuration file";
+        QTest::newRow("unknown option") << host << QStringList{"--verbose"} << 2 << ""
+                                        << "kes-host: unknown option --verbose";
+        QTest::newRow("option after the method") << host << QStringList{"status", "-v"} << 2 << ""
+                                                 << "kes-host: unexpected -v";
+        QTest::newRow("a word too many") << host << QStringList{"connect", "a.conf", "b.conf"} << 2 << ""
+                                         << "kes-host: unexpected b.conf";
+        QTest::newRow("port not a number") << host << QStringList{"setProxy", "abc"} << 2 << ""
+                                           << "kes-host: the port must be a number from 1 to 65535, not abc";
+        QTest::newRow("unreadable configuration")
+            << host << QStringList{"connectProxy", "/nonexistent.json"} << 2 << ""
+            << "kes-host: cannot read /nonexistent.json";
+        QTest::newRow("bench usage") << QStringLiteral(KES_BENCH_PATH) << QStringList{"nope"} << 2 << ""
+                                     << QString();
+        QTest::newRow("./kes usage") << QStringLiteral(KES_SCRIPT_PATH) << QStringList{"nope"} << 2 << ""
+                                     << "kes: unknown command: nope";
+        QTest::newRow("./kes extra word")
+            << QStringLiteral(KES_SCRIPT_PATH) << QStringList{"test", "now"} << 2 << ""
+            << "kes: test takes no arguments (got: now)";
+        QTest::newRow("soak usage") << QStringLiteral(KES_SOAK_PATH) << QStringList{"3"} << 2 << ""
+                                    << QString();
     }
     void exitCodes() {
         QFETCH(QString, program);
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(QString, answer);
+        QFETCH(QString, said);
         const Run r = run(program, args, home_);
         QCOMPARE(r.exitCode, exitCode);
+        const QJsonObject line = QJsonDocument::fromJson(r.out).object();
         if (!answer.isEmpty())
-            QCOMPARE(QJsonDocument::fromJson(r.out).object().value("answer").toString(), answer);
+            QCOMPARE(line.value("answer").toString(), answer);
         else
             QVERIFY(r.out.isEmpty());
+        if (said.isNull())
+            return;
+        QCOMPARE(QString::fromUtf8(r.err.split('\n').value(0)), said);
+        // the line for scripts carries the same cause
+        if (line.value("answer") == QJsonValue("success") && exitCode != 0)
+            QVERIFY(said.endsWith(line.value("reason").toString()));
+    }
+
+    // The local service's fixed port taken: it says so and ends, printing no origin.
+    void devservicePortInUse() {
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+        const QString port = QString::number(taken.serverPort());
+        QTemporaryDir ca;
+        const Run r =
+            run(QStringLiteral(KES_DEVSERVICE_PATH), {"--port", port, "--ca-dir", ca.path()}, home_);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.contains("devservice: port " + port.toUtf8() + " on 127.0.0.1 is in use"),
+                 r.err.constData());
+    }
+
+    // What ./kes run starts ends with the program's own failure: no display to open the window on.
+    void runEndsWithTheProgramsFailure() {
+        QTemporaryDir tmp;
+        const Run r = run(QStringLiteral(KES_RUN_DEV_PATH), {QStringLiteral(KES_BUILD_DIR)}, home_, {},
+                          {{"DISPLAY", ":4242"},
+                           {"WAYLAND_DISPLAY", QString()},
+                           {"QT_QPA_PLATFORM", QString()},
+                           {"TMPDIR", tmp.path()}});
+        QVERIFY2(r.exitCode != 0, r.err.constData());
+        QVERIFY2(r.err.contains("kes run: kestrel ended with " + QByteArray::number(r.exitCode)),
+                 r.err.constData());
     }
 
     // The fake sing-box on the stand-in, started through the real host core: one that refuses
@@ -157,7 +228,6 @@ class ToolCliTest : public QObject {
                  started ? QStringLiteral("connected") : QStringLiteral("disconnected"));
         QCOMPARE(run(QStringLiteral(KES_HOST_PATH), {QStringLiteral("disconnect")}, home).exitCode, 0);
     }
-
 };
 
 QTEST_GUILESS_MAIN(ToolCliTest)

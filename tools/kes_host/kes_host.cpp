@@ -136,6 +136,12 @@ int usage(std::ostream& out = std::cerr) {
     return 2;
 }
 
+// A command line it cannot take: what is wrong, then the usage; 2.
+int refuse(const std::string& problem) {
+    std::cerr << "kes-host: " << problem << "\n";
+    return usage();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -148,15 +154,15 @@ int main(int argc, char** argv) {
     // A name outside the contract goes out as it is: the host answers it not-implemented. An
     // option is no method name.
     const std::string method = argv[1];
-    if (method.size() > 1 && method[0] == '-') {
-        std::cerr << "kes-host: unknown option " << method << "\n";
-        return usage();
-    }
+    if (method.size() > 1 && method[0] == '-')
+        return refuse("unknown option " + method);
     const std::optional<kes::vpn::Method> known = kes::vpn::methodNamed(method);
     kes::MethodCall call{method, {}};
     if (known && kes::vpn::takesConfiguration(*known)) {
-        if (argc != 3)
-            return usage();
+        if (argc < 3)
+            return refuse(method + " needs a configuration file");
+        if (argc > 3)
+            return refuse(std::string("unexpected ") + argv[3]);
         auto text = readFile(argv[2]);
         if (!text) {
             std::cerr << "kes-host: cannot read " << argv[2] << "\n";
@@ -166,11 +172,12 @@ int main(int argc, char** argv) {
     } else if (known == kes::vpn::Method::SetProxy && argc == 3) {
         char* end = nullptr;
         long port = std::strtol(argv[2], &end, 10);
-        if (!end || *end)
-            return usage();
+        if (!end || *end || port < 1 || port > 65535)
+            return refuse(std::string("the port must be a number from 1 to 65535, not ") + argv[2]);
         call = kes::vpn::call::setProxy(static_cast<std::int32_t>(port)).envelope();
     } else if (argc != 2) {
-        return usage();
+        return refuse(std::string("unexpected ") +
+                      argv[argc > 3 && known == kes::vpn::Method::SetProxy ? 3 : 2]);
     }
 
     std::promise<kes::Bytes> replied;
@@ -186,17 +193,27 @@ int main(int argc, char** argv) {
         std::cout << "{\"method\":" << jsonText(method);
         // "false" is how the handler says a call did not do what it was asked
         const bool refused = answer->value.asBool() && !*answer->value.asBool();
+        // A failure is also said on stderr, in one line, with what the line's field says.
+        std::string cause;
         if (answer->isSuccess()) {
             std::cout << ",\"answer\":\"success\",\"value\":" << json(answer->value);
-            if (refused && known && !falseMeans(*known).empty())
+            if (refused && known && !falseMeans(*known).empty()) {
+                cause = "answered false: " + std::string(falseMeans(*known));
                 std::cout << ",\"reason\":" << jsonText(std::string(falseMeans(*known)));
+            } else if (refused) {
+                cause = "answered false";
+            }
         } else if (answer->isError()) {
+            cause = "error " + answer->code + ": " + answer->message;
             std::cout << ",\"answer\":\"error\",\"code\":" << jsonText(answer->code)
                       << ",\"message\":" << jsonText(answer->message);
         } else {
+            cause = "the host has no method " + method;
             std::cout << ",\"answer\":\"not_implemented\"";
         }
         std::cout << "}" << std::endl;
+        if (!cause.empty())
+            std::cerr << "kes-host " << method << ": " << cause << std::endl;
         return answer->isSuccess() && !refused ? 0 : 1;
     }
 }

@@ -18,10 +18,6 @@ extern "C" void onBuyInterrupt(int) {
 
 QCoro::Task<int> run(Context& c) {
     const QString cmd = QStringLiteral("buy");
-    if (c.args.size() != 1) {
-        printFailure(cmd, QStringLiteral("usage: kesctl buy <plan id>"));
-        co_return kUsage;
-    }
     kes::PurchaseController page;
     QString lastToast; // why an order that was not placed failed
     page.setEffects({[&](const QString& text) {
@@ -44,10 +40,12 @@ QCoro::Task<int> run(Context& c) {
                                          {QStringLiteral("payurl"), url},
                                          {QStringLiteral("openable"), openable}});
                      });
-    QObject::connect(&page, &kes::PurchaseController::polled, &page,
-                     [&](int count) { printLine(cmd, {{QStringLiteral("poll"), count}}); });
+    QObject::connect(&page, &kes::PurchaseController::polled, &page, [&](int count) {
+        printLine(cmd, {{QStringLiteral("poll"), count}});
+    });
     QObject::connect(&page, &kes::PurchaseController::paid, &page, [&] { outcome = QStringLiteral("paid"); });
-    QObject::connect(&page, &kes::PurchaseController::gaveUp, &page, [&] { outcome = QStringLiteral("given up"); });
+    QObject::connect(&page, &kes::PurchaseController::gaveUp, &page,
+                     [&] { outcome = QStringLiteral("given up"); });
     interrupted = 0;
     std::signal(SIGINT, onBuyInterrupt);
     std::signal(SIGTERM, onBuyInterrupt);
@@ -71,7 +69,8 @@ QCoro::Task<int> run(Context& c) {
     const bool paid = outcome == QLatin1String("paid");
     QJsonObject last{{QStringLiteral("ok"), paid}, {QStringLiteral("end"), outcome}};
     if (outcome == QLatin1String("failed"))
-        last.insert(QStringLiteral("error"), lastToast.isEmpty() ? QStringLiteral("the order was not placed") : lastToast);
+        last.insert(QStringLiteral("error"),
+                    lastToast.isEmpty() ? QStringLiteral("the order was not placed") : lastToast);
     printLine(cmd, last);
     co_return paid ? kOk : kFailed;
 }

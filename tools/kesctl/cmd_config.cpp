@@ -31,22 +31,16 @@ bool writePrivate(const QString& path, const QByteArray& bytes) {
 
 QCoro::Task<int> run(Context& c) {
     const QString cmd = QStringLiteral("config");
-    if (c.args.isEmpty() || c.args.size() > 2) {
-        printFailure(cmd, QStringLiteral("usage: kesctl config <id> [folder]"));
-        co_return kUsage;
-    }
     const QString id = c.args[0];
-    if (!plainName(id)) {
-        printFailure(cmd, QStringLiteral("a line id is letters, digits, '.', '_' and '-': ") + id);
-        co_return kUsage;
-    }
+    if (!plainName(id))
+        co_return refuse(c, QStringLiteral("a line id is letters, digits, '.', '_' and '-', not ") + id);
     const QDir folder(c.args.value(1, QStringLiteral(".")));
     if (!folder.exists()) {
         printFailure(cmd, QStringLiteral("no such folder: ") + folder.path());
         co_return kFailed;
     }
     if (!kes::Store::token()) {
-        printFailure(cmd, QStringLiteral("not signed in"));
+        printNotSignedIn(cmd);
         co_return kFailed;
     }
     const QJsonObject reply = co_await kes::Api::connectNode(id);

@@ -4,6 +4,7 @@
 #include "tools/kesctl/shell_printer.h"
 #include "tools/kesctl/signed_in.h"
 
+#include "app/services/net/reply.h"
 #include "app/services/vpn.h"
 #include "app/shell/shell_flows.h"
 #include "app/shell/status_mapping.h"
@@ -13,16 +14,12 @@ namespace kesctl {
 namespace {
 QCoro::Task<int> run(Context& c) {
     const QString cmd = QStringLiteral("connect");
-    if (c.args.size() > 1) {
-        printFailure(cmd, QStringLiteral("usage: kesctl connect [id|auto]"));
-        co_return kUsage;
-    }
     const QString target = c.args.value(0, QStringLiteral("auto"));
     kes::ShellState shell;
     ShellPrinter printer(shell, cmd);
     const kes::Core core = shell.core();
-    if (!co_await loadSignedIn(core)) {
-        printFailure(cmd, QStringLiteral("not signed in"));
+    if (const QJsonObject me = co_await loadSignedIn(core); !kes::reply::isOk(me)) {
+        printReplyFailure(cmd, me);
         co_return kFailed;
     }
     // What the host runs now, as a frame would find it: the connect then knows what it leaves.

@@ -10,10 +10,6 @@ namespace kesctl {
 namespace {
 QCoro::Task<int> run(Context& c) {
     const QString cmd = QStringLiteral("login");
-    if (c.args.size() < 1 || c.args.size() > 2) {
-        printFailure(cmd, QStringLiteral("usage: kesctl login <email> [password]"));
-        co_return kUsage;
-    }
     std::optional<QString> password;
     if (c.args.size() == 2) {
         note(QStringLiteral("kesctl: a password on the command line is visible to other programs; prefer "

@@ -23,7 +23,9 @@ QJsonObject lineOf(const QJsonObject& node, const kes::LineMeasurement& m) {
     QJsonObject line{{QStringLiteral("id"), kes::reply::textOf(node.value(QLatin1String("id")))},
                      {QStringLiteral("name"), kes::reply::textOf(node.value(QLatin1String("name")))},
                      {QStringLiteral("endpoint"), endpoint},
-                     {QStringLiteral("region"), kes::regionOf(endpoint)},
+                     // the region as `nodes` shows it, and the group the automatic choice puts it in
+                     {QStringLiteral("region"), kes::reply::textOf(node.value(QLatin1String("region")))},
+                     {QStringLiteral("choice_region"), kes::regionOf(endpoint)},
                      {QStringLiteral("load"), kes::loadOf(node)},
                      {QStringLiteral("ping_ms"), orNull(m.pings.value(endpoint))},
                      {QStringLiteral("score"), orNull(kes::scoreOf(node, m.pings, m.probes))}};
@@ -40,12 +42,8 @@ QJsonObject lineOf(const QJsonObject& node, const kes::LineMeasurement& m) {
 QCoro::Task<int> run(Context& context) {
     const QString cmd = QStringLiteral("ping");
     std::optional<QString> exclude;
-    if (context.args.size() == 2 && context.args[0] == QLatin1String("--exclude"))
-        exclude = context.args[1];
-    else if (!context.args.isEmpty()) {
-        printFailure(cmd, QStringLiteral("usage: ping [--exclude <id>]"));
-        co_return kUsage;
-    }
+    if (const qsizetype at = context.args.indexOf(QStringLiteral("--exclude")); at >= 0)
+        exclude = context.args.value(at + 1);
     const QJsonObject reply = co_await kes::Api::nodesReply();
     if (!kes::reply::isOk(reply)) {
         printReplyFailure(cmd, reply);
@@ -74,7 +72,7 @@ QCoro::Task<int> run(Context& context) {
 
 Command cmd_ping() {
     return {"ping", "[--exclude <id>]", "measure every line (ping and probe) and print the automatic choice",
-            &run, "--exclude"};
+            &run};
 }
 
 } // namespace kesctl

@@ -6,12 +6,8 @@
 namespace kesctl {
 
 namespace {
-QCoro::Task<int> run(Context& c) {
+QCoro::Task<int> run(Context&) {
     const QString cmd = QStringLiteral("plans");
-    if (!c.args.isEmpty()) {
-        printFailure(cmd, QStringLiteral("usage: kesctl plans"));
-        co_return kUsage;
-    }
     // The purchase page's list: the service's when usable, else the built-in one.
     kes::PurchaseController page;
     co_await page.plansLoaded();

@@ -16,8 +16,6 @@ namespace kesctl {
 namespace {
 
 const QString kCmd = QStringLiteral("register");
-const QString kUsageText = QStringLiteral(
-    "usage: kesctl register send-code <email> | kesctl register <email> <code> [--invite <code>]");
 
 // Carries "the request ended" from the controller's signals to the waiting command, through
 // the event loop: the timer waits until fire() makes it due at once.
@@ -95,10 +93,6 @@ QCoro::Task<int> run(Context& c) {
     QStringList args = c.args;
     QString invite;
     if (const qsizetype at = args.indexOf(QStringLiteral("--invite")); at >= 0) {
-        if (at + 1 >= args.size()) {
-            printFailure(kCmd, kUsageText);
-            co_return kUsage;
-        }
         invite = args.takeAt(at + 1);
         args.removeAt(at);
     }
@@ -106,8 +100,7 @@ QCoro::Task<int> run(Context& c) {
         co_return co_await sendCode(args[1]);
     if (args.size() == 2 && args[0] != QLatin1String("send-code"))
         co_return co_await createAccount(args[0], args[1], invite, c.interactive);
-    printFailure(kCmd, kUsageText);
-    co_return kUsage;
+    co_return refuse(c, QStringLiteral("an invitation code goes with a new account, not with send-code"));
 }
 
 } // namespace
@@ -117,7 +110,7 @@ Command cmd_register() {
             "send-code mails a verification code to <email>; otherwise create the account with that code "
             "(and a friend's invitation code) and sign in; the password comes from KES_PASSWORD or stdin. "
             "Checked and worded as the registration screen does",
-            &run, "--invite"};
+            &run};
 }
 
 } // namespace kesctl

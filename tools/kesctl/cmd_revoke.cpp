@@ -10,11 +10,11 @@ namespace {
 QCoro::Task<int> run(Context& c) {
     const QString cmd = QStringLiteral("revoke");
     bool isNumber = false;
-    const qint64 id = c.args.size() == 1 ? c.args[0].toLongLong(&isNumber) : 0;
-    if (!isNumber) {
-        printFailure(cmd, QStringLiteral("usage: kesctl revoke <device id>"));
-        co_return kUsage;
-    }
+    const qint64 id = c.args[0].toLongLong(&isNumber);
+    if (!isNumber)
+        co_return refuse(c,
+                         QStringLiteral("the device id must be a number (kesctl devices lists them), not ") +
+                             c.args[0]);
     const QJsonObject reply = co_await kes::Api::revokeDeviceReply(id);
     if (!kes::reply::isOk(reply)) {
         printReplyFailure(cmd, reply);

@@ -13,6 +13,7 @@
 
 #include "app/build_settings.h"
 #include "app/screens/update_dialog_controller.h"
+#include "app/services/net/exchange_failure.h"
 #include "app/services/net/reply.h"
 #include "app/services/updates/dry_run_install_system.h"
 #include "app/services/updates/update_error.h"
@@ -92,9 +93,10 @@ QCoro::Task<kes::Updater::CheckResult> checkAndPrint() {
     const kes::Updater::CheckResult result = co_await kes::Updater::checkService();
     if (!result.answered) {
         // no answer is not "no update"
-        printLine(kCmd, {{QStringLiteral("action"), QStringLiteral("check")},
-                         {QStringLiteral("ok"), false},
-                         {QStringLiteral("error"), kes::reply::kNetworkText}});
+        const std::optional<kes::net::ExchangeFailure> failure = kes::net::lastFailure();
+        printFailure(kCmd, failure && failure->timedOut ? kes::reply::kTimeoutText : kes::reply::kNetworkText,
+                     failure ? failure->text() : QString(),
+                     {{QStringLiteral("action"), QStringLiteral("check")}});
         co_return result;
     }
     const std::optional<kes::UpdateInfo>& info = result.offer;
@@ -108,8 +110,20 @@ QCoro::Task<kes::Updater::CheckResult> checkAndPrint() {
     co_return result;
 }
 
-// The package file, or empty after printing the failure.
-QCoro::Task<QString> downloadAndPrint(kes::UpdateInfo info) {
+// The package file, or empty after printing the failure. For an install, the package an earlier
+// `update download` left is taken when it still is the offered one.
+QCoro::Task<QString> downloadAndPrint(kes::UpdateInfo info, bool reuse) {
+    if (reuse) {
+        if (const std::optional<QString> kept =
+                kes::update::downloadedPackage(info, kes::Updater::targetDir())) {
+            printLine(kCmd, {{QStringLiteral("action"), QStringLiteral("download")},
+                             {QStringLiteral("ok"), true},
+                             {QStringLiteral("file"), *kept},
+                             {QStringLiteral("bytes"), QFileInfo(*kept).size()},
+                             {QStringLiteral("reused"), true}});
+            co_return *kept;
+        }
+    }
     ProgressBar bar;
     QElapsedTimer clock;
     clock.start();
@@ -118,9 +132,7 @@ QCoro::Task<QString> downloadAndPrint(kes::UpdateInfo info) {
         file = co_await kes::Updater::download(info, [&bar](qint64 r, qint64 t) { bar.show(r, t); });
     } catch (const kes::UpdateError& e) {
         bar.finish();
-        printLine(kCmd, {{QStringLiteral("action"), QStringLiteral("download")},
-                         {QStringLiteral("ok"), false},
-                         {QStringLiteral("error"), e.message()}});
+        printFailure(kCmd, e.message(), {}, {{QStringLiteral("action"), QStringLiteral("download")}});
         co_return QString();
     }
     bar.finish();
@@ -145,25 +157,17 @@ QCoro::Task<int> run(Context& context) {
             dryRun = true;
         else if (a == QLatin1String("--later"))
             later = true;
-        else if (a == QLatin1String("--app-dir") && !args.isEmpty())
+        else if (a == QLatin1String("--app-dir"))
             appDir = args.takeFirst();
-        else if (!a.startsWith(QLatin1String("--")) && package.isEmpty())
+        else
             package = a;
-        else {
-            printFailure(kCmd, QStringLiteral("unknown argument: ") + a);
-            co_return kUsage;
-        }
     }
 
     if (action == QLatin1String("check"))
         co_return (co_await checkAndPrint()).answered ? kOk : kFailed;
     if (action != QLatin1String("download") && action != QLatin1String("install") &&
-        action != QLatin1String("dialog")) {
-        printFailure(kCmd,
-                     QStringLiteral("usage: update check|download|install|dialog [--dry-run] [--app-dir DIR] "
-                                    "[--later] [PACKAGE]"));
-        co_return kUsage;
-    }
+        action != QLatin1String("dialog"))
+        co_return refuse(context, QStringLiteral("no such action: ") + action);
 
     kes::update::DryRunInstallSystem dry(
         [](const QJsonObject& step) {
@@ -184,7 +188,7 @@ QCoro::Task<int> run(Context& context) {
         const kes::Updater::CheckResult checked = co_await checkAndPrint();
         if (!checked.offer)
             co_return checked.answered&& action == QLatin1String("download") ? kOk : kFailed;
-        package = co_await downloadAndPrint(*checked.offer);
+        package = co_await downloadAndPrint(*checked.offer, action == QLatin1String("install"));
         if (package.isEmpty())
             co_return kFailed;
     }
@@ -203,9 +207,7 @@ QCoro::Task<int> run(Context& context) {
     }
     kes::Updater::setInstallSystem(nullptr);
     if (!failure.isEmpty()) {
-        printLine(kCmd, {{QStringLiteral("action"), QStringLiteral("install")},
-                         {QStringLiteral("ok"), false},
-                         {QStringLiteral("error"), failure}});
+        printFailure(kCmd, failure, {}, {{QStringLiteral("action"), QStringLiteral("install")}});
         co_return kFailed;
     }
     printLine(kCmd, {{QStringLiteral("action"), QStringLiteral("install")},
@@ -217,11 +219,11 @@ QCoro::Task<int> run(Context& context) {
 } // namespace
 
 Command cmd_update() {
-    return {"update", "check|download|install|dialog [--dry-run] [--app-dir DIR] [--later] [PACKAGE]",
+    return {"update", "check|download|install|dialog [--dry-run] [--app-dir <dir>] [--later] [<package>]",
             "self-update: what is offered, fetch and verify it, install it (--dry-run starts nothing); "
             "dialog drives the update dialog through its phases as its buttons are pressed, one JSON line "
             "per phase (an offer is installed, or put off with --later; a failure is closed)",
-            &run, "--dry-run --app-dir --later"};
+            &run};
 }
 
 } // namespace kesctl

@@ -3,6 +3,11 @@
 #include "tools/kesctl/retire_shell.h"
 #include "tools/kesctl/shell_printer.h"
 
+#include "app/services/net/exchange_failure.h"
+#include "app/services/net/reply.h"
+#include "app/services/store.h"
+#include "app/services/vpn.h"
+
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -21,10 +26,8 @@ QCoro::Task<int> run(Context& c) {
     const QString cmd = QStringLiteral("watch");
     bool ok = true;
     const int seconds = c.args.isEmpty() ? 0 : c.args[0].toInt(&ok);
-    if (c.args.size() > 1 || !ok || seconds < 0) {
-        printFailure(cmd, QStringLiteral("usage: kesctl watch [seconds]"));
-        co_return kUsage;
-    }
+    if (!ok || seconds < 0)
+        co_return refuse(c, QStringLiteral("the seconds must be a whole number, not ") + c.args[0]);
     interrupted = 0;
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
@@ -34,9 +37,27 @@ QCoro::Task<int> run(Context& c) {
     auto printer = std::make_unique<ShellPrinter>(*shell, cmd);
     bool signedOut = false;
     QObject::connect(shell.get(), &kes::ShellState::loginRequired, printer.get(), [&] {
-        printFailure(cmd, QStringLiteral("not signed in"));
+        // The frame goes to sign-in for any failed user record; here it is told apart.
+        const std::optional<kes::net::ExchangeFailure> failure = kes::net::lastFailure();
+        if (!kes::Store::token())
+            printNotSignedIn(cmd);
+        else if (failure)
+            printFailure(cmd, failure->timedOut ? kes::reply::kTimeoutText : kes::reply::kNetworkText,
+                         failure->text());
+        else
+            printFailure(
+                cmd, QStringLiteral("the service refused the stored token"),
+                QStringLiteral("the service refused the stored token: sign in again with kesctl login "
+                               "<email>"));
         signedOut = true;
     });
+    // A connection that an earlier kesctl made through the TCP fallback: this process did not see
+    // that connect, so the host is asked, as `status` does, and the guard then checks the exit
+    // that carries the traffic.
+    if (co_await kes::Vpn::proxyRunning()) {
+        shell->core()->viaProxy = true;
+        shell->core()->modeKnown = true;
+    }
     shell->start();
     QElapsedTimer clock;
     clock.start();

@@ -1,4 +1,5 @@
 #include "tools/kesctl/command.h"
+#include "tools/kesctl/output.h"
 
 // One line per command: X(name) refers to `kesctl::Command cmd_name()` in cmd_name.cpp.
 #define KESCTL_COMMANDS(X)                                                                                   \
@@ -39,11 +40,32 @@ const Command* findCommand(const QString& name) {
     return nullptr;
 }
 
+namespace {
+QStringList alternatives(const Command& c) {
+    QStringList out;
+    for (const QString& alt : QString::fromLatin1(c.usage).split(QStringLiteral(" | ")))
+        out << (QStringLiteral("kesctl ") + QLatin1String(c.name) +
+                (alt.isEmpty() ? QString() : QLatin1Char(' ') + alt));
+    return out;
+}
+} // namespace
+
 QString helpOf(const Command& c) {
-    QString usage = QStringLiteral("usage: kesctl ") + QLatin1String(c.name);
-    if (*c.usage)
-        usage += QLatin1Char(' ') + QLatin1String(c.usage);
-    return usage + QStringLiteral("\n  ") + QLatin1String(c.help);
+    return QStringLiteral("usage: ") + alternatives(c).join(QStringLiteral("\n       ")) +
+           QStringLiteral("\n  ") + QLatin1String(c.help);
+}
+
+QString usageLine(const Command& c) {
+    return QStringLiteral("usage: ") + alternatives(c).join(QStringLiteral(" | "));
+}
+
+int refuse(const Command& c, const QString& problem) {
+    printFailure(QLatin1String(c.name), problem + QStringLiteral("; ") + usageLine(c));
+    return kUsage;
+}
+
+int refuse(const Context& context, const QString& problem) {
+    return refuse(*context.command, problem);
 }
 
 } // namespace kesctl

@@ -3,11 +3,13 @@
 //   kesctl session                 commands from stdin, one per line, in one process
 //   kesctl <command> --help        that command's help (it does not run)
 #include "tools/kesctl/command.h"
+#include "tools/kesctl/command_line.h"
 #include "tools/kesctl/output.h"
 
 #include "app/build_settings.h"
 #include "app/platform/tls_library.h"
 #include "app/services/api_error.h"
+#include "app/services/net/exchange_failure.h"
 #include "app/services/store_error.h"
 #include "tools/in_process_host/in_process_host.h"
 
@@ -40,39 +42,25 @@ bool isHelp(const QString& word) {
     return word == QLatin1String("--help") || word == QLatin1String("-h");
 }
 
-// An option, as opposed to a value such as "-1" (which the command itself judges).
-bool isOption(const QString& word) {
-    return word.size() > 1 && word[0] == QLatin1Char('-') &&
-           (word[1] == QLatin1Char('-') || word[1].isLetter());
-}
-
-// The first option the command does not take, or empty.
-QString unknownOption(const kesctl::Command& command, const QStringList& args) {
-    const QStringList known =
-        QString::fromLatin1(command.options).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString& a : args)
-        if (isOption(a) && !known.contains(a))
-            return a;
-    return {};
-}
-
 QCoro::Task<int> runOne(const QStringList& words, kesctl::Context context) {
     const QString name = words.value(0);
     const kesctl::Command* command = kesctl::findCommand(name);
     if (!command) {
-        kesctl::printFailure(name, QStringLiteral("unknown command"));
+        const QString problem =
+            kesctl::isOption(name) ? QStringLiteral("unknown option ") : QStringLiteral("unknown command ");
+        kesctl::printFailure(name, problem + name + QStringLiteral("; kesctl help lists the commands"));
         co_return kesctl::kUsage;
     }
+    context.command = command;
     context.args = words.mid(1);
     if (std::any_of(context.args.begin(), context.args.end(), isHelp)) {
         say(kesctl::helpOf(*command));
         co_return kesctl::kOk;
     }
-    if (const QString option = unknownOption(*command, context.args); !option.isEmpty()) {
-        kesctl::printFailure(name, QStringLiteral("unknown option ") + option + QStringLiteral("; ") +
-                                       kesctl::helpOf(*command).section(QLatin1Char('\n'), 0, 0));
-        co_return kesctl::kUsage;
-    }
+    if (const std::optional<QString> problem = kesctl::argumentProblem(*command, context.args))
+        co_return kesctl::refuse(*command, *problem);
+    // What a failure says is about this command's own exchanges.
+    kes::net::forgetFailures();
     try {
         co_return co_await command->run(context);
     } catch (const kes::ApiError& e) {

@@ -1,5 +1,6 @@
 #include "tools/kesctl/output.h"
 
+#include "app/services/net/exchange_failure.h"
 #include "app/services/net/reply.h"
 #include "app/services/store.h"
 
@@ -41,23 +42,45 @@ void printLine(const QString& command, QJsonObject fields) {
     std::fflush(stdout);
 }
 
-void printFailure(const QString& command, const QString& error) {
-    printLine(command, QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}});
+void printFailure(const QString& command, const QString& error, const QString& cause) {
+    printFailure(command, error, cause, {});
+}
+
+void printFailure(const QString& command, const QString& error, const QString& cause, QJsonObject more) {
+    more.insert(QStringLiteral("ok"), false);
+    more.insert(QStringLiteral("error"), error);
+    if (!cause.isEmpty())
+        more.insert(QStringLiteral("cause"), cause);
+    printLine(command, std::move(more));
+    note(QStringLiteral("kesctl ") + command + QStringLiteral(": ") + (cause.isEmpty() ? error : cause));
+}
+
+QString networkCause(const QString& error) {
+    if (error != kes::reply::kNetworkText && error != kes::reply::kTimeoutText)
+        return {};
+    const std::optional<kes::net::ExchangeFailure> failure = kes::net::lastFailure();
+    return failure ? failure->text() : QString();
 }
 
 void printReplyFailure(const QString& command, const QJsonObject& reply) {
     const QString error = kes::reply::textOf(reply.value(QLatin1String("error")));
     if (!error.isEmpty())
-        printFailure(command, error);
+        printFailure(command, error, networkCause(error));
     else if (!kes::Store::token())
-        printFailure(command, QStringLiteral("not signed in"));
+        printNotSignedIn(command);
     else
         printFailure(command, QStringLiteral("refused by the service without a reason"));
+}
+
+void printNotSignedIn(const QString& command) {
+    printFailure(command, QStringLiteral("not signed in"),
+                 QStringLiteral("not signed in: no token is stored here; sign in with kesctl login <email>"));
 }
 
 void note(const QString& text) {
     const QByteArray bytes = text.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 } // namespace kesctl

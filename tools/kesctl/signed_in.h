@@ -5,7 +5,8 @@
 
 namespace kesctl {
 
-// False when there is no signed-in user (no token, refused, or unreachable).
-QCoro::Task<bool> loadSignedIn(kes::Core core);
+// The user record's reply: loaded when "ok" is true; otherwise the refusal or failure as it came
+// ({"ok": false} without a stored token).
+QCoro::Task<QJsonObject> loadSignedIn(kes::Core core);
 
 } // namespace kesctl

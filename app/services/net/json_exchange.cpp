@@ -1,5 +1,6 @@
 #include "app/services/net/json_exchange.h"
 
+#include "app/services/net/exchange_failure.h"
 #include "app/services/net/one_shot_body.h"
 #include "app/services/net/reply.h"
 #include "app/services/wakeup.h"
@@ -8,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSslError>
 #include <QTimer>
 
 namespace kes::net {
@@ -20,17 +22,66 @@ bool isStatusOnly(QNetworkReply::NetworkError e) {
            e == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
 }
 
-void capBody(QNetworkReply* reply) {
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+// What went wrong beyond the reply's own error, kept with the reply (which may outlive the
+// exchange that gave up on it).
+struct Trouble : QObject {
+    using QObject::QObject;
+    QList<QSslError> tls;
+    bool tooBig = false;
+};
+
+// The body cap, and the reply's trouble as it comes.
+Trouble* watch(QNetworkReply* reply) {
+    auto* trouble = new Trouble(reply);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, trouble, [reply, trouble] {
         bool ok = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && length > kMaxJsonBody)
+        if (ok && length > kMaxJsonBody) {
+            trouble->tooBig = true;
             reply->abort();
+        }
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxJsonBody)
-            reply->abort();
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, trouble,
+                     [reply, trouble](qint64 received, qint64) {
+                         if (received > kMaxJsonBody) {
+                             trouble->tooBig = true;
+                             reply->abort();
+                         }
+                     });
+    QObject::connect(reply, &QNetworkReply::sslErrors, trouble,
+                     [trouble](const QList<QSslError>& errors) { trouble->tls = errors; });
+    return trouble;
+}
+
+QString addressOf(const QNetworkRequest& request) {
+    return request.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+QString seconds(std::chrono::milliseconds ms) {
+    return QString::number(static_cast<double>(ms.count()) / 1000.0, 'g', 3) + QStringLiteral(" s");
+}
+
+// The reason of a finished exchange that gave no JSON object, for a person.
+QString reasonOf(QNetworkReply* reply, const Trouble& trouble) {
+    if (trouble.tooBig)
+        return QStringLiteral("the reply is larger than %1 MB").arg(kMaxJsonBody / (1024 * 1024));
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("connection refused");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("host not found");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("TLS verification failed") +
+               (trouble.tls.isEmpty() ? QString() : QStringLiteral(": ") + trouble.tls.first().errorString());
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("the service closed the connection before its reply");
+    default:
+        break;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isStatusOnly(reply->error()) && status.isValid())
+        return QStringLiteral("HTTP %1 with a reply that is not a JSON object").arg(status.toInt());
+    return reply->errorString();
 }
 
 // The late result is dropped when it comes; a reply still running long after is cut off.
@@ -74,7 +125,7 @@ QCoro::Task<JsonExchange> exchangeJson(QNetworkAccessManager& client, QNetworkRe
         reply = client.get(request);
     }
     QPointer<QNetworkReply> guard(reply);
-    capBody(reply);
+    const Trouble* trouble = watch(reply);
 
     // A limit of a whole exchange ends no earlier than its length (Wakeup's timer is precise).
     Wakeup waker;
@@ -94,9 +145,12 @@ QCoro::Task<JsonExchange> exchangeJson(QNetworkAccessManager& client, QNetworkRe
             reply->abort();
             reply->deleteLater();
         }
+        recordFailure({addressOf(request), QStringLiteral("timed out after ") + seconds(wait), true});
         co_return JsonExchange{JsonExchange::Outcome::TimedOut, {}};
     }
     JsonExchange result = decode(reply);
+    if (result.outcome != JsonExchange::Outcome::Object)
+        recordFailure({addressOf(request), reasonOf(reply, *trouble)});
     reply->deleteLater();
     co_return result;
 }

@@ -64,7 +64,8 @@ platform::SignatureCheck DryRunInstallSystem::checkSignature(const QString& file
     const platform::SignatureCheck verdict = realInstallSystem().checkSignature(file);
     report_({{QStringLiteral("event"), QStringLiteral("signature")},
              {QStringLiteral("file"), file},
-             {QStringLiteral("verdict"), QString::fromLatin1(platform::signatureCheckName(verdict))}});
+             {QStringLiteral("verdict"), QString::fromLatin1(platform::signatureCheckName(verdict))},
+             {QStringLiteral("why"), QString::fromLatin1(platform::signatureCheckMeaning(verdict))}});
     return verdict;
 }
 

@@ -198,6 +198,20 @@ void removeEntry(const QString& path) {
         QFile::remove(path);
 }
 
+std::optional<QString> downloadedPackage(const UpdateInfo& info, const QString& dir) {
+    if (!isSafeVersionName(info.version))
+        return std::nullopt;
+    const QString package = packagePath(dir, info);
+    const QFileInfo fi(package);
+    if (!fi.isFile() || fi.isSymLink() || (info.size > 0 && fi.size() != info.size))
+        return std::nullopt;
+    const bool withSha256 = info.sha256 && !info.sha256->isEmpty();
+    const FileDigests d = fileDigests(package, {.md5 = true, .sha256 = withSha256});
+    if (!matches(d.md5, info.md5) || (withSha256 && !matches(d.sha256, info.sha256)))
+        return std::nullopt;
+    return package;
+}
+
 QString mbText(qint64 bytes) {
     return QString::number(static_cast<double>(bytes) / kMiB, 'f', 1);
 }

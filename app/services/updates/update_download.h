@@ -26,4 +26,8 @@ QString mbText(qint64 bytes);
 // The finished, verified package file; throws kes::UpdateError.
 QCoro::Task<QString> download(UpdateInfo info, QString dir, ProgressFn onProgress);
 
+// The package an earlier download of `info` left in `dir`, when it still is that package (a
+// plain file of the offered size and digests); nothing otherwise. Reads the whole file.
+std::optional<QString> downloadedPackage(const UpdateInfo& info, const QString& dir);
+
 } // namespace kes::update

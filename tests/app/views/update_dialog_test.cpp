@@ -152,7 +152,10 @@ class UpdateDialogTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return controller()->fraction() > 0.2; }, kWait));
         QVERIFY(rig_->shown("updateProgressBar"));
         QCOMPARE(rig_->item("updateProgressBar")->property("value").toDouble(), controller()->fraction());
-        QCOMPARE(rig_->text("updateDialogBody"), controller()->progressText());
+        // the view shows the line as of the last progress; its speed part moves with the clock
+        // between two progresses, the rest does not
+        const auto steady = [](const QString& line) { return line.section(QStringLiteral(" · "), 0, 1); };
+        QCOMPARE(steady(rig_->text("updateDialogBody")), steady(controller()->progressText()));
         QVERIFY(rig_->text("updateDialogBody").contains(QStringLiteral(" MB / 3.0 MB")));
         QTest::mouseClick(&rig_->window, Qt::LeftButton, {}, QPoint(8, 8));
         QVERIFY(dialogShown());
