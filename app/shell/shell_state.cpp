@@ -1,5 +1,6 @@
 #include "app/shell/shell_state.h"
 
+#include "app/platform/freed_memory.h"
 #include "app/services/precise_timer.h"
 #include "app/shell/shell_flows.h"
 #include "app/timing.h"
@@ -203,8 +204,12 @@ void ShellState::publish() {
     const bool fastestMoved = fastest != fastestLine_;
     currentLine_ = current;
     fastestLine_ = fastest;
-    if (linesMoved)
+    if (linesMoved) {
         emit linesChanged();
+        // The old list is gone once the views have taken the new one; with thousands of lines
+        // its memory would otherwise stay resident.
+        QTimer::singleShot(0, this, [] { platform::returnFreedMemory(); });
+    }
     if (measurementsMoved)
         emit measurementsChanged();
     if (currentMoved)
