@@ -35,17 +35,24 @@ QCoro::Task<PingMap> Ping::many(QStringList hosts) {
 
 QCoro::Task<PingMap> Ping::many(QStringList hosts, ProcessRunner runner) {
     hosts.removeDuplicates();
+    const std::vector<std::optional<double>> means = co_await each(hosts, std::move(runner));
+    PingMap result;
+    result.reserve(hosts.size());
+    for (qsizetype i = 0; i < hosts.size(); ++i)
+        result.insert(hosts[i], means[static_cast<size_t>(i)]);
+    co_return result;
+}
+
+QCoro::Task<std::vector<std::optional<double>>> Ping::each(QStringList hosts, ProcessRunner runner) {
     std::vector<QCoro::Task<std::optional<double>>> running;
     running.reserve(static_cast<size_t>(hosts.size()));
     for (const QString& host : hosts)
         running.push_back(once(host, runner)); // tasks start at once; collected below
-    PingMap result;
-    result.reserve(hosts.size());
-    for (qsizetype i = 0; i < hosts.size(); ++i) {
-        const std::optional<double> mean = co_await std::move(running[static_cast<size_t>(i)]);
-        result.insert(hosts[i], mean);
-    }
-    co_return result;
+    std::vector<std::optional<double>> means;
+    means.reserve(running.size());
+    for (auto& task : running)
+        means.push_back(co_await std::move(task));
+    co_return means;
 }
 
 } // namespace kes

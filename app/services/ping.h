@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace kes {
 
@@ -19,6 +20,8 @@ class Ping {
     // All hosts at the same time, one ping process per distinct host.
     static QCoro::Task<PingMap> many(QStringList hosts);
     static QCoro::Task<PingMap> many(QStringList hosts, ProcessRunner runner);
+    // The same for distinct hosts, each result at its host's place.
+    static QCoro::Task<std::vector<std::optional<double>>> each(QStringList hosts, ProcessRunner runner);
 };
 
 } // namespace kes

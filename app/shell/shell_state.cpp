@@ -14,6 +14,12 @@ bool ShellCore::active() const {
     return me && me->value(QLatin1String("active")) == QJsonValue(true);
 }
 
+const LineMeasures& ShellCore::measuresNow() {
+    if (!measures.madeFrom(nodes, pings, probes))
+        measures = LineMeasures(nodes, pings, probes);
+    return measures;
+}
+
 void ShellCore::redraw() {
     if (alive && view)
         view->publish();
@@ -188,7 +194,7 @@ void ShellState::publish() {
     lines_.setMeasurements(c.pings, c.probes);
     bool measurementsMoved = newMeasurements || c.pinging != was.pinging;
     if (newLines || newMeasurements) {
-        const std::optional<QString> fastest = shell::fastestNode(c);
+        const std::optional<QString> fastest = shell::fastestNode(*core_);
         measurementsMoved = measurementsMoved || fastest != was.fastest;
         was.fastest = fastest;
     }
