@@ -3,7 +3,7 @@
 // control), the case is skipped with the reason.
 #include "channel_harness.h"
 
-#include "common/sha256.h"
+#include "common/digest.h"
 #include "host/core/component_directory.h"
 #include "host/core/elevated_run.h"
 #include "host/core/system_proxy.h"
