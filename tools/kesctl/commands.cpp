@@ -17,6 +17,7 @@
     X(status)                                                                                                \
     X(disconnect)                                                                                            \
     X(watch)                                                                                                 \
+    X(component)                                                                                             \
     X(update)
 
 namespace kesctl {
