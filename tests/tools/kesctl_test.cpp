@@ -129,6 +129,8 @@ class KesctlTest : public QObject {
         QTest::newRow("revoke without id") << QStringList{"revoke"};
         QTest::newRow("revoke with text") << QStringList{"revoke", "abc"};
         QTest::newRow("login without email") << QStringList{"login"};
+        QTest::newRow("component without a kind") << QStringList{"component"};
+        QTest::newRow("component of an unknown kind") << QStringList{"component", "kernel"};
     }
     void usageErrors() {
         QFETCH(QStringList, args);
@@ -202,9 +204,8 @@ class KesctlTest : public QObject {
         const QStringList notSignedIn{QStringLiteral("not signed in")};
         const QStringList unreachable{QStringLiteral("网络异常，请稍后重试"),
                                       QStringLiteral("网络超时，请检查网络后重试")};
-        for (const QStringList& args :
-             {QStringList{"me"}, QStringList{"nodes"}, QStringList{"devices"}, QStringList{"revoke", "1"},
-              QStringList{"ping"}}) {
+        for (const QStringList& args : {QStringList{"me"}, QStringList{"nodes"}, QStringList{"devices"},
+                                        QStringList{"revoke", "1"}, QStringList{"ping"}}) {
             QTest::newRow(qPrintable(args[0] + QStringLiteral(" signed out")))
                 << args << false << true << notSignedIn;
             QTest::newRow(qPrintable(args[0] + QStringLiteral(" unreachable")))
