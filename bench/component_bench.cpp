@@ -7,6 +7,7 @@
 #include "bench/benches.h"
 #include "bench/download_figures.h"
 #include "bench/goal.h"
+#include "bench/load_note.h"
 #include "channel/envelope.h"
 #include "channel/in_process_messenger.h"
 #include "channel/qt/qt_poster.h"
@@ -72,8 +73,8 @@ bool componentFigures(int rounds) {
     const QString curlOut = work.filePath(QStringLiteral("curl.bin"));
 
     std::printf("Component download of %.1f MB from the devservice (%d rounds, Kernel.ensureSingbox and "
-                "curl -o taking turns):\n",
-                megabytes, rounds);
+                "curl -o taking turns; %s):\n",
+                megabytes, rounds, loadNote().c_str());
     std::vector<double> curlRates, ourRates;
     double curlTotal = 0, ourTotal = 0;
     long coldRiseKiB = -1, warmRiseKiB = 0, rise = 0;
@@ -114,17 +115,19 @@ bool componentFigures(int rounds) {
     bindLibraryVpnChannel(nullptr);
     if (!ok)
         return false;
-    std::printf("  median: Kernel %.0f MB/s with its digest checked, curl -o %.0f MB/s %s\n",
-                median(ourRates), median(curlRates), kNoGoal);
+    std::printf(
+        "  in this process, warm: median: Kernel %.0f MB/s with its digest checked, curl -o %.0f MB/s %s\n",
+        median(ourRates), median(curlRates), kNoGoal);
     const double ratio = curlTotal / ourTotal;
-    std::printf("  component download + verify / curl -o, speed over all rounds: %.2f %s\n", ratio,
-                goal(">= 0.95", ratio >= 0.95).c_str());
+    std::printf("  in this process, warm: component download + verify / curl -o, over all rounds: %.2f %s\n",
+                ratio, goal(">= 0.95", ratio >= 0.95).c_str());
     const double warmMb = static_cast<double>(warmRiseKiB) / 1024.0;
     std::printf(
         "  peak RSS rise while downloading: %.1f MB warm %s, %.1f MB on the first download (TLS set up) "
         "%s\n",
         warmMb, goal("< 10 MB", warmMb < 10).c_str(), static_cast<double>(coldRiseKiB) / 1024.0, kNoGoal);
-    return true;
+    return wholeProcessFigures({QStringLiteral("component"), QStringLiteral("proxy")}, url, service.caPath(),
+                               megabytes, rounds);
 }
 
 } // namespace kes::bench

@@ -2,6 +2,7 @@
 // every node measured.
 #include "bench/benches.h"
 #include "bench/goal.h"
+#include "bench/load_note.h"
 
 #include "app/shell/fastest_node.h"
 
@@ -51,14 +52,14 @@ Case build(const char* name, int count, int regions, bool probed, bool crowdedPr
     return c;
 }
 
-// parse: a node list arrives and is read into typed records (once per list);
-// fresh: the same lines with fresh measurement maps, as after every measurement round, so
+// fresh: a new measurement round's measures (storage of their own), as after every round, so
 //   nothing of an earlier call is reused;
-// repeat: the same containers every time, as the frame asks between two measurements.
-enum class Mode { parse, fresh, repeat };
-const char* nameOf(Mode m) {
-    return m == Mode::parse ? "parse" : m == Mode::fresh ? "fresh" : "repeat";
-}
+// repeat: the same lines and measures every time, as the frame asks between two rounds;
+// store: making the round's measures when its results arrive, in the order measured (once per
+//   round, not per choice);
+// maps: a list newer than its measurements, read through the text-keyed maps (once per list);
+// parse: a node list arrives and is read into typed records (once per list).
+enum class Mode { fresh, repeat, store, maps, parse };
 
 struct Figure {
     double median = 0, p95 = 0, max = 0;
@@ -68,26 +69,42 @@ Figure time(const Case& c, const kes::NodeList& list, Mode mode, std::optional<Q
     constexpr int kRounds = 200;
     std::vector<double> us;
     us.reserve(kRounds);
-    // Each round's maps live to the end, as the controller holds them until the next round: the
-    // choice's cache lets go of the previous ones, and freeing them is not the choice's work.
-    std::vector<std::pair<kes::PingMap, kes::ProbeMap>> rounds(kRounds);
+    const kes::LineMeasures base(list, c.pings, c.probes);
+    std::vector<std::optional<double>> echoes;
+    for (const QString& e : list.endpoints())
+        echoes.push_back(c.pings.value(e));
+    std::vector<std::optional<kes::ProbeStat>> probes;
+    for (const QString& u : list.probeUrls())
+        probes.push_back(c.probes.value(u));
+    // Each round's measures live to the end, as the controller holds them until the next round:
+    // the choice's cache lets go of the previous ones, and freeing them is not the choice's work.
+    std::vector<kes::LineMeasures> rounds(kRounds, base);
     for (int i = 0; i < kRounds; ++i) {
-        kes::PingMap& pings = rounds[static_cast<size_t>(i)].first = c.pings;
-        kes::ProbeMap& probes = rounds[static_cast<size_t>(i)].second = c.probes;
-        if (mode == Mode::fresh) {
-            pings.detach();
-            probes.detach();
-        }
+        kes::LineMeasures& measures = rounds[static_cast<size_t>(i)];
+        if (mode == Mode::fresh)
+            measures.detach();
         QElapsedTimer t;
         t.start();
-        if (mode == Mode::parse) {
+        switch (mode) {
+        case Mode::parse: {
             const kes::NodeList parsed(c.nodes);
             us.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
             if (parsed.size() != list.size())
                 std::abort();
             continue;
         }
-        chosen = kes::fastestNode(list, pings, probes, c.exclude);
+        case Mode::store:
+            measures = kes::LineMeasures::inListOrder(list, echoes, probes, c.pings, c.probes);
+            break;
+        case Mode::maps:
+            measures = kes::LineMeasures(list, c.pings, c.probes);
+            chosen = kes::fastestNode(list, measures, c.exclude);
+            break;
+        case Mode::fresh:
+        case Mode::repeat:
+            chosen = kes::fastestNode(list, measures, c.exclude);
+            break;
+        }
         us.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
     }
     std::sort(us.begin(), us.end());
@@ -99,18 +116,23 @@ void run(const Case& c) {
     std::optional<QString> chosen;
     const Figure fresh = time(c, list, Mode::fresh, chosen);
     const Figure repeat = time(c, list, Mode::repeat, chosen);
+    const Figure store = time(c, list, Mode::store, chosen);
+    const Figure maps = time(c, list, Mode::maps, chosen);
     const Figure parse = time(c, list, Mode::parse, chosen);
-    std::printf("%-38s nodes=%-5lld %s median=%7.1f us p95=%7.1f us | %s median=%6.1f us | %s median=%7.1f us"
-                "  chosen=%s %s\n",
-                c.name, static_cast<long long>(c.nodes.size()), nameOf(Mode::fresh), fresh.median, fresh.p95,
-                nameOf(Mode::repeat), repeat.median, nameOf(Mode::parse), parse.median,
-                chosen ? qPrintable(*chosen) : "-", goal("fresh under 1000 us", fresh.median < 1000).c_str());
+    std::printf("%-38s nodes=%-5lld fresh median=%6.1f us p95=%6.1f us max=%6.1f us %s\n", c.name,
+                static_cast<long long>(c.nodes.size()), fresh.median, fresh.p95, fresh.max,
+                goal("fresh median under 1000 us", fresh.median < 1000).c_str());
+    std::printf(
+        "%-38s   repeat %.1f us | store %.1f us | through the maps %.1f us | parse %.1f us  chosen=%s %s\n",
+        "", repeat.median, store.median, maps.median, parse.median, chosen ? qPrintable(*chosen) : "-",
+        kNoGoal);
 }
 } // namespace
 
 void lineChoiceFigures() {
-    std::printf("fastestNode, 200 calls each; parse: reading the list "
-                "into typed records, once when it arrives\n");
+    std::printf("fastestNode, 200 calls each (medians; %s); store, maps and parse happen once per round or "
+                "list, not per choice\n",
+                loadNote().c_str());
     run(build("probed, 20 regions, hk free", 10000, 20, true, false));
     run(build("probed, 20 regions, hk/us crowded", 10000, 20, true, true));
     run(build("ping only, 20 regions, hk/us crowded", 10000, 20, false, true));

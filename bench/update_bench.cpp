@@ -1,6 +1,7 @@
 #include "bench/benches.h"
 #include "bench/download_figures.h"
 #include "bench/goal.h"
+#include "bench/load_note.h"
 
 #include "app/services/stream_digests.h"
 #include "app/services/updates/update_download.h"
@@ -105,16 +106,22 @@ bool updateFigures() {
         curlMd5Total += c + m;
     }
     const double mb = static_cast<double>(size) / 1e6;
-    std::printf("Update download of %.0f MB from the devservice (%d rounds, ours and curl taking turns):\n",
-                mb, kRounds);
-    std::printf("  median to the last byte: ours %.0f MB/s, curl -o %.0f MB/s %s\n", mb / median(ours),
-                mb / median(curl), kNoGoal);
-    std::printf("  all rounds with the check: ours %.0f ms each (MD5 + SHA-256 on the way), curl && md5sum "
-                "%.0f ms %s\n",
-                oursTotal / kRounds * 1000, curlMd5Total / kRounds * 1000, kNoGoal);
+    std::printf(
+        "Update download of %.0f MB from the devservice (%d rounds, ours and curl taking turns; %s):\n", mb,
+        kRounds, loadNote().c_str());
+    std::printf("  in this process, warm: median to the last byte: ours %.0f MB/s, curl -o %.0f MB/s %s\n",
+                mb / median(ours), mb / median(curl), kNoGoal);
+    std::printf(
+        "  in this process, warm: all rounds with the check: ours %.0f ms each (MD5 + SHA-256 on the way), "
+        "curl && md5sum %.0f ms %s\n",
+        oursTotal / kRounds * 1000, curlMd5Total / kRounds * 1000, kNoGoal);
     const double ratio = curlMd5Total / oursTotal;
-    std::printf("  update download + verify / curl && md5sum, speed over all rounds: %.2f %s\n", ratio,
-                goal(">= 0.95", ratio >= 0.95).c_str());
+    std::printf(
+        "  in this process, warm: update download + verify / curl && md5sum, over all rounds: %.2f %s\n",
+        ratio, goal(">= 0.95", ratio >= 0.95).c_str());
+    if (!wholeProcessFigures({QStringLiteral("update"), QStringLiteral("download")}, info->url,
+                             service.caPath(), mb, kRounds))
+        return false;
     const double riseMb = static_cast<double>(peakRise) / 1024.0;
     std::printf("  peak RSS rise during a download: %.1f MB %s\n", riseMb,
                 goal("< 10 MB", riseMb < 10).c_str());

@@ -3,7 +3,9 @@ import QtQuick.Controls.Basic
 import Kestrel
 
 // Every visible line, grouped by region in the order the groups first appear, under the
-// automatic entry; one list that only builds the rows in view.
+// automatic entry. The rows (each group's heading, then its lines) have fixed heights, so the
+// model places each of them exactly; a few delegates are handed the rows in view as the page
+// scrolls, and a jump anywhere only rebinds them.
 Item {
     id: page
     objectName: "linesPage"
@@ -11,95 +13,124 @@ Item {
     readonly property var fastest: shell ? shell.fastestLine : null
     readonly property real rowWidth: Math.min(Theme.contentMaxWidth, width - 32)
 
+    onVisibleChanged: if (visible) list.forceActiveFocus()
+
     GroupedLines {
         id: grouped
         lines: page.shell ? page.shell.lines : null
     }
 
-    ListView {
+    RowWindow {
+        id: rows
+        rows: grouped
+        headingHeight: 40
+        lineHeight: 62 + 9
+        top: list.contentY - rowsArea.y
+        viewHeight: list.height
+        onArranged: ReadingOrder.arrange(rowsArea)
+    }
+
+    Flickable {
         id: list
         objectName: "linesList"
         anchors.fill: parent
         clip: true // scrolled rows stay below the header
-        model: grouped
+        contentWidth: width
+        contentHeight: content.height
         boundsBehavior: Flickable.StopAtBounds
-        reuseItems: true
-        cacheBuffer: 400
         ScrollBar.vertical: ScrollBar {}
-
-        header: Column {
-            x: (list.width - page.rowWidth) / 2
-            width: page.rowWidth
-            topPadding: 16
-            spacing: 10
-            SectionLabel { width: parent.width; title: "推荐" }
-            LineTile {
-                objectName: "autoLine"
-                width: parent.width
-                lineId: "auto"
-                name: "智能加速"
-                subtitle: page.fastest && page.fastest.present ? "自动 · 当前优选 " + page.fastest.name
-                                                               : "自动选择最快可用线路"
-                latency: page.fastest ? page.fastest.latency : undefined
-                throughput: page.fastest ? page.fastest.throughput : undefined
-                selected: page.shell && page.shell.autoMode
-                locked: page.shell && !page.shell.active
-                onTapped: page.shell.autoMode = true
+        Keys.onPressed: (event) => {
+            const y = ViewRules.keyScrollTarget(event.key, list.contentY, list.height, list.contentHeight)
+            if (y >= 0) {
+                list.contentY = y
+                event.accepted = true
             }
-            Item { width: 1; height: 4 }
         }
 
-        section.property: "group"
-        section.delegate: Item {
-            required property string section
+        Column {
+            id: content
             width: list.width
-            height: 40
-            SectionLabel {
+
+            Column {
                 x: (list.width - page.rowWidth) / 2
                 width: page.rowWidth
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 8
-                title: parent.section
-                rightText: grouped.countOf(parent.section) + " 条"
+                topPadding: 16
+                spacing: 10
+                SectionLabel { width: parent.width; title: "推荐" }
+                LineTile {
+                    objectName: "autoLine"
+                    width: parent.width
+                    lineId: "auto"
+                    name: "智能加速"
+                    subtitle: page.fastest && page.fastest.present ? "自动 · 当前优选 " + page.fastest.name
+                                                                   : "自动选择最快可用线路"
+                    latency: page.fastest ? page.fastest.latency : undefined
+                    throughput: page.fastest ? page.fastest.throughput : undefined
+                    selected: page.shell && page.shell.autoMode
+                    locked: page.shell && !page.shell.active
+                    onTapped: page.shell.autoMode = true
+                }
+                Item { width: 1; height: 4 }
             }
-        }
 
-        delegate: Item {
-            id: row
-            required property var model
-            width: list.width
-            height: 62 + 9
-            LineTile {
-                objectName: "line_" + row.model.lineId
-                x: (list.width - page.rowWidth) / 2
-                width: page.rowWidth
-                lineId: row.model.lineId
-                name: row.model.name
-                subtitle: row.model.subtitle
-                latency: row.model.latency
-                throughput: row.model.throughput
-                unreachable: row.model.unreachable
-                selected: !page.shell.autoMode && row.model.current
-                locked: !page.shell.active
-                connecting: page.shell.busy && row.model.current
-                onTapped: page.shell.pick(row.model.lineId)
+            Item {
+                id: rowsArea
+                objectName: "linesRows"
+                width: list.width
+                height: rows.contentHeight
+                Repeater {
+                    model: rows
+                    delegate: Item {
+                        id: row
+                        required property var model
+                        visible: row.model.filled
+                        y: row.model.rowY
+                        width: list.width
+                        height: row.model.heading ? rows.headingHeight : rows.lineHeight
+                        SectionLabel {
+                            visible: row.model.heading
+                            x: (list.width - page.rowWidth) / 2
+                            width: page.rowWidth
+                            anchors.bottom: parent.bottom
+                            anchors.bottomMargin: 8
+                            title: row.model.group
+                            rightText: row.model.heading ? row.model.groupCount + " 条" : ""
+                        }
+                        LineTile {
+                            visible: !row.model.heading
+                            objectName: row.model.heading ? "" : "line_" + row.model.lineId
+                            x: (list.width - page.rowWidth) / 2
+                            width: page.rowWidth
+                            lineId: row.model.lineId
+                            name: row.model.name
+                            subtitle: row.model.subtitle
+                            latency: row.model.latency
+                            throughput: row.model.throughput
+                            unreachable: row.model.unreachable
+                            selected: !page.shell.autoMode && row.model.current
+                            locked: !page.shell.active
+                            connecting: page.shell.busy && row.model.current
+                            onTapped: page.shell.pick(row.model.lineId)
+                        }
+                    }
+                }
             }
-        }
 
-        footer: Item {
-            width: list.width
-            height: 56
-            Text {
-                objectName: "linesFootnote"
-                anchors.centerIn: parent
-                width: page.rowWidth
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: "延迟与带宽为实时探测结果，智能加速按当前实际吞吐自动选线"
-                color: Theme.faintText
-                font.pixelSize: 12
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+            Item {
+                width: list.width
+                height: 56
+                Text {
+                    objectName: "linesFootnote"
+                    anchors.centerIn: parent
+                    width: page.rowWidth
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: "延迟与带宽为实时探测结果，智能加速按当前实际吞吐自动选线"
+                    color: Theme.faintText
+                    font.pixelSize: 12
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
             }
         }
     }

@@ -36,7 +36,7 @@ QCoro::Task<void> fetch(const ComponentSpec& component, const std::function<void
     StreamDigests digest({.md5 = false, .sha256 = true}); // beside the transfer, on a thread of its own
     DownloadSink sink(part, digest);
     bool tooLarge = false;
-    net::FileTransfer transfer(net::request(QUrl(component.url)));
+    net::FileTransfer transfer(QNetworkRequest(QUrl(component.url))); // TLS as its engine needs
 
     const std::chrono::milliseconds responseLimit = time::scaled(timing::kComponentResponse);
     if (!co_await net::headWithin(transfer, responseLimit))

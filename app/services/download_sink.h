@@ -1,11 +1,14 @@
 #pragma once
 // Where the body of a large download goes, on the transfer's thread: pieces (often a TLS record
 // of 16 KiB) are gathered into blocks, and each block is written to the file in one call and
-// handed to the digests without another copy.
+// handed to the digests without another copy. The blocks come back once the digests are done
+// with them and are filled again, so a download uses a few blocks of memory, not a fresh one
+// per block (which a process that has just started pays for in page faults).
 #include "app/services/stream_digests.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <vector>
 
 namespace kes {
 
@@ -23,9 +26,13 @@ class DownloadSink {
     qint64 count() const { return count_; } // bytes put, written or not yet
 
   private:
+    // An empty block with room for a whole one: a spare the digests have let go of, else new.
+    QByteArray freshBlock();
+
     QFile& file_;
     StreamDigests& digests_;
     QByteArray block_;
+    std::vector<QByteArray> handedOut_; // blocks given to the digests, each still shared until done
     qint64 count_ = 0;
     bool failed_ = false;
 };

@@ -1,6 +1,6 @@
 #include "app/services/kernel.h"
 
-#include "common/sha256.h"
+#include "common/digest.h"
 #include "app/services/component_download.h"
 #include "app/services/kernel_error.h"
 #include "app/services/vpn_channel.h"

@@ -47,6 +47,15 @@ QCoro::Task<> pingInTurn(const QStringList& hosts, const ProcessRunner& runner, 
 
 QCoro::Task<PingMap> Ping::many(QStringList hosts, ProcessRunner runner, int atOnce) {
     hosts.removeDuplicates();
+    const std::vector<std::optional<double>> means = co_await each(hosts, std::move(runner), atOnce);
+    PingMap result;
+    result.reserve(hosts.size());
+    for (qsizetype i = 0; i < hosts.size(); ++i)
+        result.insert(hosts[i], means[static_cast<size_t>(i)]);
+    co_return result;
+}
+
+QCoro::Task<std::vector<std::optional<double>>> Ping::each(QStringList hosts, ProcessRunner runner, int atOnce) {
     std::vector<std::optional<double>> means(static_cast<size_t>(hosts.size()));
     qsizetype next = 0;
     const qsizetype runners = std::min<qsizetype>(std::max(atOnce, 1), hosts.size());
@@ -56,11 +65,7 @@ QCoro::Task<PingMap> Ping::many(QStringList hosts, ProcessRunner runner, int atO
         running.push_back(pingInTurn(hosts, runner, next, means)); // they start at once
     for (QCoro::Task<>& t : running)
         co_await std::move(t);
-    PingMap result;
-    result.reserve(hosts.size());
-    for (qsizetype i = 0; i < hosts.size(); ++i)
-        result.insert(hosts[i], means[static_cast<size_t>(i)]);
-    co_return result;
+    co_return means;
 }
 
 } // namespace kes

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace kes {
 
@@ -24,6 +25,9 @@ class Ping {
     static constexpr int kAtOnce = 64;
     static QCoro::Task<PingMap> many(QStringList hosts);
     static QCoro::Task<PingMap> many(QStringList hosts, ProcessRunner runner, int atOnce = kAtOnce);
+    // The same for distinct hosts, each result at its host's place.
+    static QCoro::Task<std::vector<std::optional<double>>> each(QStringList hosts, ProcessRunner runner,
+                                                                int atOnce = kAtOnce);
 };
 
 } // namespace kes

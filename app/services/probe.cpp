@@ -127,14 +127,23 @@ QCoro::Task<ProbeMap> Probe::many(QStringList urls) {
     if (urls.isEmpty())
         co_return result;
     urls.removeDuplicates();
+    const std::vector<std::optional<ProbeStat>> stats = co_await each(urls);
+    for (qsizetype i = 0; i < urls.size(); ++i)
+        result.insert(urls[i], stats[static_cast<size_t>(i)]);
+    co_return result;
+}
+
+QCoro::Task<std::vector<std::optional<ProbeStat>>> Probe::each(QStringList urls) {
+    std::vector<std::optional<ProbeStat>> stats;
+    stats.reserve(static_cast<size_t>(urls.size()));
     const QDeadlineTimer deadline(time::scaled(timing::kLineProbeBudget));
     for (const QString& url : urls) {
         std::optional<ProbeStat> stat;
         if (!deadline.hasExpired())
             stat = co_await once(url);
-        result.insert(url, stat);
+        stats.push_back(stat);
     }
-    co_return result;
+    co_return stats;
 }
 
 } // namespace kes

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace kes {
 
@@ -18,6 +19,8 @@ class Probe {
     // One after another; a URL whose turn comes after the budget is not probed and yields
     // nothing (a probe already running finishes).
     static QCoro::Task<ProbeMap> many(QStringList urls);
+    // The same for distinct URLs, each result at its URL's place.
+    static QCoro::Task<std::vector<std::optional<ProbeStat>>> each(QStringList urls);
 
     // The figures of a finished download: throughput in Mbit/s with one decimal, latency the
     // first-byte time or, when that is 0, the whole time. Nothing below kMinimumBytes or at 0 ms.

@@ -1,8 +1,7 @@
 #include "app/services/stream_digests.h"
 
-#include "common/sha256.h"
+#include "common/digest.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <condition_variable>
 #include <deque>
@@ -51,8 +50,7 @@ class StreamDigests::Lane {
     QString result() {
         std::unique_lock lock(mu_);
         room_.wait(lock, [this] { return queue_.empty() && !busy_; });
-        const QString out =
-            sha256_ ? QString::fromStdString(sha->final()) : QString::fromLatin1(md5->result().toHex());
+        const QString out = QString::fromStdString(digest->final());
         start();
         return out;
     }
@@ -66,12 +64,8 @@ class StreamDigests::Lane {
   private:
     // With the queue drained (or before the thread runs).
     void start() {
-        md5.reset();
-        sha.reset();
-        if (sha256_)
-            sha.emplace();
-        else
-            md5.emplace(QCryptographicHash::Md5);
+        digest.reset();
+        digest.emplace(sha256_ ? platform::Digest::Algorithm::sha256 : platform::Digest::Algorithm::md5);
     }
 
     void run() {
@@ -85,10 +79,7 @@ class StreamDigests::Lane {
             busy_ = true;
             room_.notify_all();
             lock.unlock();
-            if (sha)
-                sha->update(piece.constData(), static_cast<std::size_t>(piece.size()));
-            else
-                md5->addData(piece);
+            digest->update(piece.constData(), static_cast<std::size_t>(piece.size()));
             piece = QByteArray(); // released outside the lock
             lock.lock();
             busy_ = false;
@@ -97,8 +88,7 @@ class StreamDigests::Lane {
     }
 
     const bool sha256_;
-    std::optional<QCryptographicHash> md5;
-    std::optional<platform::Sha256> sha;
+    std::optional<platform::Digest> digest;
 
     std::mutex mu_;
     std::condition_variable wake_, room_;

@@ -54,7 +54,7 @@ std::optional<QString> unmeasuredChoice(const NodeList& nodes, const std::option
     return idOf(nodes.first());
 }
 
-std::optional<QString> choose(const NodeList& nodes, const PingMap& pings, const ProbeMap& probes,
+std::optional<QString> choose(const NodeList& nodes, const LineMeasures& measures,
                               const std::optional<QString>& exclude) {
     if (nodes.isEmpty())
         return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<QString> choose(const NodeList& nodes, const PingMap& pings, const
     std::vector<int> slot(nodes.choiceRegions().size(), -1); // region -> its place in `best`
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         const NodeRecord& node = nodes[i];
-        const std::optional<double> score = scoreOf(node, pings, probes);
+        const std::optional<double> score = scoreOf(node, measures);
         if (!score)
             continue;
         int& place = slot[static_cast<size_t>(node.choiceRegion)];
@@ -105,36 +105,54 @@ std::optional<QString> choose(const NodeList& nodes, const PingMap& pings, const
     return idOf(nodes[chosen->node]);
 }
 
-// The frame asks at every redraw with the same containers. The last inputs are kept (sharing
-// their data), so any change to them detaches the caller's copy and the next call computes afresh.
+// The frame asks at every redraw with the same lines and measures. The last inputs are kept
+// (sharing their data), so any change to them detaches the caller's copy and the next call
+// computes afresh.
 struct LastChoice {
     NodeList nodes;
-    PingMap pings;
-    ProbeMap probes;
+    LineMeasures measures;
     std::optional<QString> exclude;
     std::optional<QString> chosen;
     bool valid = false;
 
-    bool matches(const NodeList& n, const PingMap& p, const ProbeMap& r,
-                 const std::optional<QString>& e) const {
-        return valid && nodes.isSharedWith(n) && pings.isSharedWith(p) && probes.isSharedWith(r) &&
-               exclude == e;
+    bool matches(const NodeList& n, const LineMeasures& m, const std::optional<QString>& e) const {
+        return valid && nodes.isSharedWith(n) && measures.isSharedWith(m) && exclude == e;
     }
 };
+
+// The measures last made from maps, for callers that hold only the maps.
+struct LastMeasures {
+    LineMeasures measures;
+    bool valid = false;
+};
+
+double probeScore(const ProbeStat& stat) {
+    return kThroughputWeight * unit(stat.mbps / kThroughputScaleMbps) +
+           kLatencyWeight * unit(1.0 - stat.latencyMs / kLatencyScaleMs);
+}
+
+double pingScore(double ms) {
+    return kPingBase + kPingWeight * unit(1.0 - ms / kLatencyScaleMs);
+}
 } // namespace
+
+std::optional<double> scoreOf(const NodeRecord& node, const LineMeasures& measures) {
+    if (const std::optional<ProbeStat>& stat = measures.probeOf(node))
+        return probeScore(*stat);
+    if (const std::optional<double>& ms = measures.echoOf(node))
+        return pingScore(*ms);
+    return std::nullopt;
+}
 
 std::optional<double> scoreOf(const NodeRecord& node, const PingMap& pings, const ProbeMap& probes) {
     if (!node.probe.isEmpty()) {
         const auto it = probes.constFind(node.probe);
-        if (it != probes.cend() && it->has_value()) {
-            const ProbeStat& stat = **it;
-            return kThroughputWeight * unit(stat.mbps / kThroughputScaleMbps) +
-                   kLatencyWeight * unit(1.0 - stat.latencyMs / kLatencyScaleMs);
-        }
+        if (it != probes.cend() && it->has_value())
+            return probeScore(**it);
     }
     const auto it = pings.constFind(node.endpoint);
     if (it != pings.cend() && it->has_value())
-        return kPingBase + kPingWeight * unit(1.0 - **it / kLatencyScaleMs);
+        return pingScore(**it);
     return std::nullopt;
 }
 
@@ -152,17 +170,26 @@ QString regionOf(const QString& endpoint) {
     return QString::fromLatin1(region.data(), static_cast<qsizetype>(region.size()));
 }
 
-std::optional<QString> fastestNode(const NodeList& nodes, const PingMap& pings, const ProbeMap& probes,
+std::optional<QString> fastestNode(const NodeList& nodes, const LineMeasures& measures,
                                    const std::optional<QString>& exclude) {
     thread_local LastChoice last;
-    if (!last.matches(nodes, pings, probes, exclude))
-        last = {nodes, pings, probes, exclude, choose(nodes, pings, probes, exclude), true};
+    if (!last.matches(nodes, measures, exclude))
+        last = {nodes, measures, exclude, choose(nodes, measures, exclude), true};
     return last.chosen;
+}
+
+std::optional<QString> fastestNode(const NodeList& nodes, const PingMap& pings, const ProbeMap& probes,
+                                   const std::optional<QString>& exclude) {
+    thread_local LastMeasures last;
+    if (!last.valid || !last.measures.madeFrom(nodes, pings, probes))
+        last = {LineMeasures(nodes, pings, probes), true};
+    return fastestNode(nodes, last.measures, exclude);
 }
 
 std::optional<QString> fastestNode(const QList<QJsonObject>& nodes, const PingMap& pings,
                                    const ProbeMap& probes, const std::optional<QString>& exclude) {
-    return choose(NodeList(nodes), pings, probes, exclude);
+    const NodeList list(nodes);
+    return choose(list, LineMeasures(list, pings, probes), exclude);
 }
 
 } // namespace kes

@@ -3,6 +3,7 @@
 // leading letters), Hong Kong and then the United States while not crowded, else the least
 // loaded region, the better score breaking near-ties. Pure; runs at every redraw.
 #include "app/services/probe_stat.h"
+#include "app/shell/line_measures.h"
 #include "app/shell/node_list.h"
 
 #include <QJsonObject>
@@ -13,6 +14,10 @@
 namespace kes {
 
 // The chosen node's "id" as text; nothing for an empty list or a chosen node without an id.
+// `measures` are those made for `nodes` (LineMeasures::madeFrom); the choice reads no text.
+std::optional<QString> fastestNode(const NodeList& nodes, const LineMeasures& measures,
+                                   const std::optional<QString>& exclude = std::nullopt);
+// The same from the text-keyed maps, made into measures of the list first.
 std::optional<QString> fastestNode(const NodeList& nodes, const PingMap& pings, const ProbeMap& probes,
                                    const std::optional<QString>& exclude = std::nullopt);
 // The same over service objects, read for this one call.
@@ -24,6 +29,7 @@ std::optional<QString> fastestNode(const QList<QJsonObject>& nodes, const PingMa
 double loadOf(const QJsonObject& node);
 
 // Score 0..1 from the probe, else 0.15..0.6 from the ping, else nothing (not a candidate).
+std::optional<double> scoreOf(const NodeRecord& node, const LineMeasures& measures);
 std::optional<double> scoreOf(const NodeRecord& node, const PingMap& pings, const ProbeMap& probes);
 std::optional<double> scoreOf(const QJsonObject& node, const PingMap& pings, const ProbeMap& probes);
 

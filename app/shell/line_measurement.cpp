@@ -37,11 +37,19 @@ QCoro::Task<LineMeasurement> measureLines(const QList<QJsonObject>& nodes) {
 
 QCoro::Task<LineMeasurement> measureLines(const QList<QJsonObject>& nodes, ProcessRunner runner) {
     // Both started before the first suspension; `nodes` is not touched after it.
-    QCoro::Task<PingMap> pings = Ping::many(pingHostsOf(nodes), std::move(runner));
-    QCoro::Task<ProbeMap> probes = Probe::many(probeUrlsOf(nodes));
+    const QStringList hosts = pingHostsOf(nodes);
+    const QStringList urls = probeUrlsOf(nodes);
+    auto pings = Ping::each(hosts, std::move(runner));
+    auto probes = Probe::each(urls);
     LineMeasurement result;
-    result.pings = co_await std::move(pings);
-    result.probes = co_await std::move(probes);
+    result.echoesInOrder = co_await std::move(pings);
+    result.probesInOrder = co_await std::move(probes);
+    result.pings.reserve(hosts.size());
+    for (qsizetype i = 0; i < hosts.size(); ++i)
+        result.pings.insert(hosts[i], result.echoesInOrder[static_cast<size_t>(i)]);
+    result.probes.reserve(urls.size());
+    for (qsizetype i = 0; i < urls.size(); ++i)
+        result.probes.insert(urls[i], result.probesInOrder[static_cast<size_t>(i)]);
     co_return result;
 }
 

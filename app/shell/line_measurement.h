@@ -9,12 +9,18 @@
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 namespace kes {
 
 struct LineMeasurement {
     PingMap pings;
     ProbeMap probes;
+    // The same figures in the order measured: one per pingHostsOf and one per probeUrlsOf of
+    // the nodes, which are a node list's endpoints() and probeUrls() (LineMeasures::inListOrder).
+    std::vector<std::optional<double>> echoesInOrder;
+    std::vector<std::optional<ProbeStat>> probesInOrder;
 };
 
 // The ping targets: each node's "endpoint" as text, in list order, each distinct text once.

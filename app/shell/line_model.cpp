@@ -11,7 +11,7 @@ int LineModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
 }
 
-QHash<int, QByteArray> LineModel::roleNames() const {
+QHash<int, QByteArray> LineModel::roles() {
     return {{IdRole, "lineId"},
             {NameRole, "name"},
             {RegionRole, "region"},

@@ -37,7 +37,8 @@ class LineModel : public QAbstractListModel {
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    QHash<int, QByteArray> roleNames() const override { return roles(); }
+    static QHash<int, QByteArray> roles();
     int count() const { return static_cast<int>(lines_.size()); }
 
     const NodeList& lines() const { return lines_; }
@@ -47,6 +48,7 @@ class LineModel : public QAbstractListModel {
     std::optional<double> latencyAt(int row) const { return rows_[static_cast<size_t>(row)].latency; }
     std::optional<double> throughputAt(int row) const { return rows_[static_cast<size_t>(row)].throughput; }
     bool unreachableAt(int row) const { return rows_[static_cast<size_t>(row)].unreachable; }
+    const QString& groupAt(int row) const { return groups_[static_cast<size_t>(row)]; }
 
     // Each returns whether anything changed.
     bool setLines(const NodeList& lines);

@@ -8,24 +8,31 @@ QCoro::Task<> pingAll(Core s) {
         co_return;
     s->pinging = true;
     s->redraw();
-    std::pair<PingMap, ProbeMap> result;
+    const NodeList measured = s->nodes;
+    LineMeasurement result;
     try {
-        result = co_await s->hooks.measure(s->nodes.json());
+        result = co_await s->hooks.measure(measured.json());
     } catch (...) {
         // measurements yield nothing on failure; the guard flag must still come down
     }
     s->pinging = false;
     if (!s->shown())
         co_return; // the frame is gone: the results are dropped
-    s->pings = std::move(result.first);
-    s->probes = std::move(result.second);
+    s->pings = std::move(result.pings);
+    s->probes = std::move(result.probes);
+    // In the order measured they fall into place without a look-up, if the lines are still the
+    // ones measured; a newer list reads them through the maps.
+    s->measures = s->nodes.isSharedWith(measured)
+                      ? LineMeasures::inListOrder(s->nodes, result.echoesInOrder, result.probesInOrder,
+                                                  s->pings, s->probes)
+                      : LineMeasures(s->nodes, s->pings, s->probes);
     s->redraw();
 }
 
-std::optional<QString> fastestNode(const ShellCore& s, const std::optional<QString>& exclude) {
+std::optional<QString> fastestNode(ShellCore& s, const std::optional<QString>& exclude) {
     if (!s.hooks.choose)
         return std::nullopt;
-    return s.hooks.choose(s.nodes, s.pings, s.probes, exclude);
+    return s.hooks.choose(s.nodes, s.measuresNow(), exclude);
 }
 
 } // namespace kes::shell

@@ -14,6 +14,17 @@ const QLatin1String kOther("other");
 QString textAt(const QJsonObject& node, QLatin1String key) {
     return reply::textOf(node.value(key));
 }
+
+// The place of `text` in `list`, added at the end when new.
+int intern(QHash<QString, int>& index, QStringList& list, const QString& text) {
+    const auto it = index.constFind(text);
+    if (it != index.cend())
+        return *it;
+    const int id = static_cast<int>(list.size());
+    index.insert(text, id);
+    list.append(text);
+    return id;
+}
 } // namespace
 
 // The region as plain ASCII letters, written into `out` (whose buffer the caller reuses). An
@@ -87,6 +98,9 @@ void NodeList::append(const QJsonObject& node) {
         regionIndex_.insert(key, r.choiceRegion);
         regions_.append(key);
     }
+    r.endpointId = intern(endpointIndex_, endpoints_, r.endpoint);
+    if (!r.probe.isEmpty())
+        r.probeId = intern(probeIndex_, probeUrls_, r.probe);
     json_.append(node);
     records_.append(std::move(r));
 }

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,13 @@ namespace kes {
 
 struct NodeRecord {
     // What the choice reads for every node comes first, within one cache line.
-    QString probe;        // probe URL, empty when none
-    QString endpoint;     // ping target; its first label's letters give the choice region
     double load = 0;      // 0..1; 0 when absent or not a number
     int choiceRegion = 0; // index into NodeList::choiceRegions()
+    int endpointId = -1;  // index into NodeList::endpoints() (a list's own)
+    int probeId = -1;     // index into NodeList::probeUrls(); -1 without a probe URL
     bool visible = true;  // false only for the JSON value false
+    QString probe;        // probe URL, empty when none
+    QString endpoint;     // ping target; its first label's letters give the choice region
     QString id;           // "id" in its text form
     QString name;         // the texts: empty when absent
     QString region;       // display group text, empty when none
@@ -55,6 +58,11 @@ class NodeList {
 
     // The choice regions in the order the list first names them.
     const QList<QByteArray>& choiceRegions() const { return regions_; }
+    // The distinct endpoints (the empty one too) and the distinct non-empty probe URLs, in the
+    // order the list first names them: the ping targets and the probe URLs of a measurement,
+    // and what a record's endpointId and probeId count in.
+    const QStringList& endpoints() const { return endpoints_; }
+    const QStringList& probeUrls() const { return probeUrls_; }
     // -1 when no line of the list is in `region`.
     int regionIndex(std::string_view region) const;
 
@@ -67,9 +75,13 @@ class NodeList {
     QList<NodeRecord> records_;
     QList<QByteArray> regions_;
     QHash<QByteArray, int> regionIndex_;
+    QStringList endpoints_;
+    QStringList probeUrls_;
+    QHash<QString, int> endpointIndex_;
+    QHash<QString, int> probeIndex_;
 };
 
-// The record of one service object; its choice region is not set (it belongs to a list).
+// The record of one service object; its choice region and ids are not set (they belong to a list).
 NodeRecord nodeRecordOf(const QJsonObject& node);
 
 // The choice region's letters: the first label's leading letters a-z after lowering, or "other".

@@ -4,6 +4,8 @@
 // still shown, and every step that would redraw or show a toast checks it first.
 #include "app/services/probe_stat.h"
 #include "app/services/vpn_state.h"
+#include "app/shell/line_measurement.h"
+#include "app/shell/line_measures.h"
 #include "app/shell/node_list.h"
 #include "app/shell/page.h"
 
@@ -26,8 +28,8 @@ struct ShellHooks {
     // Makes sure the tunnel (false) or fallback proxy (true) component is present, with its
     // dialog; throws KernelError.
     std::function<QCoro::Task<void>(bool fallbackProxy)> ensureComponent;
-    std::function<QCoro::Task<std::pair<PingMap, ProbeMap>>(QList<QJsonObject> nodes)> measure;
-    std::function<std::optional<QString>(const NodeList&, const PingMap&, const ProbeMap&,
+    std::function<QCoro::Task<LineMeasurement>(QList<QJsonObject> nodes)> measure;
+    std::function<std::optional<QString>(const NodeList&, const LineMeasures&,
                                          const std::optional<QString>& exclude)>
         choose;
 };
@@ -42,6 +44,9 @@ struct ShellCore {
     NodeList nodes;
     PingMap pings;
     ProbeMap probes;
+    // The two maps as the choice reads them, for `nodes`: made when a measurement arrives and
+    // again whenever the lines or the maps are other ones (measuresNow()).
+    LineMeasures measures;
     std::optional<QString> currentId;
     VpnState vpnState = VpnState::disconnected;
     bool busy = false;
@@ -74,6 +79,8 @@ struct ShellCore {
     QPointer<ShellState> view;
 
     bool active() const;
+    // `measures`, made again first if they are not those of the lines and maps held now.
+    const LineMeasures& measuresNow();
     bool shown() const { return alive; }
     // A connect or disconnect by `caller` may start now.
     bool mayStartFlow(Caller caller) const {

@@ -39,6 +39,6 @@ QCoro::Task<> reviveIfDead(Core s);
 QCoro::Task<> logout(Core s);
 // measure_flow.cpp
 QCoro::Task<> pingAll(Core s);
-std::optional<QString> fastestNode(const ShellCore& s, const std::optional<QString>& exclude = std::nullopt);
+std::optional<QString> fastestNode(ShellCore& s, const std::optional<QString>& exclude = std::nullopt);
 
 } // namespace kes::shell

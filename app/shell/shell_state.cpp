@@ -1,5 +1,6 @@
 #include "app/shell/shell_state.h"
 
+#include "app/platform/freed_memory.h"
 #include "app/services/precise_timer.h"
 #include "app/shell/shell_flows.h"
 #include "app/timing.h"
@@ -11,6 +12,12 @@ namespace kes {
 
 bool ShellCore::active() const {
     return me && me->value(QLatin1String("active")) == QJsonValue(true);
+}
+
+const LineMeasures& ShellCore::measuresNow() {
+    if (!measures.madeFrom(nodes, pings, probes))
+        measures = LineMeasures(nodes, pings, probes);
+    return measures;
 }
 
 void ShellCore::redraw() {
@@ -187,7 +194,7 @@ void ShellState::publish() {
     lines_.setMeasurements(c.pings, c.probes);
     bool measurementsMoved = newMeasurements || c.pinging != was.pinging;
     if (newLines || newMeasurements) {
-        const std::optional<QString> fastest = shell::fastestNode(c);
+        const std::optional<QString> fastest = shell::fastestNode(*core_);
         measurementsMoved = measurementsMoved || fastest != was.fastest;
         was.fastest = fastest;
     }
@@ -203,8 +210,12 @@ void ShellState::publish() {
     const bool fastestMoved = fastest != fastestLine_;
     currentLine_ = current;
     fastestLine_ = fastest;
-    if (linesMoved)
+    if (linesMoved) {
         emit linesChanged();
+        // The old list is gone once the views have taken the new one; with thousands of lines
+        // its memory would otherwise stay resident.
+        QTimer::singleShot(0, this, [] { platform::returnFreedMemory(); });
+    }
     if (measurementsMoved)
         emit measurementsChanged();
     if (currentMoved)

@@ -18,14 +18,11 @@ ShellHooks defaultShellHooks(ShellState& owner) {
         std::function<bool()> frameAlive = [view] { return view && view->isAlive(); };
         co_await ensureWithProgress(kind, dialog, std::move(frameAlive));
     };
-    h.measure = [](QList<QJsonObject> nodes) -> QCoro::Task<std::pair<PingMap, ProbeMap>> {
-        LineMeasurement m = co_await measureLines(nodes);
-        co_return std::pair<PingMap, ProbeMap>{std::move(m.pings), std::move(m.probes)};
+    h.measure = [](QList<QJsonObject> nodes) -> QCoro::Task<LineMeasurement> {
+        co_return co_await measureLines(nodes);
     };
-    h.choose = [](const NodeList& nodes, const PingMap& pings, const ProbeMap& probes,
-                  const std::optional<QString>& exclude) {
-        return fastestNode(nodes, pings, probes, exclude);
-    };
+    h.choose = [](const NodeList& nodes, const LineMeasures& measures,
+                  const std::optional<QString>& exclude) { return fastestNode(nodes, measures, exclude); };
     return h;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/widgets/flag_badge_kind.h"
 #include "app/widgets/line_tile_look.h"
+#include "app/widgets/scroll_keys.h"
 #include "app/widgets/text_format.h"
 
 #include <optional>
@@ -21,6 +22,10 @@ std::optional<qint64> seconds(const QVariant& v) {
     return d ? std::optional<qint64>(static_cast<qint64>(*d)) : std::nullopt;
 }
 } // namespace
+
+double ViewRules::keyScrollTarget(int key, double contentY, double viewHeight, double contentHeight) const {
+    return kes::keyScrollTarget(key, {contentY, viewHeight, contentHeight}).value_or(-1);
+}
 
 QVariantMap ViewRules::lineTileLook(const QVariant& latencyMs, const QVariant& mbps, bool unreachable,
                                     const QString& subtitle, bool connecting, bool locked) const {

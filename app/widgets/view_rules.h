@@ -25,6 +25,10 @@ class ViewRules : public QObject {
     Q_INVOKABLE QString latencyText(const QVariant& latencyMs) const;
     // "hk", "us", "jp" or "globe".
     Q_INVOKABLE QString flagKind(const QString& lineId) const;
+    // The new top of a scrolled page for a key (Home, End, Page Up, Page Down); -1 for a key
+    // that does not scroll.
+    Q_INVOKABLE double keyScrollTarget(int key, double contentY, double viewHeight,
+                                       double contentHeight) const;
     Q_INVOKABLE QString maskEmail(const QString& email) const;
     Q_INVOKABLE QString fmtDate(const QVariant& ts) const;
     Q_INVOKABLE int daysLeft(const QVariant& expireAt) const;

@@ -1,6 +1,6 @@
 #include "host/core/verified_component.h"
 
-#include "common/sha256.h"
+#include "common/digest.h"
 #include "host/core/component_directory.h"
 
 #include <exception>

@@ -179,6 +179,53 @@ class FastestNodeTest : public QObject {
         QCOMPARE(kes::fastestNode(nodesOf(qPrintable(nodes)), pingsOf(qPrintable(pings)),
                                   probesOf(qPrintable(probes)), exclude),
                  chosen);
+        // the same through the measures of the list, as the frame asks, made both ways
+        const kes::NodeList list(nodesOf(qPrintable(nodes)));
+        const kes::PingMap p = pingsOf(qPrintable(pings));
+        const kes::ProbeMap r = probesOf(qPrintable(probes));
+        QCOMPARE(kes::fastestNode(list, kes::LineMeasures(list, p, r), exclude), chosen);
+        std::vector<std::optional<double>> echoes;
+        for (const QString& e : list.endpoints())
+            echoes.push_back(p.value(e));
+        std::vector<std::optional<kes::ProbeStat>> stats;
+        for (const QString& u : list.probeUrls())
+            stats.push_back(r.value(u));
+        QCOMPARE(kes::fastestNode(list, kes::LineMeasures::inListOrder(list, echoes, stats, p, r), exclude),
+                 chosen);
+    }
+
+    // The measures belong to the lines and maps they were made from: another list or a map
+    // changed in place is told apart, and results that do not fit the list's endpoints and URLs
+    // are read through the maps instead.
+    void measuresKnowWhatTheyWereMadeFrom() {
+        const kes::NodeList list(
+            nodesOf("[{'id':'a','endpoint':'hk1.x','probe':'p1'},{'id':'b','endpoint':'hk1.x'},"
+                    "{'id':'c','endpoint':'us1.x','probe':'p2'},{'id':'d','endpoint':''}]"));
+        QCOMPARE(list.endpoints(), (QStringList{"hk1.x", "us1.x", ""}));
+        QCOMPARE(list.probeUrls(), (QStringList{"p1", "p2"}));
+        QCOMPARE(list[1].endpointId, 0);
+        QCOMPARE(list[1].probeId, -1);
+        QCOMPARE(list[3].endpointId, 2);
+        kes::PingMap pings = pingsOf("{'hk1.x':30,'us1.x':null}");
+        const kes::ProbeMap probes = probesOf("{'p2':[40,100]}");
+        const kes::LineMeasures m(list, pings, probes);
+        QVERIFY(m.madeFrom(list, pings, probes));
+        QCOMPARE(m.echoOf(list[1]), std::optional<double>(30));
+        QVERIFY(!m.echoOf(list[2]));  // no echo
+        QVERIFY(!m.echoOf(list[3]));  // not pinged
+        QVERIFY(!m.probeOf(list[0])); // not probed
+        QCOMPARE(m.probeOf(list[2])->mbps, 40.0);
+        QVERIFY(!m.madeFrom(kes::NodeList(list.json()), pings, probes)); // the same lines read again
+        kes::PingMap copy = pings;
+        QVERIFY(m.madeFrom(list, copy, probes));
+        copy.insert(QStringLiteral("us1.x"), 5.0);
+        QVERIFY(!m.madeFrom(list, copy, probes));
+
+        // one result short: through the maps
+        const kes::LineMeasures fallback =
+            kes::LineMeasures::inListOrder(list, {std::optional<double>(99)}, {}, pings, probes);
+        QCOMPARE(fallback.echoOf(list[0]), std::optional<double>(30));
+        QCOMPARE(fallback.probeOf(list[2])->mbps, 40.0);
     }
 
     // The frame asks again and again with the same containers; a change made in place to any of

@@ -1,7 +1,7 @@
 // Component downloads against the devservice over HTTPS, with real-size bodies, a scripted host
 // on the channel and the devservice's faults.
 #include "app/build_settings.h"
-#include "common/sha256.h"
+#include "common/digest.h"
 #include "app/services/component_download.h"
 #include "app/services/kernel.h"
 #include "app/services/kernel_error.h"

@@ -1,5 +1,5 @@
 // Component directory and readiness, against a scripted host on the channel.
-#include "common/sha256.h"
+#include "common/digest.h"
 #include "app/services/kernel.h"
 #include "app/services/kernel_error.h"
 #include "tests/support/answering_host.h"

@@ -1,6 +1,6 @@
 #include "fake_platform.h"
 
-#include "common/sha256.h"
+#include "common/digest.h"
 
 #include <algorithm>
 

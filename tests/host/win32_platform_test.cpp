@@ -4,7 +4,7 @@
 #include "win32_test_support.h"
 #include "same_bytes.h"
 
-#include "common/sha256.h"
+#include "common/digest.h"
 #include "host/core/component_directory.h"
 #include "host/core/elevated_run.h"
 #include "host/core/system_proxy.h"

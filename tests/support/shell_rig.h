@@ -120,7 +120,7 @@ class ShellRig {
                 throw KernelError(*fails);
             co_return;
         };
-        hooks.measure = [this](QList<QJsonObject>) -> QCoro::Task<std::pair<PingMap, ProbeMap>> {
+        hooks.measure = [this](QList<QJsonObject>) -> QCoro::Task<LineMeasurement> {
             ++measured;
             QTimer pause; // a measurement takes a while
             pause.setSingleShot(true);
@@ -128,9 +128,11 @@ class ShellRig {
             co_await pause;
             ProbeMap probes;
             probes.insert(QStringLiteral("https://probe.example/x"), ProbeStat{10.0, 50});
-            co_return std::pair<PingMap, ProbeMap>{{}, probes};
+            LineMeasurement m;
+            m.probes = probes;
+            co_return m;
         };
-        hooks.choose = [this](const NodeList& nodes, const PingMap&, const ProbeMap&,
+        hooks.choose = [this](const NodeList& nodes, const LineMeasures&,
                               const std::optional<QString>& exclude) -> std::optional<QString> {
             if (choose)
                 return choose(exclude);

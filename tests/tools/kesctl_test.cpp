@@ -154,6 +154,9 @@ class KesctlTest : public QObject {
         QTest::newRow("watch not a number")
             << QStringList{"watch", "soon"} << "the seconds must be a whole number";
         QTest::newRow("update no such action") << QStringList{"update", "fly"} << "no such action: fly";
+        QTest::newRow("component without a kind") << QStringList{"component"} << "missing tunnel|proxy";
+        QTest::newRow("component of an unknown kind")
+            << QStringList{"component", "kernel"} << "no such component: kernel";
         // a word too many, for every command
         const QList<QStringList> extra{{"me", "extra"},
                                        {"nodes", "extra"},

@@ -18,6 +18,7 @@
     X(status)                                                                                                \
     X(disconnect)                                                                                            \
     X(watch)                                                                                                 \
+    X(component)                                                                                             \
     X(update)
 
 namespace kesctl {

@@ -1,13 +1,16 @@
 // The transfer through libcurl (OpenSSL), on a thread of its own: the body reaches the sink in the
 // pieces libcurl reads, with no hand-off to another thread per piece.
-#include "app/services/net/network.h"
+#include "app/build_settings.h"
 #include "app/services/net/transfer_engine.h"
 
-#include <QSslCertificate>
+#include <QFile>
 #include <QUrl>
+#include <cstdlib>
 #include <curl/curl.h>
+#include <filesystem>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -59,25 +62,42 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
                b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
-// The client's trust: the system's store, as Qt's network layer takes it from OpenSSL, and the
-// dev CA in dev builds. Read once: parsing the system's store costs more than the handshake,
-// and every transfer of the process shares the result.
-X509_STORE* clientTrust(const std::vector<QByteArray>& extra) {
-    static X509_STORE* const store = [&extra]() -> X509_STORE* {
+// Where the system keeps its trust: a folder of certificates by subject hash, which OpenSSL
+// reads one certificate at a time as a chain asks for it, and the bundle of all of them in one
+// file, which it can only read whole (over a hundred certificates parsed, tens of milliseconds:
+// more than the handshake). The folder is enough when it is there; the bundle only without it,
+// or when SSL_CERT_FILE names one.
+bool addSystemTrust(X509_STORE* store) {
+    const char* fileEnv = std::getenv(X509_get_default_cert_file_env());
+    const char* dirEnv = std::getenv(X509_get_default_cert_dir_env());
+    const std::string dir = dirEnv && *dirEnv ? dirEnv : X509_get_default_cert_dir();
+    const bool hashedFolder = [&] {
+        // the first entry in hash form ("5a4d6896.0") tells a folder made for look-ups
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() == 10 && name[8] == '.' && name.find_first_not_of("0123456789abcdef") == 8)
+                return true;
+        }
+        return false;
+    }();
+    if (hashedFolder && !(fileEnv && *fileEnv)) {
+        X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir());
+        return lookup && X509_LOOKUP_add_dir(lookup, dir.c_str(), X509_FILETYPE_PEM) == 1;
+    }
+    return X509_STORE_set_default_paths(store) == 1;
+}
+
+// The client's trust: the system's, as Qt's network layer takes it from OpenSSL, and the dev CA
+// file of dev builds (read by OpenSSL itself: no need to start Qt's TLS backend for it). Made
+// once and shared by every transfer of the process; a dev CA that cannot be read trusts nothing.
+X509_STORE* clientTrust(const std::string& extraCaFile) {
+    static X509_STORE* const store = [&extraCaFile]() -> X509_STORE* {
         X509_STORE* s = X509_STORE_new();
-        if (!s || X509_STORE_set_default_paths(s) != 1) {
+        if (!s || !addSystemTrust(s) ||
+            (!extraCaFile.empty() && X509_STORE_load_file(s, extraCaFile.c_str()) != 1)) {
             X509_STORE_free(s);
             return nullptr;
-        }
-        for (const QByteArray& der : extra) {
-            const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-            X509* cert = d2i_X509(nullptr, &p, der.size());
-            if (!cert) {
-                X509_STORE_free(s);
-                return nullptr;
-            }
-            X509_STORE_add_cert(s, cert);
-            X509_free(cert);
         }
         return s;
     }();
@@ -85,7 +105,7 @@ X509_STORE* clientTrust(const std::vector<QByteArray>& extra) {
 }
 
 CURLcode useClientTrust(CURL*, void* sslContext, void* extra) {
-    X509_STORE* store = clientTrust(*static_cast<std::vector<QByteArray>*>(extra));
+    X509_STORE* store = clientTrust(*static_cast<std::string*>(extra));
     if (!store)
         return CURLE_SSL_CACERT_BADFILE;
     SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), store);
@@ -96,8 +116,7 @@ class CurlEngine : public FileTransfer::Engine {
   public:
     CurlEngine(const QNetworkRequest& request, std::shared_ptr<FileTransfer::State> state)
         : state_(std::move(state)), origin_(request.url()), url_(request.url()) {
-        for (const QSslCertificate& c : extraCaCertificates())
-            trust_.push_back(c.toDer());
+        extraCaFile_ = QFile::encodeName(settings::extraCaPath()).toStdString();
         for (const QByteArray& name : request.rawHeaderList())
             headers_ = curl_slist_append(headers_, (name + ": " + request.rawHeader(name)).constData());
         multi_ = curl_multi_init();
@@ -136,7 +155,7 @@ class CurlEngine : public FileTransfer::Engine {
         curl_easy_setopt(easy_, CURLOPT_CAINFO, nullptr); // not libcurl's own bundle: the client's trust
         curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
         curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &useClientTrust);
-        curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, &trust_);
+        curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, &extraCaFile_);
         curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReadBuffer);
         curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlEngine::onHeader);
         curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
@@ -260,7 +279,7 @@ class CurlEngine : public FileTransfer::Engine {
     std::shared_ptr<FileTransfer::State> state_;
     const QUrl origin_;
     QUrl url_;
-    std::vector<QByteArray> trust_;
+    std::string extraCaFile_;
     curl_slist* headers_ = nullptr;
     CURLM* multi_ = nullptr;
     CURL* easy_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/services/net/file_transfer.h"
 
 #include "app/build_settings.h"
+#include "app/services/net/network.h"
 #include "app/services/net/transfer_engine.h"
 
 namespace kes::net {
@@ -53,8 +54,12 @@ FileTransfer::FileTransfer(QNetworkRequest request) : state_(std::make_shared<St
     request.setRawHeader("Accept-Encoding", "identity");
     if (settings::fileTransferEngine() != QLatin1String("qt"))
         engine_ = curlTransferEngine(request, state_);
-    if (!engine_)
+    if (!engine_) {
+        // Qt's TLS settings only for Qt's engine: libcurl verifies by its own trust, and a
+        // process that has not used Qt's TLS yet need not start it for nothing.
+        secure(request);
         engine_ = qtTransferEngine(request, state_);
+    }
 }
 
 FileTransfer::~FileTransfer() {

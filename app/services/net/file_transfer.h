@@ -30,7 +30,8 @@ class FileTransfer {
     // The caller is told of this much body at a time (and of the end).
     static constexpr qint64 kNewsStep = 256 * 1024;
 
-    // Sends the request at once; the body waits (held back by the engine) for accept().
+    // Sends the request at once; the body waits (held back by the engine) for accept(). Its TLS
+    // settings are the client's whatever the request carries (net::secure for Qt's engine).
     explicit FileTransfer(QNetworkRequest request);
     ~FileTransfer(); // ends what still runs; the sink is never called after it returns
     FileTransfer(const FileTransfer&) = delete;

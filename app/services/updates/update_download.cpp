@@ -76,7 +76,7 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
     QFile file;
     DownloadSink sink(file, s.digests);
     bool writeFailed = false;
-    QNetworkRequest request = kes::net::request(QUrl(s.url));
+    QNetworkRequest request(QUrl(s.url)); // the transfer applies the TLS settings its engine needs
     if (s.received > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(s.received) + "-");
     net::FileTransfer transfer(request);

@@ -1,4 +1,4 @@
-#include "common/sha256.h"
+#include "common/digest.h"
 
 // windows.h first: the other Windows headers need its types.
 #include <windows.h>
@@ -16,13 +16,15 @@ bool ok(NTSTATUS status) {
 }
 } // namespace
 
-struct Sha256::Impl {
+struct Digest::Impl {
     BCRYPT_ALG_HANDLE alg = nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;
+    ULONG length;
 
-    Impl() {
-        if (!ok(BCryptOpenAlgorithmProvider(&alg, BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
-            throw std::runtime_error("SHA-256 provider unavailable");
+    explicit Impl(Algorithm algorithm) : length(algorithm == Algorithm::md5 ? 16 : 32) {
+        const wchar_t* name = algorithm == Algorithm::md5 ? BCRYPT_MD5_ALGORITHM : BCRYPT_SHA256_ALGORITHM;
+        if (!ok(BCryptOpenAlgorithmProvider(&alg, name, nullptr, 0)))
+            throw std::runtime_error("digest provider unavailable");
         start();
     }
     ~Impl() {
@@ -38,34 +40,34 @@ struct Sha256::Impl {
         }
         // The system allocates the hash object itself (null buffer), supported since Windows 7.
         if (!ok(BCryptCreateHash(alg, &hash, nullptr, 0, nullptr, 0, 0)))
-            throw std::runtime_error("SHA-256 init failed");
+            throw std::runtime_error("digest init failed");
     }
 };
 
-Sha256::Sha256() : impl_(std::make_unique<Impl>()) {}
-Sha256::~Sha256() = default;
-Sha256::Sha256(Sha256&&) noexcept = default;
-Sha256& Sha256::operator=(Sha256&&) noexcept = default;
+Digest::Digest(Algorithm algorithm) : impl_(std::make_unique<Impl>(algorithm)) {}
+Digest::~Digest() = default;
+Digest::Digest(Digest&&) noexcept = default;
+Digest& Digest::operator=(Digest&&) noexcept = default;
 
-void Sha256::update(const void* data, std::size_t size) {
+void Digest::update(const void* data, std::size_t size) {
     auto* bytes = static_cast<PUCHAR>(const_cast<void*>(data));
     while (size > 0) {
         // BCryptHashData takes a ULONG length: feed larger buffers in slices.
         const ULONG slice = size > std::numeric_limits<ULONG>::max() ? std::numeric_limits<ULONG>::max()
                                                                      : static_cast<ULONG>(size);
         if (!ok(BCryptHashData(impl_->hash, bytes, slice, 0)))
-            throw std::runtime_error("SHA-256 update failed");
+            throw std::runtime_error("digest update failed");
         bytes += slice;
         size -= slice;
     }
 }
 
-std::string Sha256::final() {
+std::string Digest::final() {
     unsigned char out[32];
-    if (!ok(BCryptFinishHash(impl_->hash, out, sizeof out, 0)))
-        throw std::runtime_error("SHA-256 final failed");
+    if (!ok(BCryptFinishHash(impl_->hash, out, impl_->length, 0)))
+        throw std::runtime_error("digest final failed");
     impl_->start();
-    return detail::lowerHex(out, sizeof out);
+    return detail::lowerHex(out, impl_->length);
 }
 
 } // namespace kes::platform

@@ -1,4 +1,4 @@
-#include "common/sha256.h"
+#include "common/digest.h"
 
 namespace kes::platform {
 
@@ -14,8 +14,8 @@ std::string lowerHex(const unsigned char* bytes, std::size_t size) {
 }
 } // namespace detail
 
-std::string Sha256::of(std::string_view data) {
-    Sha256 digest;
+std::string Digest::of(Algorithm algorithm, std::string_view data) {
+    Digest digest(algorithm);
     digest.update(data);
     return digest.final();
 }

@@ -1,4 +1,4 @@
-#include "common/sha256.h"
+#include "common/digest.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using kes::platform::Digest;
+using kes::platform::Md5;
 using kes::platform::Sha256;
 
 namespace {
@@ -36,7 +38,55 @@ std::vector<Vector> knownVectors() {
     };
 }
 
+// RFC 1321's test suite plus the same edges around the 64-byte block.
+std::vector<Vector> md5Vectors() {
+    return {
+        {"empty", "", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"alphabet", "abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"alphanumerics", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"80 digits", "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+        {"55 bytes (padding fits)", std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
+        {"56 bytes (padding spills)", std::string(56, 'a'), "3b0c8ac703f828b04c6c197006d17218"},
+        {"one block", std::string(64, 'a'), "014842d480b571495a4a0363793f7367"},
+        {"million a", std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21"},
+    };
+}
+
 } // namespace
+
+TEST(Md5, KnownVectorsWholeAndInPieces) {
+    std::mt19937 rng(7);
+    for (const auto& v : md5Vectors()) {
+        SCOPED_TRACE(v.name);
+        EXPECT_EQ(Md5::of(v.input), v.digest);
+        Md5 digest;
+        for (std::size_t at = 0; at < v.input.size();) {
+            const std::size_t piece =
+                std::min(std::uniform_int_distribution<std::size_t>(0, 200)(rng), v.input.size() - at);
+            digest.update(v.input.data() + at, piece);
+            at += piece;
+        }
+        EXPECT_EQ(digest.final(), v.digest);
+        EXPECT_EQ(digest.final(), "d41d8cd98f00b204e9800998ecf8427e"); // started over
+    }
+}
+
+TEST(Digest, AlgorithmsKeepApart) {
+    Digest md5(Digest::Algorithm::md5);
+    Digest sha(Digest::Algorithm::sha256);
+    md5.update("abc");
+    sha.update("abc");
+    EXPECT_EQ(md5.final(), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(sha.final(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    Digest moved = std::move(md5);
+    moved.update("a");
+    EXPECT_EQ(moved.final(), "0cc175b9c0f1b6a831c399e269772661");
+}
 
 TEST(Sha256, KnownVectorsInOneUpdate) {
     for (const auto& v : knownVectors()) {
