@@ -1,7 +1,7 @@
 #pragma once
 // Compares two byte strings (file contents, programs) without ever printing them: a mismatch
 // says both sizes and SHA-256 digests, and a hex excerpt at the first difference.
-#include "common/sha256.h"
+#include "common/digest.h"
 
 #include <gtest/gtest.h>
 

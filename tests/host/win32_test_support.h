@@ -4,7 +4,7 @@
 // as the genuine build of both components.
 #include "channel_harness.h"
 
-#include "common/sha256.h"
+#include "common/digest.h"
 #include "host/platform/platform.h"
 #include "host/platform/win32/wide.h"
 

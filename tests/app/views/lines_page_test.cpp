@@ -163,7 +163,8 @@ class LinesPageTest : public QObject {
         QVERIFY(hk > 0);
         QCOMPARE(texts.value(hk + 1), QStringLiteral("300 条"));
         QVERIFY(!texts.contains(QStringLiteral("线路 0007")));
-        list_->setProperty("contentY", rows_->yOf(rows_->rows()->headingRows()[1]) + 100);
+        // The second heading at the top of the view (the list clips what is scrolled above it).
+        list_->setProperty("contentY", rows_->yOf(rows_->rows()->headingRows()[1]));
         rig_->settle(10);
         const QStringList later = rig_->visibleTexts(list_);
         QVERIFY(later.contains(QStringLiteral("美国")));
