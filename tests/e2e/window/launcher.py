@@ -22,6 +22,12 @@ A launcher gives (see Launcher below):
   preferences_folder()      the host path of the library's stored values ("Kestrel/prefs")
   service_arguments()       more options for the devservice (default none; wine: the Windows
                             fakes as the component downloads)
+  components_folder()       the host path of the folder the program downloads its components to
+  shared_data_folder()      the host path of the program's machine-wide folder (ProgramData\Kestrel):
+                            the tunnel's configuration, the protected copies of the components
+  program_pid(program)      the id of the Linux process that runs the program (for /proc)
+  system_pids()             the processes the system itself runs for the program, beside it and
+                            its components (none on Linux; wine's server and its own programs)
 Common to all, here: start(service) starts the program with the test driver on a free port and
 answers a Program whose .driver is connected and whose window is on the screen."""
 import os
@@ -108,6 +114,18 @@ class Launcher:
         raise NotImplementedError
 
     def service_arguments(self):
+        return []
+
+    def components_folder(self):
+        raise NotImplementedError
+
+    def shared_data_folder(self):
+        raise NotImplementedError
+
+    def program_pid(self, program):
+        return program.proc.pid
+
+    def system_pids(self):
         return []
 
     # ---- common

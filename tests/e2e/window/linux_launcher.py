@@ -110,6 +110,12 @@ class LinuxLauncher(Launcher):
     def preferences_folder(self):
         return os.path.join(self.folders["config"], "Kestrel/prefs")
 
+    def components_folder(self):
+        return os.path.join(self.folders["data"], "Kestrel")
+
+    def shared_data_folder(self):
+        return os.path.join(self.folders["state"], "Kestrel/ProgramData")
+
     # ---- the window from outside
     def window_id(self, program):
         out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.proc.pid)],

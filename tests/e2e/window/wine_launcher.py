@@ -74,6 +74,44 @@ class WineLauncher(Launcher):
                  if os.path.basename(u) != "Public"]
         return found[0] if found else os.path.join(users[0], "AppData/Local/Kestrel/prefs")
 
+    def components_folder(self):
+        # LOCALAPPDATA\Kestrel, beside the stored values
+        return os.path.dirname(self.preferences_folder())
+
+    def shared_data_folder(self):
+        return os.path.join(self.session.prefix, "drive_c/ProgramData/Kestrel")
+
+    def prefix_processes(self):
+        """(pid, image name) of every Linux process of this prefix: wine's server, its own
+        programs, the program and whatever it started. Wine names a process by its Windows
+        path in cmdline; the server keeps its Linux one."""
+        mine = b"WINEPREFIX=" + os.fsencode(self.session.prefix)
+        found = []
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if mine not in f.read().split(b"\0"):
+                        continue
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    program = f.read().split(b"\0")[0].decode(errors="replace")
+            except OSError:
+                continue
+            found.append((int(pid), program.replace("\\", "/").rsplit("/", 1)[-1].lower()))
+        return found
+
+    def program_pid(self, program):
+        # `wine kestrel.exe` may run the program in a process other than the one started
+        ours = [pid for pid, image in self.prefix_processes() if image == "kestrel.exe"]
+        if not ours:
+            raise AssertionError("no process of the prefix runs kestrel.exe")
+        return program.proc.pid if program.proc.pid in ours else ours[0]
+
+    def system_pids(self):
+        product = {"kestrel.exe", "wireguard.exe", "sing-box.exe", "taskkill.exe", "wine", "wine64"}
+        return [pid for pid, image in self.prefix_processes() if image not in product]
+
     def close_window(self, program):
         out = self.session.run([self.session.tool("window_facts.exe"), TITLE, "close"], timeout=60)
         if '"count":0' in out.stdout:
