@@ -16,7 +16,8 @@ HostWindow::HostWindow(QQuickWindow* window, UserRegistry& registry) : window_(w
     window_->create();
     const QMargins frame = window_->frameMargins();
     window_->setFramePosition(QPoint(kWindowX, kWindowY));
-    window_->resize(kWindowWidth - frame.left() - frame.right(), kWindowHeight - frame.top() - frame.bottom());
+    window_->resize(kWindowWidth - frame.left() - frame.right(),
+                    kWindowHeight - frame.top() - frame.bottom());
     applyTheme();
     qApp->installNativeEventFilter(this);
 }
@@ -43,7 +44,8 @@ void HostWindow::show(std::function<void()> onFirstFrame) {
                 onFirstFrame();
         },
         Qt::QueuedConnection);
-    QTimer::singleShot(kes::time::scaled(timing::kFirstFrameLimit), this, [native] { setCloaked(native, false); });
+    QTimer::singleShot(kes::time::scaled(timing::kFirstFrameLimit), this,
+                       [native] { setCloaked(native, false); });
     window_->show();
 }
 
