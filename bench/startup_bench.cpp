@@ -2,12 +2,13 @@
 // the first frame of the login screen and of the signed-in frame (median, min and max of the
 // runs), its resident memory once started, and its CPU while connected and idle (all threads).
 // The program runs against a devservice of its own, at real time, from temporary folders. Xvfb
-// has no GPU: Qt's default scene graph then draws with OpenGL through Mesa's software
-// rasteriser, whose start costs most of the time, so the figures are also given with Qt Quick's
-// own software renderer (QT_QUICK_BACKEND=software).
+// has no GPU: left to itself the program then takes Qt Quick's software scene graph; the figures
+// are also given with OpenGL forced (QSG_RHI_BACKEND=opengl: Mesa's software rasteriser, as
+// before that choice) for comparison. Each line says which scene graph the window reported.
 //   kes_startup_bench [runs] [idle seconds]      (default 10 runs, 60 s idle)
-#include "bench/resident_memory.h"
 #include "bench/goal.h"
+#include "bench/load_note.h"
+#include "bench/resident_memory.h"
 #include "tests/support/dev_service.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -26,13 +28,25 @@ namespace {
 
 constexpr int kFrameLimitMs = 30000;
 
-// The scene graph of a run: Qt's default, or its software renderer.
-const char* gBackend = "";
+// The scene graph of a run: the program's own choice, or OpenGL forced.
+struct Backend {
+    const char* label;
+    const char* variable; // set for the run, with `value`; none for the program's own choice
+    const char* value;
+};
+const Backend kOwnChoice{"its own choice", nullptr, nullptr};
+const Backend kOpenGl{"OpenGL forced", "QSG_RHI_BACKEND", "opengl"};
+Backend gBackend = kOwnChoice;
+// What the window reported drawing with in the last run.
+QByteArray gSceneGraph;
 
 QProcessEnvironment programEnvironment(const QTemporaryDir& home, const char* firstFrame) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (gBackend[0])
-        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QLatin1String(gBackend));
+    // Only the run's own choice: nothing inherited decides for it.
+    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    env.remove(QStringLiteral("QSG_RHI_BACKEND"));
+    if (gBackend.variable)
+        env.insert(QLatin1String(gBackend.variable), QLatin1String(gBackend.value));
     for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
         env.insert(QLatin1String(v), home.filePath(QLatin1String(v)));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -51,24 +65,33 @@ double timeToFirstFrame(QProcess& p) {
     while (clock.elapsed() < kFrameLimitMs) {
         p.waitForReadyRead(50);
         out += p.readAllStandardOutput();
-        if (out.contains("\"firstFrame\""))
-            return double(clock.nsecsElapsed()) / 1e6;
+        if (out.contains("\"firstFrame\"")) {
+            const double ms = double(clock.nsecsElapsed()) / 1e6;
+            const int at = out.indexOf("\"sceneGraph\":\"");
+            const QByteArray rest = at < 0 ? QByteArray("?\"") : out.mid(at + 14);
+            gSceneGraph = rest.left(rest.indexOf('"'));
+            return ms;
+        }
         if (p.state() == QProcess::NotRunning)
             break;
     }
     return -1;
 }
 
-void printRuns(const char* label, std::vector<double> ms) {
-    const char* backend = gBackend[0] ? gBackend : "default";
+void printRuns(const char* label, std::vector<double> ms, double goalMs) {
     std::sort(ms.begin(), ms.end());
     if (ms.empty() || ms.front() < 0) {
-        std::printf("%s (%s): the first frame never came\n", label, backend);
+        std::printf("%s (%s): the first frame never came\n", label, gBackend.label);
         return;
     }
     const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
-    std::printf("%s (%s): median %.0f ms, min %.0f ms, max %.0f ms (%zu runs) %s\n", label, backend, median,
-                ms.front(), ms.back(), ms.size(), kes::bench::goal("median under 500 ms", median < 500).c_str());
+    const std::string goal =
+        gBackend.variable
+            ? std::string(kes::bench::kNoGoal)
+            : kes::bench::goal("median under " + std::to_string(int(goalMs)) + " ms", median < goalMs);
+    std::printf("%s (%s: %s): median %.0f ms, min %.0f ms, max %.0f ms (%zu runs) %s\n", label,
+                gBackend.label, gSceneGraph.constData(), median, ms.front(), ms.back(), ms.size(),
+                goal.c_str());
     std::fflush(stdout);
 }
 
@@ -84,7 +107,6 @@ std::vector<double> startRuns(const QTemporaryDir& home, int runs) {
     }
     return ms;
 }
-
 
 // User plus system time of every thread of the process, in clock ticks.
 long long cpuTicks(qint64 pid) {
@@ -110,8 +132,8 @@ bool kesctl(const QTemporaryDir& home, const QStringList& args) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         // Under a virtual display of its own.
-        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                const_cast<char*>("-screen 0 1600x900x24")};
+        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                const_cast<char*>("-s"), const_cast<char*>("-screen 0 1600x900x24")};
         for (int i = 0; i < argc; ++i)
             args.push_back(argv[i]);
         args.push_back(nullptr);
@@ -134,19 +156,20 @@ int main(int argc, char** argv) {
         std::printf("startup: kesctl login failed\n");
         return 1;
     }
-    for (const char* backend : {"", "software"}) {
+    std::printf("start-up under X (%s)\n", kes::bench::loadNote().c_str());
+    for (const Backend& backend : {kOwnChoice, kOpenGl}) {
         gBackend = backend;
-        printRuns("first frame of the login screen", startRuns(signedOut, runs));
-        printRuns("first frame of the signed-in frame", startRuns(home, runs));
+        printRuns("first frame of the login screen", startRuns(signedOut, runs), 500);
+        printRuns("first frame of the signed-in frame", startRuns(home, runs), 350);
     }
 
     // Connected through kesctl (the tunnel service stays up), then the program adopts it.
-    gBackend = "";
+    gBackend = kOwnChoice;
     if (!kesctl(home, {QStringLiteral("connect"), QStringLiteral("auto")})) {
         std::printf("startup: kesctl connect failed\n");
         return 1;
     }
-    for (const char* backend : {"software", ""}) {
+    for (const Backend& backend : {kOpenGl, kOwnChoice}) {
         gBackend = backend;
         QProcess p;
         p.setProcessEnvironment(programEnvironment(home, "report"));
@@ -156,11 +179,12 @@ int main(int argc, char** argv) {
         }
         QThread::sleep(3); // the account, the lines and the host's status arrive
         const double residentMb = kes::bench::residentKb(p.processId()) / 1024.0;
-        std::printf("resident memory after start, signed in and connected (%s): %.1f MB %s\n",
-                    backend[0] ? backend : "default", residentMb,
-                    kes::bench::goal("under 100 MB", residentMb < 100).c_str());
+        const std::string goal = backend.variable ? std::string(kes::bench::kNoGoal)
+                                                  : kes::bench::goal("under 100 MB", residentMb < 100);
+        std::printf("resident memory after start, signed in and connected (%s: %s): %.1f MB %s\n",
+                    backend.label, gSceneGraph.constData(), residentMb, goal.c_str());
         std::fflush(stdout);
-        if (backend[0]) {
+        if (backend.variable) {
             p.kill();
             p.waitForFinished();
             continue;

@@ -112,9 +112,10 @@ void RowWindow::arrange(bool all) {
     // Enough held for the most rows the span can reach into: every heading is followed by a
     // line, so no stretch is denser than headings and lines taking turns; one more at each end
     // for the rows it cuts.
+    // No more than there are rows: a short list makes no idle delegates.
     const qreal span = std::max<qreal>(0, viewHeight_);
     const qreal densest = std::min(lineHeight_, (headingHeight_ + lineHeight_) / 2);
-    const int wanted = static_cast<int>(std::ceil(span / densest)) + 2;
+    const int wanted = std::min(static_cast<int>(std::ceil(span / densest)) + 2, rows_ ? rows_->count() : 0);
     if (wanted != slotCount()) {
         if (wanted > slotCount()) {
             beginInsertRows({}, slotCount(), wanted - 1);

@@ -4,9 +4,10 @@ import QtQuick.Layouts
 import Kestrel
 
 // The signed-in frame: side bar (780 wide and more) or bottom bar, the header and the six
-// pages, all alive side by side with only the page of `tab` shown; toasts at the bottom, the
-// component dialog and the update dialog (ShellState.openUpdateDialog) over everything. The
-// frame's controller lives exactly as long as it.
+// pages side by side with only the page of `tab` shown (the others made once the first frame
+// is drawn, and kept); toasts at the bottom, the component dialog and the update dialog
+// (ShellState.openUpdateDialog) over everything. The frame's controller lives exactly as long
+// as it.
 Rectangle {
     id: frame
     objectName: "shell"
@@ -22,6 +23,9 @@ Rectangle {
     ]
     readonly property var bottomEntries: [0, 1, 2, 3, 5].map(p => ({ page: p, icon: pages[p].icon, label: pages[p].bottom }))
     color: Theme.pageBackground
+    // The controller under a name of its own: the pages' own `shell` would hide the id inside
+    // their slots' components.
+    readonly property ShellState controller: shell
 
     ShellState {
         id: shell
@@ -58,12 +62,37 @@ Rectangle {
             id: pageArea
             Layout.fillWidth: true
             Layout.fillHeight: true
-            HomePage { anchors.fill: parent; shell: shell; visible: shell.tab === 0 }
-            LinesPage { anchors.fill: parent; shell: shell; visible: shell.tab === 1 }
-            BuyPage { anchors.fill: parent; shell: shell; visible: shell.tab === 2 }
-            InvitePage { anchors.fill: parent; shell: shell; visible: shell.tab === 3 }
-            NoticePage { anchors.fill: parent; shell: shell; visible: shell.tab === 4 }
-            SettingsPage { anchors.fill: parent; shell: shell; visible: shell.tab === 5 }
+            // The pages not shown are made in the background after the first frame.
+            property bool firstFrameDrawn: false
+            Connections {
+                target: frame.Window.window
+                enabled: !pageArea.firstFrameDrawn
+                function onFrameSwapped() { pageArea.firstFrameDrawn = true }
+            }
+            PageSlot {
+                anchors.fill: parent; shown: shell.tab === 0; soon: pageArea.firstFrameDrawn
+                sourceComponent: Component { HomePage { shell: frame.controller } }
+            }
+            PageSlot {
+                anchors.fill: parent; shown: shell.tab === 1; soon: pageArea.firstFrameDrawn
+                sourceComponent: Component { LinesPage { shell: frame.controller } }
+            }
+            PageSlot {
+                anchors.fill: parent; shown: shell.tab === 2; soon: pageArea.firstFrameDrawn
+                sourceComponent: Component { BuyPage { shell: frame.controller } }
+            }
+            PageSlot {
+                anchors.fill: parent; shown: shell.tab === 3; soon: pageArea.firstFrameDrawn
+                sourceComponent: Component { InvitePage { shell: frame.controller } }
+            }
+            PageSlot {
+                anchors.fill: parent; shown: shell.tab === 4; soon: pageArea.firstFrameDrawn
+                sourceComponent: Component { NoticePage { shell: frame.controller } }
+            }
+            PageSlot {
+                anchors.fill: parent; shown: shell.tab === 5; soon: pageArea.firstFrameDrawn
+                sourceComponent: Component { SettingsPage { shell: frame.controller } }
+            }
         }
         BottomBar {
             objectName: "bottomBar"

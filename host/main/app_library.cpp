@@ -23,7 +23,8 @@ QQuickWindow* AppLibrary::start(kes::BinaryMessenger& messenger, const std::vect
     }
     auto entry = reinterpret_cast<AppEntry>(library_.resolve(kAppEntryName));
     if (!entry) {
-        failure_ = QStringLiteral("%1: no entry point %2").arg(library_.fileName(), QLatin1String(kAppEntryName));
+        failure_ =
+            QStringLiteral("%1: no entry point %2").arg(library_.fileName(), QLatin1String(kAppEntryName));
         return nullptr;
     }
     std::vector<const char*> argv;
@@ -33,7 +34,8 @@ QQuickWindow* AppLibrary::start(kes::BinaryMessenger& messenger, const std::vect
     const char* reason = nullptr;
     QQuickWindow* window = entry(&messenger, static_cast<int>(args.size()), argv.data(), &reason);
     if (!window)
-        failure_ = reason && reason[0] ? QString::fromUtf8(reason) : QStringLiteral("the library gave no window");
+        failure_ =
+            reason && reason[0] ? QString::fromUtf8(reason) : QStringLiteral("the library gave no window");
     return window;
 }
 

@@ -6,12 +6,14 @@
 #include "host/core/zone_marks.h"
 #include "host/main/app_library.h"
 #include "host/main/host_window.h"
+#include "host/main/scene_graph_choice.h"
 #include "host/main/startup.h"
 #include "host/platform/desktop.h"
 
 #include "channel/qt/qt_poster.h"
 
 #include <QGuiApplication>
+#include <QSGRendererInterface>
 #include <cstdio>
 
 namespace {
@@ -25,8 +27,15 @@ std::function<void()> firstFrameHook(QQuickWindow* window) {
         return {};
     return [window, close = mode == "close"] {
         const QRect frame = window->frameGeometry();
-        std::printf("{\"firstFrame\":true,\"title\":\"%s\",\"x\":%d,\"y\":%d,\"width\":%d,\"height\":%d}\n",
-                    window->title().toUtf8().constData(), frame.x(), frame.y(), frame.width(), frame.height());
+        const QSGRendererInterface::GraphicsApi api = window->rendererInterface()->graphicsApi();
+        const char* sceneGraph = api == QSGRendererInterface::Software     ? "software"
+                                 : api == QSGRendererInterface::OpenGL     ? "opengl"
+                                 : api == QSGRendererInterface::Direct3D11 ? "d3d11"
+                                                                           : "other";
+        std::printf("{\"firstFrame\":true,\"title\":\"%s\",\"x\":%d,\"y\":%d,\"width\":%d,\"height\":%d,"
+                    "\"sceneGraph\":\"%s\"}\n",
+                    window->title().toUtf8().constData(), frame.x(), frame.y(), frame.width(), frame.height(),
+                    sceneGraph);
         std::fflush(stdout);
         if (close)
             window->close();
@@ -39,6 +48,16 @@ std::function<void()> firstFrameHook(QQuickWindow* window) {
 
 int runWindow(int argc, char** argv, const std::vector<std::string>& appArguments) {
     kes::host::Platform& platform = kes::host::systemPlatform();
+    // Before any window: without a GPU, Qt Quick's own software scene graph rather than OpenGL or
+    // Direct3D drawn on the CPU; the environment's explicit choice stands.
+    const QByteArray quickBackend = qgetenv("QT_QUICK_BACKEND");
+    const QByteArray rhiBackend = qgetenv("QSG_RHI_BACKEND");
+    const auto view = [](const QByteArray& b) {
+        return std::string_view(b.constData(), static_cast<size_t>(b.size()));
+    };
+    if (kes::host::softwareSceneGraphWanted({view(quickBackend), view(rhiBackend)},
+                                            kes::host::graphicsRasteriser))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     // Channel calls run on the messenger's platform thread, one at a time; replies come back here.
     auto messenger = kes::host::makeHostMessenger(kes::qtPoster(&app), platform);
@@ -46,7 +65,8 @@ int runWindow(int argc, char** argv, const std::vector<std::string>& appArgument
     kes::host::AppLibrary library(kes::host::AppLibrary::defaultPath());
     QQuickWindow* window = library.start(*messenger, appArguments);
     if (!window) {
-        std::fprintf(stderr, "Failed to create view controller.\n%s\n", library.failure().toUtf8().constData());
+        std::fprintf(stderr, "Failed to create view controller.\n%s\n",
+                     library.failure().toUtf8().constData());
         return 1;
     }
     kes::host::HostWindow host(window, platform.registry);

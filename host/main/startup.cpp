@@ -16,8 +16,7 @@ Startup decideStartup(const std::vector<std::string>& args, Elevation& elevation
     if (!marked && !elevation.processElevated()) {
         const std::string self = paths.executablePath();
         const std::vector<std::string> relaunchArgs{std::string(kElevatedSwitch)};
-        if (!self.empty() &&
-            elevation.relaunchElevated(self, relaunchArgs) == ElevatedStart::Status::Started)
+        if (!self.empty() && elevation.relaunchElevated(self, relaunchArgs) == ElevatedStart::Status::Started)
             return {true, {}};
     }
     return {false, withoutElevatedSwitch(args)};

@@ -126,6 +126,12 @@ class RowWindowTest : public QObject {
         QCOMPARE(removed.size(), 0);
         QCOMPARE(rig.window.rowCount(), slotCount);
 
+        // a short list makes no more slots than it has rows
+        Rig shortList({2});
+        shortList.window.setViewHeight(640);
+        QCOMPARE(shortList.window.rowCount(), 3);
+        QCOMPARE(shortList.held(), range(0, 2));
+
         // where headings and lines take turns, the densest stretch, the slots still suffice
         Rig dense({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
         dense.window.setViewHeight(640);

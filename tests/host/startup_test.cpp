@@ -2,6 +2,7 @@
 // elevated copy of itself, what that copy is started with, and what the library receives.
 #include "fake_platform.h"
 
+#include "host/main/scene_graph_choice.h"
 #include "host/main/startup.h"
 #include "host/main/title_bar_theme.h"
 
@@ -106,3 +107,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, TitleBarThemeTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// The scene graph: the software one only when nothing in the environment chose and the system
+// would rasterise in software; the system is not even asked when the environment chose.
+struct SceneGraphCase {
+    const char* name;
+    const char* quickBackend;
+    const char* rhiBackend;
+    Rasteriser rasteriser;
+    bool software;
+    bool asked;
+};
+
+void PrintTo(const SceneGraphCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SceneGraphTest : public ::testing::TestWithParam<SceneGraphCase> {};
+
+TEST_P(SceneGraphTest, SoftwareOnlyWithoutAGpuAndWithoutAChoice) {
+    const SceneGraphCase& c = GetParam();
+    int asked = 0;
+    const bool software = softwareSceneGraphWanted({c.quickBackend, c.rhiBackend}, [&] {
+        ++asked;
+        return c.rasteriser;
+    });
+    EXPECT_EQ(software, c.software);
+    EXPECT_EQ(asked > 0, c.asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, SceneGraphTest,
+    ::testing::Values(
+        SceneGraphCase{"SoftwareRasteriserNothingChosen", "", "", Rasteriser::software, true, true},
+        SceneGraphCase{"Gpu", "", "", Rasteriser::hardware, false, true},
+        SceneGraphCase{"NotKnownKeepsQtsDefault", "", "", Rasteriser::unknown, false, true},
+        // as the Windows program under wine is started
+        SceneGraphCase{"OpenGlAskedForOnASoftwareRasteriser", "", "opengl", Rasteriser::software, false,
+                       false},
+        SceneGraphCase{"Direct3dAskedFor", "", "d3d11", Rasteriser::software, false, false},
+        SceneGraphCase{"QuickBackendAskedFor", "software", "", Rasteriser::hardware, false, false},
+        SceneGraphCase{"BothAskedFor", "rhi", "opengl", Rasteriser::software, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });

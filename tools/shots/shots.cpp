@@ -57,8 +57,8 @@ template <typename F> bool waitFor(F done, int ms = 15000) {
 // The lines of the pictures: fast, slow, very slow, unreachable, never measured (no endpoint),
 // and one hidden; throughput probes served by the devservice at set rates.
 QJsonObject shotState() {
-    auto node = [](const char* id, const char* name, const char* endpoint, const char* region, const char* desc,
-                   const char* probe, const char* exitIp) {
+    auto node = [](const char* id, const char* name, const char* endpoint, const char* region,
+                   const char* desc, const char* probe, const char* exitIp) {
         QJsonObject n{{"id", id}, {"name", name}, {"region", region}, {"desc", desc}, {"exit_ip", exitIp}};
         if (*endpoint)
             n["endpoint"] = endpoint;
@@ -100,8 +100,10 @@ void loginScenes(ViewRig& rig, const QString& name) {
     rig.click("modeSwitch");
     rig.type("codeField", "123456");
     rig.click("sendCodeButton");
-    if (!waitFor([&] { return rig.text("sendCodeButton").isEmpty() && rig.shown("codeField") &&
-                              rig.find("loginController")->property("countdown").toInt() > 0; }))
+    if (!waitFor([&] {
+            return rig.text("sendCodeButton").isEmpty() && rig.shown("codeField") &&
+                   rig.find("loginController")->property("countdown").toInt() > 0;
+        }))
         fail(name, "no countdown");
     shoot(rig, "login-register-countdown");
 }
@@ -112,10 +114,12 @@ bool openFrame(ViewRig& rig, const QString& name, const char* email = "demo@kest
         fail(name, "no frame");
         return false;
     }
-    const bool measured = waitFor([&] {
-        kes::ShellState* s = rig.shell();
-        return s && s->lines()->rowCount() > 0 && !s->pinging() && !s->fastestNodeId().isEmpty();
-    }, 30000);
+    const bool measured = waitFor(
+        [&] {
+            kes::ShellState* s = rig.shell();
+            return s && s->lines()->rowCount() > 0 && !s->pinging() && !s->fastestNodeId().isEmpty();
+        },
+        30000);
     if (!measured)
         fail(name, "lines not measured");
     rig.settle(300);
@@ -177,8 +181,12 @@ void kernelDialog(ViewRig& rig, const QString& name) {
     }
     rig.settle(400);
     shoot(rig, "kernel-dialog-waiting");
-    if (!waitFor([&] { return rig.text("kernelProgressText").endsWith(QLatin1Char('%')) &&
-                              rig.text("kernelProgressText") != QStringLiteral("0%"); }, 20000))
+    if (!waitFor(
+            [&] {
+                return rig.text("kernelProgressText").endsWith(QLatin1Char('%')) &&
+                       rig.text("kernelProgressText") != QStringLiteral("0%");
+            },
+            20000))
         fail(name, "no progress");
     rig.settle(600);
     shoot(rig, "kernel-dialog-progress");
@@ -311,8 +319,9 @@ void settingsDialogs(ViewRig& rig, const QString& name) {
     rig.settle(300);
     shoot(rig, "settings-devices");
     rig.click("closeDevicesButton");
-    rig.dev.fault(QStringLiteral("/api/devices"),
-                  {{"body", R"({"ok":true,"devices":[]})"}, {"content_type", "application/json"}, {"times", 1}});
+    rig.dev.fault(
+        QStringLiteral("/api/devices"),
+        {{"body", R"({"ok":true,"devices":[]})"}, {"content_type", "application/json"}, {"times", 1}});
     rig.click("devicesRow");
     if (!waitFor([&] { return rig.shown("noOtherDevices"); }))
         fail(name, "no empty devices dialog");
@@ -350,7 +359,10 @@ const std::vector<Scene> kScenes{
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless told otherwise: under X with QSG_RHI_BACKEND=opengl the same scenes come
+    // out of OpenGL, to be compared with the software scene graph's.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
     QCommandLineParser args;
