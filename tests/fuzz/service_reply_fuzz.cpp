@@ -33,9 +33,14 @@ void readNodes(const QJsonObject& reply) {
         const kes::NodeRecord& node = nodes[i];
         KES_FUZZ_REQUIRE(node.load >= 0.0 && node.load <= 1.0);
         KES_FUZZ_REQUIRE(node.choiceRegion >= 0 && node.choiceRegion < nodes.choiceRegions().size());
+        KES_FUZZ_REQUIRE(node.endpointId >= 0 && node.endpointId < nodes.endpoints().size());
+        KES_FUZZ_REQUIRE(node.probeId < nodes.probeUrls().size() && (node.probeId >= 0) == !node.probe.isEmpty());
         KES_FUZZ_REQUIRE(node == [&] {
             kes::NodeRecord alone = kes::nodeRecordOf(nodes.json()[i]);
+            // the list's own numbering, which a record read alone cannot know
             alone.choiceRegion = node.choiceRegion;
+            alone.endpointId = node.endpointId;
+            alone.probeId = node.probeId;
             return alone;
         }());
         (void)kes::regionOf(node.endpoint);
