@@ -13,7 +13,9 @@ Item {
     readonly property var fastest: shell ? shell.fastestLine : null
     readonly property real rowWidth: Math.min(Theme.contentMaxWidth, width - 32)
 
+    // The page's keys (Home, End, Page Up, Page Down) work as soon as it is shown.
     onVisibleChanged: if (visible) list.forceActiveFocus()
+    Component.onCompleted: if (visible) list.forceActiveFocus()
 
     GroupedLines {
         id: grouped

@@ -1,6 +1,6 @@
 #include "app/pages/grouped_lines.h"
 
-#include <algorithm>
+#include "app/pages/row_runs.h"
 
 namespace kes {
 
@@ -90,14 +90,7 @@ void GroupedLines::onLinesChanged(const QModelIndex& from, const QModelIndex& to
         if (line >= 0 && static_cast<size_t>(line) < rowOfLine_.size() &&
             rowOfLine_[static_cast<size_t>(line)] >= 0)
             changed.push_back(rowOfLine_[static_cast<size_t>(line)]);
-    std::sort(changed.begin(), changed.end());
-    for (size_t i = 0; i < changed.size();) {
-        size_t j = i;
-        while (j + 1 < changed.size() && changed[j + 1] == changed[j] + 1)
-            ++j;
-        emit dataChanged(index(changed[i]), index(changed[j]), roles);
-        i = j + 1;
-    }
+    forEachRun(changed, [&](int first, int last) { emit dataChanged(index(first), index(last), roles); });
 }
 
 int GroupedLines::countOf(const QString& group) const {

@@ -1,5 +1,7 @@
 #include "app/pages/row_window.h"
 
+#include "app/pages/row_runs.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -170,18 +172,11 @@ void RowWindow::onRowsChanged(const QModelIndex& from, const QModelIndex& to, co
     const int hi = std::min(to.row(), last_);
     for (int row = lo; row <= hi; ++row)
         held.push_back(row % slotCount());
-    std::sort(held.begin(), held.end());
     emitRuns(held, roles);
 }
 
-void RowWindow::emitRuns(const std::vector<int>& held, const QList<int>& roles) {
-    for (size_t i = 0; i < held.size();) {
-        size_t j = i;
-        while (j + 1 < held.size() && held[j + 1] == held[j] + 1)
-            ++j;
-        emit dataChanged(index(held[i]), index(held[j]), roles);
-        i = j + 1;
-    }
+void RowWindow::emitRuns(std::vector<int>& held, const QList<int>& roles) {
+    forEachRun(held, [&](int first, int last) { emit dataChanged(index(first), index(last), roles); });
 }
 
 int RowWindow::rowCount(const QModelIndex& parent) const {

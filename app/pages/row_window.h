@@ -69,7 +69,7 @@ class RowWindow : public QAbstractListModel {
     // slot, as when the rows themselves were replaced.
     void arrange(bool all);
     void onRowsChanged(const QModelIndex& from, const QModelIndex& to, const QList<int>& roles);
-    void emitRuns(const std::vector<int>& held, const QList<int>& roles);
+    void emitRuns(std::vector<int>& held, const QList<int>& roles);
     int groupOfRow(int row) const;
     qreal headingY(int group) const;
 

@@ -70,16 +70,24 @@ NodeRecord nodeRecordOf(const QJsonObject& node) {
     return r;
 }
 
+void NodeList::reserve(qsizetype nodes) {
+    json_.reserve(nodes);
+    records_.reserve(nodes);
+    endpointIndex_.reserve(nodes);
+    probeIndex_.reserve(nodes);
+}
+
 NodeList::NodeList(const QList<QJsonObject>& nodes) {
-    json_.reserve(nodes.size());
-    records_.reserve(nodes.size());
+    reserve(nodes.size());
     for (const QJsonObject& node : nodes)
         append(node);
 }
 
 NodeList NodeList::fromReply(const QJsonObject& reply) {
     NodeList out;
-    for (const QJsonValue& v : reply.value(QLatin1String("nodes")).toArray())
+    const QJsonArray nodes = reply.value(QLatin1String("nodes")).toArray();
+    out.reserve(nodes.size());
+    for (const QJsonValue& v : nodes)
         if (v.isObject())
             out.append(v.toObject());
     return out;

@@ -71,6 +71,8 @@ class NodeList {
     bool sameRecords(const NodeList& other) const { return records_ == other.records_; }
 
   private:
+    void reserve(qsizetype nodes);
+
     QList<QJsonObject> json_;
     QList<NodeRecord> records_;
     QList<QByteArray> regions_;

@@ -65,15 +65,18 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 // Where the system keeps its trust: a folder of certificates by subject hash, which OpenSSL
 // reads one certificate at a time as a chain asks for it, and the bundle of all of them in one
 // file, which it can only read whole (over a hundred certificates parsed, tens of milliseconds:
-// more than the handshake). The folder is enough when it is there; the bundle only without it,
-// or when SSL_CERT_FILE names one.
+// more than the handshake). The folder is enough when it is there; the bundle is read only
+// without one, or when SSL_CERT_FILE names a bundle other than the system's own (environments
+// often name the system's own, which the folder holds as well).
 bool addSystemTrust(X509_STORE* store) {
     const char* fileEnv = std::getenv(X509_get_default_cert_file_env());
     const char* dirEnv = std::getenv(X509_get_default_cert_dir_env());
     const std::string dir = dirEnv && *dirEnv ? dirEnv : X509_get_default_cert_dir();
+    std::error_code ec;
+    const bool ownBundle =
+        !(fileEnv && *fileEnv) || std::filesystem::equivalent(fileEnv, X509_get_default_cert_file(), ec);
     const bool hashedFolder = [&] {
         // the first entry in hash form ("5a4d6896.0") tells a folder made for look-ups
-        std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
             const std::string name = entry.path().filename().string();
             if (name.size() == 10 && name[8] == '.' && name.find_first_not_of("0123456789abcdef") == 8)
@@ -81,7 +84,7 @@ bool addSystemTrust(X509_STORE* store) {
         }
         return false;
     }();
-    if (hashedFolder && !(fileEnv && *fileEnv)) {
+    if (ownBundle && hashedFolder) {
         X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir());
         return lookup && X509_LOOKUP_add_dir(lookup, dir.c_str(), X509_FILETYPE_PEM) == 1;
     }

@@ -6,9 +6,11 @@
 #include "tests/support/view_rig.h"
 
 #include <QJsonArray>
+#include <QMap>
 #include <QQuickItem>
 #include <QSet>
 #include <QTest>
+#include <functional>
 
 using kes::RowWindow;
 using kes::test::ViewRig;
@@ -157,18 +159,30 @@ class LinesPageTest : public QObject {
 
     // Each group under its heading with its count; the hidden line nowhere.
     void headingsAndCounts() {
-        const QStringList texts = rig_->visibleTexts(list_);
-        QCOMPARE(texts.indexOf(QStringLiteral("推荐")), 0);
-        const int hk = texts.indexOf(QStringLiteral("香港"));
-        QVERIFY(hk > 0);
-        QCOMPARE(texts.value(hk + 1), QStringLiteral("300 条"));
-        QVERIFY(!texts.contains(QStringLiteral("线路 0007")));
-        // The second heading at the top of the view (the list clips what is scrolled above it).
-        list_->setProperty("contentY", rows_->yOf(rows_->rows()->headingRows()[1]));
+        // each shown heading's title with its count (the SectionLabel's two texts)
+        const auto headings = [&] {
+            QMap<QString, QString> out;
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (!item->isVisible())
+                    return;
+                if (item->objectName() == QLatin1String("sectionRightText") && item->parentItem()) {
+                    const QQuickItem* title = item->parentItem()->childItems().value(0);
+                    out.insert(title ? title->property("text").toString() : QString(),
+                               item->property("text").toString());
+                }
+                for (QQuickItem* child : item->childItems())
+                    walk(child);
+            };
+            walk(list_);
+            return out;
+        };
+        QCOMPARE(rig_->visibleTexts(list_).indexOf(QStringLiteral("推荐")), 0);
+        QCOMPARE(headings().value(QStringLiteral("香港")), QStringLiteral("300 条"));
+        QVERIFY(!rig_->visibleTexts(list_).contains(QStringLiteral("线路 0007")));
+        list_->setProperty("contentY", rig_->item(QStringLiteral("linesRows"))->y() +
+                                           rows_->yOf(rows_->rows()->headingRows()[1]) - 100);
         rig_->settle(10);
-        const QStringList later = rig_->visibleTexts(list_);
-        QVERIFY(later.contains(QStringLiteral("美国")));
-        QCOMPARE(later.value(later.indexOf(QStringLiteral("美国")) + 1), QStringLiteral("299 条")); // less n7
+        QCOMPARE(headings().value(QStringLiteral("美国")), QStringLiteral("299 条")); // less n7
     }
 };
 
