@@ -129,7 +129,7 @@ Item {
                     wrapMode: Text.Wrap
                     text: "延迟与带宽为实时探测结果，智能加速按当前实际吞吐自动选线"
                     color: Theme.faintText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.smallSize
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
