@@ -138,9 +138,18 @@ class ProbeTest : public QObject {
     void pausesWithinTheSilenceLimitKeepItGoing() {
         const int pauseMs = scaledMs(kes::timing::kLineProbeSilence) / 2;
         const QString target = QStringLiteral("/probe/65536?pause_ms=%1").arg(pauseMs);
+        QElapsedTimer whole;
+        whole.start();
         const OptStat got = QCoro::waitFor(kes::Probe::once(url(target)));
+        const qint64 wholeMs = whole.elapsed();
         QVERIFY(got);
-        QVERIFY(got->latencyMs < pauseMs); // the first byte came before the pause
+        // The first byte came before the pause. Against the whole time rather than the pause
+        // alone: a loaded machine may take longer than the pause to hand over the first byte.
+        QVERIFY2(got->latencyMs + pauseMs <= wholeMs + 1,
+                 qPrintable(QStringLiteral("latency %1 ms, pause %2 ms, whole %3 ms")
+                                .arg(got->latencyMs)
+                                .arg(pauseMs)
+                                .arg(wholeMs)));
     }
 
     void unreachableOrUnsuitableUrlsYieldNothing() {

@@ -102,14 +102,19 @@ class FrameTest : public QObject {
     void homeLines() {
         QVERIFY(openFrame());
         QTRY_COMPARE_WITH_TIMEOUT(rig_->text("sectionRightText"), QStringLiteral("共 7 条"), 5000);
-        QStringList tiles;
-        for (const char* id : {"hk-1", "hk-2", "us-1", "jp-1", "lo-1", "sg-1"})
-            if (rig_->shown(QStringLiteral("homeLine_") + id))
-                tiles << id;
-        QCOMPARE(tiles, (QStringList{"hk-1", "hk-2", "us-1", "jp-1"}));
-        QCOMPARE(rig_->text("statMemberValue"), QStringLiteral("生效中"));
-        QCOMPARE(rig_->text("statInvitedValue"), QStringLiteral("3 人"));
-        QVERIFY(rig_->shown("noLineHint"));
+        const auto shownTiles = [&] {
+            QStringList tiles;
+            for (const char* id : {"hk-1", "hk-2", "us-1", "jp-1", "lo-1", "sg-1"})
+                if (rig_->shown(QStringLiteral("homeLine_") + id))
+                    tiles << id;
+            return tiles;
+        };
+        // The tiles, the member and the invite figures each arrive on their own frame or reply:
+        // waited for, so that a loaded machine is not taken for a wrong page.
+        QTRY_COMPARE_WITH_TIMEOUT(shownTiles(), (QStringList{"hk-1", "hk-2", "us-1", "jp-1"}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig_->text("statMemberValue"), QStringLiteral("生效中"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig_->text("statInvitedValue"), QStringLiteral("3 人"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->shown("noLineHint"), 5000);
         QVERIFY(!rig_->shown("joinButton"));
     }
 

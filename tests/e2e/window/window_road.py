@@ -33,6 +33,15 @@ FALLBACK_ID = "lo-3"
 # The user's own proxy setting before the road, which the fallback must put back.
 USER_PROXY = {"ProxyEnable": 0, "ProxyServer": "127.0.0.1:3128", "ProxyOverride": "<local>"}
 OUR_PROXY = {"ProxyEnable": 1, "ProxyServer": "127.0.0.1:10810", "ProxyOverride": "<local>;127.0.0.1;localhost;*.local"}
+# What the connect flow says when a connect fails.
+FAILURE_TOASTS = [
+    "备用通道未启动，已恢复本地网络，请切换线路重试",
+    "连接未通过出网校验，已恢复本地网络，请切换线路重试",
+    "隧道启动失败，请在弹窗中允许管理员权限后重试",
+    "已取消管理员授权，连接需要允许管理员权限",
+    "网络异常，请稍后再试",
+    "连接失败，请稍后重试",
+]
 # The devservice's announced version.
 NEW_VERSION = "1.2.32"
 
@@ -81,7 +90,10 @@ class Road:
         self.d.wait("shellState", "busy", False, limit=CONNECT_LIMIT)
 
     def toast(self, text, limit=CONNECT_LIMIT):
-        self.d.wait("toastText", "text", text, limit=limit)
+        # A toast of a failure ends the wait at once and names itself, rather than going by
+        # unseen while the wait runs out.
+        shown = self.d.wait("toastText", "text", one_of=[text, *FAILURE_TOASTS], limit=limit)
+        assert shown == text, f"the toast said {shown!r}, not {text!r}"
 
     def stored_values(self):
         """The library's stored values, as the bytes of its files."""
@@ -226,6 +238,9 @@ class Road:
             try:
                 self.shot("failed")
                 print("texts shown: " + " | ".join(self.d.texts()), file=sys.stderr)
+                state = {p: self.d.get("shellState", p)
+                         for p in ("vpnState", "busy", "currentId", "viaProxy", "keepConnected")}
+                print(f"the shell's state: {state}", file=sys.stderr)
             except AssertionError as e:
                 print(f"(no picture of the failure: {e})", file=sys.stderr)
         print(f"pictures and logs: {self.out}", file=sys.stderr)
