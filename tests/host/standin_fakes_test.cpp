@@ -67,6 +67,10 @@ class Swapper {
     Swapper(const Swapper&) = delete;
     Swapper& operator=(const Swapper&) = delete;
     int rounds() const { return rounds_; }
+    // A loaded machine may not run the thread for a while: the race is only tried once it runs.
+    bool running() const {
+        return eventually([this] { return rounds_ > 0; });
+    }
 
   private:
     std::atomic<bool> stop_{false};
@@ -217,6 +221,7 @@ TEST_F(StandinFakes, NoProgramOfTheUsersChoosesTheConfiguration) {
             std::rename(swap.c_str(), (env.componentDir() + "/" + name).c_str());
         }
     });
+    ASSERT_TRUE(swapper.running());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (int round = 0; round < 10 && std::chrono::steady_clock::now() < deadline; ++round) {
         for (const char* method : {"connectProxy", "connectSingbox"}) {
@@ -264,6 +269,7 @@ TEST_F(StandinFakes, AHostWithoutTheProtectedFolderRunsNoSwappedProgram) {
         }
         plantNext = !plantNext;
     });
+    ASSERT_TRUE(swapper.running());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int rounds = 0;
     for (; rounds < 150 && std::chrono::steady_clock::now() < deadline; ++rounds) {
