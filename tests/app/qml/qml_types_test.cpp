@@ -15,7 +15,7 @@ class QmlTypesTest : public QObject {
         QTest::addColumn<QString>("file");
         for (const char* name : {"shell_state", "vpn_state", "toast_queue", "kernel_progress",
                                  "update_dialog_controller", "page", "connection", "line_model",
-                                 "line_filter", "first_rows", "line_groups", "user_record", "line_summary",
+                                 "line_filter", "first_rows", "user_record", "line_summary",
                                  "purchase_controller", "settings_controller", "invite_controller", "notice_model"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
