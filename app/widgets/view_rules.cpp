@@ -3,7 +3,7 @@
 #include "app/widgets/flag_badge_kind.h"
 #include "app/widgets/line_tile_look.h"
 #include "app/widgets/scroll_keys.h"
-#include "app/widgets/text_format.h"
+#include "app/shell/text_format.h"
 
 #include <optional>
 
