@@ -1,6 +1,6 @@
 #include "tests/support/view_rig.h"
 
-#include "app/qml_module.h"
+#include "app/startup/qml_module.h"
 #include "app/services/kernel.h"
 #include "app/services/store.h"
 #include "app/services/vpn.h"

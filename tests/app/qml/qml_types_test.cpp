@@ -1,6 +1,6 @@
 // Each type the module "Kestrel" declares is used from a small QML file of its own, through an
 // engine set up as the library sets it up; the module's own root file loads too.
-#include "app/qml_module.h"
+#include "app/startup/qml_module.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

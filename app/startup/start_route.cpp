@@ -1,6 +1,6 @@
-#include "app/start_route.h"
+#include "app/startup/start_route.h"
 
-#include "app/initial_route.h"
+#include "app/startup/initial_route.h"
 #include "app/services/store.h"
 
 namespace kes {
