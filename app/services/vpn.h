@@ -24,8 +24,9 @@ class Vpn {
     static QCoro::Task<VpnResult> connectProxy(QString conf); // sing-box JSON, no limit
     static QCoro::Task<bool> setProxy();                      // system proxy -> 127.0.0.1:<local proxy port>
     static QCoro::Task<VpnResult> disconnect();               // 15 s limit
-    static QCoro::Task<QString> status();                // the disconnected text on any failure
-    static QCoro::Task<bool> proxyRunning();             // the host runs the fallback proxy; false on failure
+    static QCoro::Task<QString> status();                     // the disconnected text on any failure
+    // Whether the host runs the fallback proxy; false on failure.
+    static QCoro::Task<bool> proxyRunning();
     // The host's status text, or nothing when the query failed (error, no handler, not a text),
     // for the callers that must not take a failed query for a disconnected host.
     static QCoro::Task<std::optional<QString>> queryStatus();

@@ -1,8 +1,8 @@
 #include "app/startup/main.h"
 
 #include "app/platform/tls_library.h"
-#include "app/startup/qml_module.h"
 #include "app/services/vpn_channel.h"
+#include "app/startup/qml_module.h"
 #include "app/startup/window_hooks.h"
 
 #include <QCoreApplication>
