@@ -2,6 +2,7 @@
 
 #include "app/services/download_sink.h"
 #include "app/services/kernel_error.h"
+#include "app/services/net/body_receive.h"
 #include "app/services/net/file_transfer.h"
 #include "app/services/net/network.h"
 #include "app/services/net/network_reason.h"
@@ -35,7 +36,6 @@ QCoro::Task<void> fetch(const ComponentSpec& component, const std::function<void
     QFile part(partPath);
     StreamDigests digest({.md5 = false, .sha256 = true}); // beside the transfer, on a thread of its own
     DownloadSink sink(part, digest);
-    bool tooLarge = false;
     net::FileTransfer transfer(QNetworkRequest(QUrl(component.url))); // TLS as its engine needs
 
     const std::chrono::milliseconds responseLimit = time::scaled(timing::kComponentResponse);
@@ -57,32 +57,16 @@ QCoro::Task<void> fetch(const ComponentSpec& component, const std::function<void
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw Failure{net::kFileNotWritable};
 
-    transfer.accept([&](const char* data, qint64 n) {
-        if (sink.count() + n > component.maximumSize) {
-            tooLarge = true;
-            return false;
-        }
-        return sink.put(data, n);
-    });
-
-    const auto silence = time::scaled(timing::kComponentSilence);
-    qint64 reported = 0;
-    for (;;) {
-        const bool ended = transfer.ended();
-        const qint64 received = transfer.received();
-        if (received != reported && total > 0 && onProgress)
+    const net::ReceiveLimits limits{time::scaled(timing::kComponentSilence), component.maximumSize};
+    const net::Received end = co_await net::receive(transfer, sink, limits, [&](qint64 received) {
+        if (total > 0 && onProgress)
             onProgress(std::clamp(static_cast<double>(received) / static_cast<double>(total), 0.0, 1.0));
-        reported = received;
-        if (ended)
-            break;
-        const auto quiet = std::chrono::steady_clock::now() - transfer.lastPiece();
-        if (quiet >= silence)
-            throw Timeout{};
-        co_await transfer.news().wait(std::chrono::ceil<std::chrono::milliseconds>(silence - quiet));
-    }
-    if (tooLarge)
+    });
+    if (end == net::Received::Silent)
+        throw Timeout{};
+    if (end == net::Received::TooLarge)
         throw KernelError(component.label + QStringLiteral("校验失败，请重试"));
-    if (transfer.refused())
+    if (end == net::Received::WriteFailed)
         throw Failure{net::kFileNotWritable};
     if (transfer.error() != QNetworkReply::NoError)
         throw Failure{net::networkReason(transfer.error())};

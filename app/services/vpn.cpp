@@ -72,35 +72,24 @@ std::optional<QString> messageFor(const MessageTable& table, const std::optional
     return table.notTrue;
 }
 
+VpnResult resultOf(const MessageTable& table, const std::optional<Answer>& answer) {
+    if (vpn::isTrue(answer))
+        return {true, std::nullopt};
+    return {false, messageFor(table, answer)};
+}
+
 } // namespace
 
-std::optional<QString>& Vpn::lastErrorSlot() {
-    static std::optional<QString> slot;
-    return slot;
-}
-
-std::optional<QString> Vpn::lastError() {
-    return lastErrorSlot();
-}
-
-QCoro::Task<bool> Vpn::connect(QString conf) {
-    lastErrorSlot().reset();
+QCoro::Task<VpnResult> Vpn::connect(QString conf) {
     vpn::Call call = vpn::call::connect(conf.toStdString());
     auto answer = co_await vpnChannel().invoke(std::move(call), timing::kVpnConnect);
-    if (vpn::isTrue(answer))
-        co_return true;
-    lastErrorSlot() = messageFor(connectTable(), answer);
-    co_return false;
+    co_return resultOf(connectTable(), answer);
 }
 
-QCoro::Task<bool> Vpn::connectProxy(QString conf) {
-    lastErrorSlot().reset();
+QCoro::Task<VpnResult> Vpn::connectProxy(QString conf) {
     vpn::Call call = vpn::call::connectProxy(conf.toStdString());
     auto answer = co_await vpnChannel().invoke(std::move(call));
-    if (vpn::isTrue(answer))
-        co_return true;
-    lastErrorSlot() = messageFor(connectProxyTable(), answer);
-    co_return false;
+    co_return resultOf(connectProxyTable(), answer);
 }
 
 QCoro::Task<bool> Vpn::setProxy() {
@@ -109,14 +98,10 @@ QCoro::Task<bool> Vpn::setProxy() {
     co_return vpn::isTrue(answer);
 }
 
-QCoro::Task<bool> Vpn::disconnect() {
-    lastErrorSlot().reset();
+QCoro::Task<VpnResult> Vpn::disconnect() {
     vpn::Call call = vpn::call::plain(vpn::Method::Disconnect);
     auto answer = co_await vpnChannel().invoke(std::move(call), timing::kVpnDisconnect);
-    if (vpn::isTrue(answer))
-        co_return true;
-    lastErrorSlot() = messageFor(disconnectTable(), answer);
-    co_return false;
+    co_return resultOf(disconnectTable(), answer);
 }
 
 QCoro::Task<std::optional<QString>> Vpn::queryStatus() {

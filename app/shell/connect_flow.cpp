@@ -166,7 +166,7 @@ QCoro::Task<Outcome> bringUpProxyOnly(Core s, const Attempt& a, const Offer& off
     const FallbackResult fallback = co_await useFallback(s, offer.fallback, baseline);
     out.up = fallback.works;
     out.startFailed = !fallback.started;
-    out.startMessage = Vpn::lastError();
+    out.startMessage = fallback.startMessage;
     out.throughFallback = out.up;
     s->step("fallback");
     if (!out.up) {
@@ -190,8 +190,9 @@ QCoro::Task<Outcome> bringUpTunnel(Core s, Attempt& a, const Offer& offer) {
     a.hostTouched = true;
     forgetOtherLine(a);
     Outcome out;
-    out.up = co_await Vpn::connect(offer.conf);
-    out.startMessage = Vpn::lastError();
+    const VpnResult started = co_await Vpn::connect(offer.conf);
+    out.up = started.ok;
+    out.startMessage = started.message;
     if (!out.up) // a tunnel that came up late, or despite the reported failure, still counts
         out.up = statusSaysConnected(co_await Vpn::status());
     out.startFailed = !out.up;
@@ -209,7 +210,7 @@ QCoro::Task<Outcome> verifyOrFallback(Core s, const Offer& offer, Address baseli
         const FallbackResult fallback = co_await useFallback(s, offer.fallback, baseline);
         works = fallback.works;
         out.startFailed = !fallback.started;
-        out.startMessage = Vpn::lastError();
+        out.startMessage = fallback.startMessage;
         out.up = works;
         out.throughFallback = works;
         s->step("fallback");

@@ -14,12 +14,14 @@ namespace kes::shell {
 namespace {
 
 // One try: the host says it stopped, or its status no longer says connected. A status query
-// that fails confirms nothing.
-QCoro::Task<bool> stopOnce() {
-    if (co_await Vpn::disconnect())
-        co_return true;
+// that fails confirms nothing. The stop call's message comes along either way.
+QCoro::Task<VpnResult> stopOnce() {
+    VpnResult stop = co_await Vpn::disconnect();
+    if (stop)
+        co_return stop;
     const std::optional<QString> status = co_await Vpn::queryStatus();
-    co_return status && !statusSaysConnected(*status);
+    stop.ok = status && !statusSaysConnected(*status);
+    co_return stop;
 }
 
 } // namespace
@@ -35,15 +37,16 @@ QCoro::Task<> disconnect(Core s, Caller caller) {
     s->redraw();
     s->event(QStringLiteral("disconnect"));
 
-    bool stopped = false;
-    for (int attempt = 0; attempt < timing::kDisconnectTries && !stopped; ++attempt) {
+    VpnResult stop;
+    for (int attempt = 0; attempt < timing::kDisconnectTries && !stop; ++attempt) {
         if (attempt > 0) {
             co_await pauseFor(time::scaled(timing::kDisconnectRetryPause));
         }
-        stopped = co_await stopOnce();
+        stop = co_await stopOnce();
     }
-    // The message of the last stop call, read before anything else can clear it.
-    const std::optional<QString> stopError = Vpn::lastError();
+    const bool stopped = stop.ok;
+    // The message of the last stop call.
+    const std::optional<QString> stopError = stop.message;
 
     if (!s->shown())
         co_return;

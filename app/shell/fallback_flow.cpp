@@ -27,8 +27,9 @@ QCoro::Task<FallbackResult> useProxyFallback(Core s, QJsonValue description, Add
         co_return FallbackResult{};                                 // nothing starts for a user who is gone
     const QByteArray config = proxyConfigFromFallback(description); // throws before anything starts
     const QString configText = QString::fromUtf8(config);
-    if (!co_await Vpn::connectProxy(configText))
-        co_return FallbackResult{}; // nothing was started; Vpn::lastError() says why
+    const VpnResult proxy = co_await Vpn::connectProxy(configText);
+    if (!proxy)
+        co_return FallbackResult{false, false, proxy.message}; // nothing was started
     s->step("proxy_started");
 
     bool works = false;

@@ -1,6 +1,6 @@
 #include "app/shell/line_model.h"
 
-#include "app/pages/line_group.h"
+#include "app/shell/line_group.h"
 #include "app/shell/line_summary.h"
 
 namespace kes {

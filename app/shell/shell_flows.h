@@ -22,10 +22,11 @@ QCoro::Task<> connect(Core s, QString nodeId, Caller caller = Caller::user);
 QCoro::Task<> disconnect(Core s, Caller caller = Caller::user);
 // fallback_flow.cpp
 // How a fallback switch ended: whether it works, and whether the host started the proxy at all
-// (when it did not, Vpn::lastError() holds the host's reason).
+// (when it did not, the host's reason).
 struct FallbackResult {
     bool works = false;
     bool started = false;
+    std::optional<QString> startMessage;
 };
 QCoro::Task<FallbackResult> useFallback(Core s, QJsonValue description, Address baseline);
 QCoro::Task<FallbackResult> useProxyFallback(Core s, QJsonValue description, Address baseline);

@@ -41,8 +41,7 @@ void ShellCore::goLogin() {
 }
 
 ShellState::ShellState(QObject* parent)
-    : QObject(parent), core_(std::make_shared<ShellCore>()), user_(UserRecord::from(std::nullopt)),
-      lineGroups_(&lines_) {
+    : QObject(parent), core_(std::make_shared<ShellCore>()), user_(UserRecord::from(std::nullopt)) {
     core_->view = this;
     visibleLines_.setSourceModel(&lines_);
     homeLines_.setLimit(4);
@@ -166,10 +165,6 @@ void ShellState::setAutoMode(bool on) {
         return;
     core_->autoMode = on;
     core_->redraw();
-}
-
-QVariantMap ShellState::me() const {
-    return core_->me ? core_->me->toVariantMap() : QVariantMap();
 }
 
 void ShellState::publish() {

@@ -6,7 +6,6 @@
 #include "app/shell/connection_display.h"
 #include "app/shell/kernel_progress.h"
 #include "app/shell/line_filter.h"
-#include "app/shell/line_groups.h"
 #include "app/shell/line_model.h"
 #include "app/shell/line_summary.h"
 #include "app/shell/shell_core.h"
@@ -23,14 +22,12 @@ class ShellState : public QObject {
     Q_OBJECT
     Q_PROPERTY(kes::Page tab READ tab WRITE setTab NOTIFY tabChanged)
     // account
-    Q_PROPERTY(QVariantMap me READ me NOTIFY accountChanged)
     Q_PROPERTY(kes::UserRecord user READ user NOTIFY accountChanged)
     Q_PROPERTY(bool active READ active NOTIFY accountChanged)
     // lines: the models stay, their rows change
     Q_PROPERTY(kes::LineModel* lines READ lines CONSTANT)
     Q_PROPERTY(kes::LineFilter* visibleLines READ visibleLines CONSTANT)
     Q_PROPERTY(kes::FirstRows* homeLines READ homeLines CONSTANT)
-    Q_PROPERTY(kes::LineGroups* lineGroups READ lineGroups CONSTANT)
     // the current line (visible or not) and the automatic choice's (visible) line, as values
     Q_PROPERTY(kes::LineSummary currentLine READ currentLine NOTIFY currentLineChanged)
     Q_PROPERTY(kes::LineSummary fastestLine READ fastestLine NOTIFY fastestLineChanged)
@@ -92,12 +89,10 @@ class ShellState : public QObject {
 
     Page tab() const { return core_->tab; }
     void setTab(Page tab);
-    QVariantMap me() const;
     const UserRecord& user() const { return user_; }
     LineModel* lines() { return &lines_; }
     LineFilter* visibleLines() { return &visibleLines_; }
     FirstRows* homeLines() { return &homeLines_; }
-    LineGroups* lineGroups() { return &lineGroups_; }
     const LineSummary& currentLine() const { return currentLine_; }
     const LineSummary& fastestLine() const { return fastestLine_; }
     QString currentId() const { return core_->currentId.value_or(QString()); }
@@ -132,7 +127,7 @@ class ShellState : public QObject {
 
   signals:
     void tabChanged();
-    void accountChanged();      // me, user, active
+    void accountChanged();      // user, active
     void linesChanged();        // a new node list with other lines
     void measurementsChanged(); // pings, probes, pinging, the automatic choice
     void connectionChanged();   // vpnState, busy, currentId, healing, viaProxy and their display
@@ -175,7 +170,6 @@ class ShellState : public QObject {
     LineModel lines_;
     LineFilter visibleLines_;
     FirstRows homeLines_;
-    LineGroups lineGroups_;
     ToastQueue toasts_;
     bool updateDialogOpen_ = false;
     KernelProgress kernelProgress_;

@@ -1,7 +1,7 @@
 #include "app/shell/user_record.h"
 
 #include "app/services/net/reply.h"
-#include "app/widgets/text_format.h"
+#include "app/shell/text_format.h"
 
 #include <QDateTime>
 #include <QJsonValue>

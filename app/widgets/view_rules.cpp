@@ -1,9 +1,9 @@
 #include "app/widgets/view_rules.h"
 
+#include "app/shell/text_format.h"
 #include "app/widgets/flag_badge_kind.h"
 #include "app/widgets/line_tile_look.h"
 #include "app/widgets/scroll_keys.h"
-#include "app/widgets/text_format.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "app/initial_route.h"
+#include "app/startup/initial_route.h"
 
 #include <QTest>
 

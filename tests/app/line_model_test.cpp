@@ -1,6 +1,5 @@
 // The lines as a model: in-place updates, resets only for other lines, and the page filters.
 #include "app/shell/line_filter.h"
-#include "app/shell/line_groups.h"
 #include "app/shell/line_model.h"
 
 #include <QJsonArray>
@@ -189,36 +188,17 @@ class LineModelTest : public QObject {
         home.setSourceModel(&visible);
         QCOMPARE(ids(home), (QStringList{"hk1", "us1", "jp1", "HK-9"}));
 
-        kes::LineGroups groups(&m);
-        QStringList names;
-        QList<int> counts;
-        QList<QStringList> members;
-        for (int i = 0; i < groups.rowCount(); ++i) {
-            names << role(groups, i, kes::LineGroups::GroupRole).toString();
-            counts << role(groups, i, kes::LineGroups::CountRole).toInt();
-            members << ids(*qobject_cast<QAbstractItemModel*>(
-                role(groups, i, kes::LineGroups::LinesRole).value<QObject*>()));
-        }
-        // in the order of first appearance; the hidden hk2 is in no group and no count
-        QCOMPARE(names, (QStringList{"香港", "美西", "日本", "其他地区", "新加坡"}));
-        QCOMPARE(counts, (QList<int>{1, 1, 1, 1, 1}));
-        QCOMPARE(members[0], QStringList{"hk1"});
-
         // measurements reach the filters in place
         QSignalSpy visibleChanges(&visible, &QAbstractItemModel::dataChanged);
         QSignalSpy visibleResets(&visible, &QAbstractItemModel::modelReset);
-        QSignalSpy groupResets(&groups, &QAbstractItemModel::modelReset);
         m.setMeasurements({{"sg1.x", 30.0}}, {});
         QCOMPARE(visibleChanges.size(), 1);
         QCOMPARE(visibleChanges.first().at(0).toModelIndex().row(), 4);
         QCOMPARE(visibleResets.size(), 0);
-        QCOMPARE(groupResets.size(), 0);
 
-        // a new list regroups, and the counts follow
+        // a new list: the counts follow
         QSignalSpy homeCount(&home, &kes::FirstRows::countChanged);
         m.setLines(linesOf("[{'id':'hk1'},{'id':'hk2'},{'id':'us9','visible':false}]"));
-        QCOMPARE(groups.rowCount(), 1);
-        QCOMPARE(role(groups, 0, kes::LineGroups::CountRole).toInt(), 2);
         QCOMPARE(ids(home), (QStringList{"hk1", "hk2"}));
         QVERIFY(homeCount.size() >= 1);
         QCOMPARE(home.count(), 2);

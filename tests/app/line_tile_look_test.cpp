@@ -1,4 +1,4 @@
-#include "app/pages/line_group.h"
+#include "app/shell/line_group.h"
 #include "app/widgets/flag_badge_kind.h"
 #include "app/widgets/line_tile_look.h"
 

@@ -1,4 +1,4 @@
-#include "app/widgets/text_format.h"
+#include "app/shell/text_format.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -18,7 +18,7 @@ struct Case {
     const char* name;
     ScriptedReply reply;
     bool result;
-    std::optional<QString> lastError;
+    std::optional<QString> message;
 };
 
 std::optional<QString> text(const char* s) {
@@ -27,19 +27,21 @@ std::optional<QString> text(const char* s) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(kes::test::ScriptedReply)
+
 class VpnTest : public QObject {
     Q_OBJECT
 
-    void runTable(const char* method, const std::vector<Case>& cases, bool (*call)()) {
+    void runTable(const char* method, const std::vector<Case>& cases, kes::VpnResult (*call)()) {
         for (const Case& c : cases) {
             kes::test::ScriptedHost host(this);
             host.on(method, c.reply);
             host.bindLibrary();
-            const bool result = call();
-            QVERIFY2(result == c.result, c.name);
-            QVERIFY2(Vpn::lastError() == c.lastError,
+            const kes::VpnResult result = call();
+            QVERIFY2(result.ok == c.result, c.name);
+            QVERIFY2(result.message == c.message,
                      qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name),
-                                                             Vpn::lastError().value_or("<nothing>"))));
+                                                             result.message.value_or("<nothing>"))));
         }
     }
 
@@ -156,33 +158,52 @@ class VpnTest : public QObject {
         }
     }
 
-    // Each of the three message operations clears the message first; status and setProxy leave it.
-    void lastErrorDescribesTheLatestOperation() {
+    // A sign-out's disconnect while a connect is still with the host: each call keeps its own
+    // reason, whichever answer comes last and whenever its caller reads it (both are read only
+    // once both calls are over), and a disconnect that works says nothing about the connect.
+    void overlappingCallsKeepTheirOwnReasons_data() {
+        QTest::addColumn<ScriptedReply>("disconnectReply");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<std::optional<QString>>("stopMessage");
+        QTest::newRow("the disconnect works")
+            << ScriptedReply::value(Value(true)) << true << std::optional<QString>();
+        QTest::newRow("the disconnect fails too")
+            << ScriptedReply::error("odd", "停不下来") << false << text("停不下来");
+    }
+    void overlappingCallsKeepTheirOwnReasons() {
+        QFETCH(ScriptedReply, disconnectReply);
+        QFETCH(bool, stopped);
+        QFETCH(std::optional<QString>, stopMessage);
         kes::test::ScriptedHost host(this);
-        host.on("connect", ScriptedReply::value(Value(false)));
-        host.on("disconnect", ScriptedReply::value(Value(true)));
-        host.on("status", ScriptedReply::value(Value("connected")));
-        host.on("setProxy", ScriptedReply::value(Value(false)));
+        // the connect's answer is late (product time), so the disconnect is asked for meanwhile
+        host.on("connect", ScriptedReply{kes::Answer::error("no_kernel", "x"), 8s, {}});
+        host.on("disconnect", disconnectReply);
         host.bindLibrary();
-        QVERIFY(!QCoro::waitFor(Vpn::connect(QStringLiteral("c"))));
-        QCOMPARE(Vpn::lastError(), text("隧道服务未能启动"));
-        QCoro::waitFor(Vpn::status());
-        QCoro::waitFor(Vpn::setProxy());
-        QCOMPARE(Vpn::lastError(), text("隧道服务未能启动"));
-        QVERIFY(QCoro::waitFor(Vpn::disconnect()));
-        QCOMPARE(Vpn::lastError(), std::nullopt);
+        QCoro::Task<kes::VpnResult> connecting = Vpn::connect(QStringLiteral("c"));
+        QVERIFY(QTest::qWaitFor([&] { return host.count("connect") == 1; }));
+        QCoro::Task<kes::VpnResult> stopping = Vpn::disconnect();
+        const kes::VpnResult stop = QCoro::waitFor(std::move(stopping));
+        const kes::VpnResult start = QCoro::waitFor(std::move(connecting));
+        QVERIFY(!start);
+        QCOMPARE(start.message, text("隧道组件未就绪，请重新点击连接以下载"));
+        QCOMPARE(stop.ok, stopped);
+        QCOMPARE(stop.message, stopMessage);
+        QCOMPARE(host.methods(), (std::vector<std::string>{"connect", "disconnect"}));
     }
 
     void withoutAnyHandlerEverythingCompletes() {
         kes::test::ScriptedHost host(this);
         host.removeHandler();
         host.bindLibrary();
-        QVERIFY(!QCoro::waitFor(Vpn::connect(QStringLiteral("c"))));
-        QCOMPARE(Vpn::lastError(), text("当前平台缺少 VPN 引擎，请重新安装最新版"));
-        QVERIFY(!QCoro::waitFor(Vpn::connectProxy(QStringLiteral("{}"))));
-        QCOMPARE(Vpn::lastError(), text("当前版本不支持备用通道，请更新客户端"));
-        QVERIFY(!QCoro::waitFor(Vpn::disconnect()));
-        QCOMPARE(Vpn::lastError(), text("当前平台缺少 VPN 引擎"));
+        const kes::VpnResult connect = QCoro::waitFor(Vpn::connect(QStringLiteral("c")));
+        QVERIFY(!connect);
+        QCOMPARE(connect.message, text("当前平台缺少 VPN 引擎，请重新安装最新版"));
+        const kes::VpnResult proxy = QCoro::waitFor(Vpn::connectProxy(QStringLiteral("{}")));
+        QVERIFY(!proxy);
+        QCOMPARE(proxy.message, text("当前版本不支持备用通道，请更新客户端"));
+        const kes::VpnResult stop = QCoro::waitFor(Vpn::disconnect());
+        QVERIFY(!stop);
+        QCOMPARE(stop.message, text("当前平台缺少 VPN 引擎"));
         QCOMPARE(QCoro::waitFor(Vpn::status()), QStringLiteral("disconnected"));
         QVERIFY(!QCoro::waitFor(Vpn::setProxy()));
     }

@@ -1,10 +1,10 @@
 #include "tests/support/view_rig.h"
 
-#include "app/qml_module.h"
 #include "app/services/kernel.h"
 #include "app/services/store.h"
 #include "app/services/vpn.h"
 #include "app/shell/shell_state.h"
+#include "app/startup/qml_module.h"
 #include "tests/support/user_folders.h"
 
 #include <QCoroTask>

@@ -2,6 +2,7 @@
 
 #include "app/platform/own_file.h"
 #include "app/services/download_sink.h"
+#include "app/services/net/body_receive.h"
 #include "app/services/net/file_transfer.h"
 #include "app/services/net/network.h"
 #include "app/services/net/network_reason.h"
@@ -75,7 +76,6 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
     // the transfer has ended or is gone.
     QFile file;
     DownloadSink sink(file, s.digests);
-    bool writeFailed = false;
     QNetworkRequest request(QUrl(s.url)); // the transfer applies the TLS settings its engine needs
     if (s.received > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(s.received) + "-");
@@ -103,30 +103,15 @@ QCoro::Task<AttemptOutcome> attempt(DownloadState& s, const ProgressFn& onProgre
         throw UpdateError(kNotWritable);
 
     const qint64 start = s.received;
-    transfer.accept([&](const char* data, qint64 n) {
-        if (!sink.put(data, n)) {
-            writeFailed = true;
-            return false;
-        }
-        return true;
-    });
-
-    const milliseconds silence = kes::time::scaled(timing::kUpdateSilence);
-    qint64 reported = start;
-    for (;;) {
-        const bool ended = transfer.ended();
-        s.received = start + transfer.received();
-        if (s.received != reported && onProgress)
+    const net::ReceiveLimits limits{kes::time::scaled(timing::kUpdateSilence)};
+    const net::Received end = co_await net::receive(transfer, sink, limits, [&](qint64 received) {
+        s.received = start + received;
+        if (onProgress)
             onProgress(s.received, s.total);
-        reported = s.received;
-        if (ended)
-            break;
-        const auto quiet = std::chrono::steady_clock::now() - transfer.lastPiece();
-        if (quiet >= silence)
-            co_return AttemptOutcome{kSilence};
-        co_await transfer.news().wait(std::chrono::ceil<milliseconds>(silence - quiet));
-    }
-    if (writeFailed || !sink.flush())
+    });
+    if (end == net::Received::Silent)
+        co_return AttemptOutcome{kSilence};
+    if (end == net::Received::WriteFailed || !sink.flush())
         throw UpdateError(kNotWritable);
     if (!file.flush())
         throw UpdateError(kNotWritable);

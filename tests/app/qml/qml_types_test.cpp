@@ -1,6 +1,6 @@
 // Each type the module "Kestrel" declares is used from a small QML file of its own, through an
 // engine set up as the library sets it up; the module's own root file loads too.
-#include "app/qml_module.h"
+#include "app/startup/qml_module.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -15,7 +15,7 @@ class QmlTypesTest : public QObject {
         QTest::addColumn<QString>("file");
         for (const char* name : {"shell_state", "vpn_state", "toast_queue", "kernel_progress",
                                  "update_dialog_controller", "page", "connection", "line_model",
-                                 "line_filter", "first_rows", "line_groups", "user_record", "line_summary",
+                                 "line_filter", "first_rows", "user_record", "line_summary",
                                  "purchase_controller", "settings_controller", "invite_controller", "notice_model"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }

@@ -23,7 +23,7 @@ class InvitePageTest : public QObject {
     bool openPage(const QString& email, int tab, QSize size = {1280, 720}) {
         if (!rig_->storeToken(email) || !rig_->load(QString(), size))
             return false;
-        if (!QTest::qWaitFor([&] { return rig_->shell() && !rig_->shell()->me().isEmpty(); }, kWait))
+        if (!QTest::qWaitFor([&] { return rig_->shell() && rig_->shell()->user().present; }, kWait))
             return false;
         connect(rig_->shell()->toasts(), &kes::ToastQueue::queued, this,
                 [this](const QString& t) { toasts_ << t; });

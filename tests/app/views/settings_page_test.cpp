@@ -28,7 +28,7 @@ class SettingsPageTest : public QObject {
     bool openSettings(QSize size = {1280, 720}) {
         if (!rig_->storeDemoToken() || !rig_->load(QString(), size))
             return false;
-        if (!QTest::qWaitFor([&] { return rig_->shell() && !rig_->shell()->me().isEmpty(); }, kWait))
+        if (!QTest::qWaitFor([&] { return rig_->shell() && rig_->shell()->user().present; }, kWait))
             return false;
         connect(rig_->shell()->toasts(), &kes::ToastQueue::queued, this,
                 [this](const QString& t) { toasts_ << t; });

@@ -1,5 +1,5 @@
 // The shared controls through a real engine, offscreen: what a tap does and what they show.
-#include "app/qml_module.h"
+#include "app/startup/qml_module.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

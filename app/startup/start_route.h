@@ -1,6 +1,6 @@
 #pragma once
 // The first route, as the root reads it when it is created: "/login" without a stored token,
-// "/home" with one (app/initial_route.h).
+// "/home" with one (app/startup/initial_route.h).
 #include <QObject>
 #include <QString>
 #include <QtQml/qqml.h>

@@ -1,4 +1,4 @@
-#include "app/app_info.h"
+#include "app/startup/app_info.h"
 
 #include "app/build_settings.h"
 

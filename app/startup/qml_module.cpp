@@ -1,7 +1,7 @@
-#include "app/qml_module.h"
+#include "app/startup/qml_module.h"
 
-#include "app/desktop_seams.h"
 #include "app/platform/ui_font.h"
+#include "app/startup/desktop_seams.h"
 
 #include <QLocale>
 #include <QQmlEngine>

@@ -1,7 +1,7 @@
-#include "app/start_route.h"
+#include "app/startup/start_route.h"
 
-#include "app/initial_route.h"
 #include "app/services/store.h"
+#include "app/startup/initial_route.h"
 
 namespace kes {
 

@@ -1,4 +1,4 @@
-#include "app/window_hooks.h"
+#include "app/startup/window_hooks.h"
 
 namespace kes {
 

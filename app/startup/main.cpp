@@ -1,9 +1,9 @@
-#include "app/main.h"
+#include "app/startup/main.h"
 
 #include "app/platform/tls_library.h"
-#include "app/qml_module.h"
 #include "app/services/vpn_channel.h"
-#include "app/window_hooks.h"
+#include "app/startup/qml_module.h"
+#include "app/startup/window_hooks.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>

@@ -18,7 +18,6 @@
 #include "app/shell/connection_display.h"
 #include "app/shell/kernel_progress.h"
 #include "app/shell/line_filter.h"
-#include "app/shell/line_groups.h"
 #include "app/shell/line_model.h"
 #include "app/shell/line_summary.h"
 #include "app/shell/page.h"
@@ -75,13 +74,6 @@ struct LineModelForeign {
     Q_GADGET
     QML_FOREIGN(kes::LineModel)
     QML_NAMED_ELEMENT(LineModel)
-    QML_UNCREATABLE("owned by ShellState")
-};
-
-struct LineGroupsForeign {
-    Q_GADGET
-    QML_FOREIGN(kes::LineGroups)
-    QML_NAMED_ELEMENT(LineGroups)
     QML_UNCREATABLE("owned by ShellState")
 };
 

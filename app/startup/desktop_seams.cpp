@@ -1,4 +1,4 @@
-#include "app/desktop_seams.h"
+#include "app/startup/desktop_seams.h"
 
 #include "app/services/clipboard.h"
 #include "app/services/url_opener.h"
