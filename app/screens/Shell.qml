@@ -127,15 +127,17 @@ Rectangle {
 
     // Where the connection's settling is spoken from ("已连接", "未连接").
     Item {
+        id: connectionNews
         objectName: "connectionAnnouncement"
+        readonly property string text: news.text
         width: 1
         height: 1
         Accessible.role: Accessible.AlertMessage
-        Accessible.name: news.text
+        Accessible.name: text
         ConnectionAnnouncer {
             id: news
             phase: shell.phase
-            speaker: parent
+            speaker: connectionNews
         }
     }
     Toast {

@@ -4,11 +4,24 @@
 
 namespace kes {
 
+namespace {
+std::function<void(QQuickItem*)>& observer() {
+    static std::function<void(QQuickItem*)> o;
+    return o;
+}
+} // namespace
+
+void Announcer::setObserver(std::function<void(QQuickItem*)> o) {
+    observer() = std::move(o);
+}
+
 void Announcer::alert(QQuickItem* item) const {
     if (!item)
         return;
     QAccessibleEvent event(item, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
+    if (observer())
+        observer()(item);
 }
 
 void ConnectionAnnouncer::setPhase(Phase p) {

@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QString>
 #include <QtQml/qqml.h>
+#include <functional>
 #include <optional>
 
 namespace kes {
@@ -20,6 +21,8 @@ class Announcer : public QObject {
   public:
     using QObject::QObject;
     Q_INVOKABLE void alert(QQuickItem* item) const;
+    // Tests see each alert here as well (the offscreen platform has no accessibility bridge).
+    static void setObserver(std::function<void(QQuickItem*)> observer);
 };
 
 // Follows the connection's phase and, when it settles in another state than the one it last
