@@ -146,6 +146,46 @@ class KeyboardRoadTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(rig_->route(), QStringLiteral("/login"), kConnectWait);
     }
 
+    // The arrows walk the plan grid (across a row, a row up or down) and the narrow layout's
+    // bottom bar.
+    void arrowsInGridAndBottomBar() {
+        QVERIFY(rig_->storeToken(QStringLiteral("free@kestrel.test")));
+        QVERIFY(rig_->load(QString(), {700, 900}));
+        QVERIFY(QTest::qWaitFor([&] { return rig_->shell() != nullptr; }, kWait));
+        rig_->shell()->setTab(kes::Page(2));
+        QVERIFY(QTest::qWaitFor([&] { return rig_->shown("plan_day"); }, kWait));
+        const int columns = rig_->item("planGrid")->property("columns").toInt();
+        QQuickItem* first = rig_->item("plan_day");
+        first->forceActiveFocus(Qt::TabFocusReason);
+        QStringList plans;
+        for (QQuickItem* card : first->parentItem()->childItems())
+            if (card->objectName().startsWith(QLatin1String("plan_")))
+                plans << card->objectName();
+        QVERIFY(plans.size() > columns);
+        key(Qt::Key_Right);
+        QCOMPARE(focusedName(), plans[1]);
+        key(Qt::Key_Down);
+        QCOMPARE(focusedName(), plans[1 + columns]);
+        key(Qt::Key_Left);
+        QCOMPARE(focusedName(), plans[columns]);
+        key(Qt::Key_Up);
+        QCOMPARE(focusedName(), plans[0]);
+        key(Qt::Key_Up); // nothing above the first row
+        QCOMPARE(focusedName(), plans[0]);
+        QVERIFY(ringShown(focused()));
+
+        rig_->item("bottom0")->forceActiveFocus(Qt::TabFocusReason);
+        key(Qt::Key_Right);
+        QCOMPARE(focusedName(), QStringLiteral("bottom1"));
+        key(Qt::Key_Left);
+        key(Qt::Key_Left); // nothing before the first entry
+        QCOMPARE(focusedName(), QStringLiteral("bottom0"));
+        QCOMPARE(int(rig_->shell()->tab()), 2); // the arrows move the focus, not the page
+        key(Qt::Key_Right);
+        key(Qt::Key_Space);
+        QCOMPARE(int(rig_->shell()->tab()), 1);
+    }
+
     // The focus ring belongs to the keyboard: a mouse press focuses a control without it.
     void noRingAfterAMousePress() {
         QVERIFY(rig_->storeDemoToken());
