@@ -27,7 +27,9 @@ Pressable {
     implicitWidth: inner.childrenRect.width + 2 * inset
     implicitHeight: inner.childrenRect.height + 2 * inset
 
-    Accessible.role: pressable ? Accessible.Button : Accessible.Pane
+    // A control always names itself a button to assistive technology once it is listening:
+    // a card that cannot be pressed stays out of the tree (its texts stay in it).
+    Accessible.ignored: !pressable
     Accessible.name: accessibleName
 
     SoftShadow {

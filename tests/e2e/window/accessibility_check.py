@@ -83,6 +83,8 @@ def countdown_reads_disabled(win):
         f"the send-code button reads enabled while it shows {button.name!r}"
     win.press("已有账号？返回登录")
     win.find("还没有账号？立即注册", pyatspi.ROLE_PUSH_BUTTON, LIMIT)
+    win.click(win.find("邮箱地址", (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)))
+    win._xdotool("key", "--delay", "15", "ctrl+a", "BackSpace", check=True)
 
 
 # How far an item may start above the one before it in the tree and still count as on the same
