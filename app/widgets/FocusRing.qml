@@ -1,15 +1,14 @@
 import QtQuick
 import Kestrel
 
-// The ring around the control that has the keyboard focus, just outside its edge. Shown only
-// when the keyboard brought the focus (Tab, Shift+Tab, the arrows), never after a mouse press.
+// The ring around the control that has the keyboard focus, along the inside of its edge (a
+// list that clips its rows would cut a ring drawn outside). Shown only when the keyboard
+// brought the focus (Tab, Shift+Tab, the arrows), never after a mouse press.
 Rectangle {
     property Item control: parent
     property real controlRadius: 12
-    readonly property real gap: 3
     anchors.fill: parent
-    anchors.margins: -gap
-    radius: controlRadius + gap
+    radius: controlRadius
     color: "transparent"
     border.width: 2
     border.color: Theme.focusRing
