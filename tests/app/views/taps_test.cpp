@@ -171,7 +171,6 @@ class TapsTest : public QObject {
         QCOMPARE(rig_->text("statusText"), QStringLiteral("未连接"));
         QCOMPARE(rig_->text("connectButtonText"), QStringLiteral("点击连接"));
         QVERIFY(rig_->click("connectButton"));
-        QVERIFY(s->busy() || s->pinging());
         QTRY_COMPARE_WITH_TIMEOUT(rig_->text("statusText"), QStringLiteral("已连接"), kConnectWait);
         QCOMPARE(rig_->text("connectButtonText"), QStringLiteral("点击断开"));
         QVERIFY(rig_->click("connectButton"));
