@@ -98,7 +98,9 @@ Item {
                 readonly property real cardWidth: purchase.cardWidth(width)
                 Layout.fillWidth: true
                 spacing: 10
+                readonly property alias cards: cards
                 Repeater {
+                    id: cards
                     model: purchase.plans
                     delegate: PlanCard {
                         required property var model
@@ -112,6 +114,16 @@ Item {
                         goldTag: model.goldTag
                         selected: model.selected
                         onTapped: purchase.select(model.planId)
+                        // the arrows walk the grid: across a row, and a whole row up or down
+                        function moveBy(step) {
+                            const to = grid.cards.itemAt(model.index + step)
+                            if (to)
+                                to.forceActiveFocus(Qt.TabFocusReason)
+                        }
+                        Keys.onLeftPressed: moveBy(-1)
+                        Keys.onRightPressed: moveBy(1)
+                        Keys.onUpPressed: moveBy(-grid.columns)
+                        Keys.onDownPressed: moveBy(grid.columns)
                     }
                 }
             }

@@ -4,23 +4,17 @@ import Kestrel
 // The home page's round connect button: a glow and a ring in the accent around the core disc
 // (green gradient when connected, brand gradient otherwise), a white spinner while a change
 // runs, else the power icon over its text. Grows a little under the pointer.
-Item {
+Pressable {
     id: button
     property bool connected: false
     property bool spinning: false
-    property string text
-    signal pressed()
 
     readonly property color accent: connected ? Theme.success : Theme.primary
-    readonly property bool hovered: area.containsMouse
     implicitWidth: 176
     implicitHeight: 176
     scale: hovered ? 1.03 : 1
     Behavior on scale { NumberAnimation { duration: Theme.quick } }
-
-    Accessible.role: Accessible.Button
-    Accessible.name: text
-    Accessible.onPressAction: button.pressed()
+    radius: width / 2
 
     Rectangle { // glow
         anchors.fill: parent
@@ -90,12 +84,5 @@ Item {
                 Accessible.name: text
             }
         }
-    }
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.pressed()
     }
 }

@@ -89,9 +89,9 @@ Item {
                         connected: page.shell && page.shell.phase === Connection.Connected
                         spinning: page.shell ? page.shell.connectBusy : false
                         text: page.shell ? page.shell.connectText : ""
-                        onPressed: page.shell.toggleConnect()
+                        onClicked: page.shell.toggleConnect()
                     }
-                    Rectangle {
+                    Pressable {
                         objectName: "currentLinePill"
                         Layout.alignment: Qt.AlignHCenter
                         visible: page.current && page.current.present
@@ -100,9 +100,8 @@ Item {
                         radius: 20
                         color: Theme.inputFill
                         border.color: Theme.cardBorder
-                        Accessible.role: Accessible.Button
-                        Accessible.name: page.current ? page.current.name : ""
-                        Accessible.onPressAction: page.shell.tab = 1
+                        text: page.current ? page.current.name : ""
+                        onClicked: page.shell.tab = 1
                         Row {
                             id: pill
                             anchors.centerIn: parent
@@ -137,11 +136,6 @@ Item {
                                 color: Theme.secondaryText
                             }
                         }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: page.shell.tab = 1
-                        }
                     }
                     Text {
                         objectName: "noLineHint"
@@ -157,7 +151,7 @@ Item {
                         objectName: "joinButton"
                         Layout.fillWidth: true
                         visible: page.shell && !page.shell.active
-                        icon: "flame"
+                        icon.name: "flame"
                         label: "开通会员，解锁全部线路"
                         onClicked: page.shell.tab = 2
                     }
@@ -214,14 +208,14 @@ Item {
                     onTapped: page.shell.pick(model.lineId)
                 }
             }
-            Item {
+            Pressable {
                 objectName: "allLinesButton"
                 Layout.alignment: Qt.AlignHCenter
                 implicitWidth: allLines.implicitWidth + 24
                 implicitHeight: 36
-                Accessible.role: Accessible.Button
-                Accessible.name: "查看全部线路"
-                Accessible.onPressAction: page.shell.tab = 1
+                radius: 8
+                text: "查看全部线路"
+                onClicked: page.shell.tab = 1
                 Row {
                     id: allLines
                     anchors.centerIn: parent
@@ -233,11 +227,6 @@ Item {
                         color: Theme.primary
                         font.pixelSize: 13
                     }
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: page.shell.tab = 1
                 }
             }
         }

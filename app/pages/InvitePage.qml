@@ -105,15 +105,14 @@ Item {
                                     Accessible.name: text
                                 }
                             }
-                            Rectangle {
+                            Pressable {
                                 objectName: "copyCodeButton"
                                 implicitWidth: chip.implicitWidth + 2 * 12
                                 implicitHeight: chip.implicitHeight + 2 * 7
                                 radius: 8
-                                color: copyArea.pressed ? Theme.tint : "white"
-                                Accessible.role: Accessible.Button
+                                color: pressed ? Theme.tint : "white"
                                 Accessible.name: "复制邀请码"
-                                Accessible.onPressAction: invite.copyCode()
+                                onClicked: invite.copyCode()
                                 Row {
                                     id: chip
                                     anchors.centerIn: parent
@@ -131,12 +130,6 @@ Item {
                                         font.pixelSize: 12
                                         font.weight: Font.DemiBold
                                     }
-                                }
-                                MouseArea {
-                                    id: copyArea
-                                    anchors.fill: parent
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: invite.copyCode()
                                 }
                             }
                         }
@@ -264,7 +257,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 implicitHeight: 44
-                icon: "share"
+                icon.name: "share"
                 label: "复制邀请文案"
                 onClicked: invite.copyShareText()
             }

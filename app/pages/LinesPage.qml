@@ -17,6 +17,20 @@ Item {
     onVisibleChanged: if (visible) list.forceActiveFocus()
     Component.onCompleted: if (visible) list.forceActiveFocus()
 
+    // Up and Down move the focus from line to line, the neighbour's place scrolled into view
+    // first so that it has its row.
+    function stepFocus(tile, forward) {
+        const y = tile.mapToItem(content, 0, 0).y
+        const reach = rows.lineHeight + rows.headingHeight
+        if (forward && y + tile.height + reach > list.contentY + list.height)
+            list.contentY = Math.max(0, Math.min(y + tile.height + reach - list.height, list.contentHeight - list.height))
+        else if (!forward && y - reach < list.contentY)
+            list.contentY = Math.max(0, y - reach)
+        const next = tile.nextItemInFocusChain(forward)
+        if (next && next.lineId !== undefined && next !== tile)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     GroupedLines {
         id: grouped
         lines: page.shell ? page.shell.lines : null
@@ -71,6 +85,7 @@ Item {
                     selected: page.shell && page.shell.autoMode
                     locked: page.shell && !page.shell.active
                     onTapped: page.shell.autoMode = true
+                    Keys.onDownPressed: page.stepFocus(this, true)
                 }
                 Item { width: 1; height: 4 }
             }
@@ -113,6 +128,8 @@ Item {
                             locked: !page.shell.active
                             connecting: page.shell.busy && row.model.current
                             onTapped: page.shell.pick(row.model.lineId)
+                            Keys.onDownPressed: page.stepFocus(this, true)
+                            Keys.onUpPressed: page.stepFocus(this, false)
                         }
                     }
                 }

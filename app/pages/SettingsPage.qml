@@ -86,7 +86,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.leftMargin: 12
                         Layout.rightMargin: 12
-                        icon: "update"
+                        icon.name: "update"
                         title: "检查更新"
                         subtitle: settings.updateSubtitle
                         trailing: settings.checkingUpdate ? updateSpinner : null
@@ -97,7 +97,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.leftMargin: 12
                         Layout.rightMargin: 12
-                        icon: "devices"
+                        icon.name: "devices"
                         title: "登录设备"
                         subtitle: "查看当前登录的设备，可下线其他设备"
                         onTapped: settings.showDevices()
@@ -107,7 +107,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.leftMargin: 12
                         Layout.rightMargin: 12
-                        icon: "support"
+                        icon.name: "support"
                         title: "联系客服"
                         subtitle: settings.supportEmail
                         onTapped: settings.copySupportEmail()
@@ -117,7 +117,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.leftMargin: 12
                         Layout.rightMargin: 12
-                        icon: "globe"
+                        icon.name: "globe"
                         title: "官方网站"
                         subtitle: settings.websiteHost
                         onTapped: settings.openWebsite()
@@ -127,7 +127,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.leftMargin: 12
                         Layout.rightMargin: 12
-                        icon: "document"
+                        icon.name: "document"
                         title: "用户协议与隐私政策"
                         onTapped: settings.openTerms()
                     }
@@ -140,7 +140,7 @@ Item {
                 Layout.topMargin: 18
                 implicitHeight: 42
                 label: "退出登录"
-                icon: "logout"
+                icon.name: "logout"
                 tone: Theme.error
                 onClicked: signOut.open()
             }

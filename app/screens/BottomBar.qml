@@ -20,18 +20,22 @@ Rectangle {
         anchors.topMargin: 1
         spacing: 0
         Repeater {
+            id: entries
             model: bar.entries
-            Item {
+            Pressable {
                 id: entry
                 required property var modelData
+                required property int index
                 readonly property bool selected: bar.shell && bar.shell.tab === modelData.page
                 objectName: "bottom" + modelData.page
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Accessible.role: Accessible.Button
-                Accessible.name: modelData.label
+                text: modelData.label
+                radius: 10
                 Accessible.selected: selected
-                Accessible.onPressAction: bar.shell.tab = modelData.page
+                onClicked: bar.shell.tab = modelData.page
+                Keys.onLeftPressed: if (index > 0) entries.itemAt(index - 1).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onRightPressed: if (index < entries.count - 1) entries.itemAt(index + 1).forceActiveFocus(Qt.TabFocusReason)
                 Column {
                     anchors.centerIn: parent
                     spacing: 3
@@ -48,11 +52,6 @@ Rectangle {
                         font.pixelSize: 11
                         font.weight: entry.selected ? Font.DemiBold : Font.Normal
                     }
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: bar.shell.tab = entry.modelData.page
                 }
             }
         }

@@ -85,8 +85,10 @@ Rectangle {
                         placeholderText: "邮箱地址"
                         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                         onTextChanged: login.email = text
+                        onAccepted: passwordField.forceActiveFocus(Qt.TabFocusReason)
                     }
                     InputField {
+                        id: passwordField
                         objectName: "passwordField"
                         Layout.fillWidth: true
                         icon: "lock"
@@ -94,30 +96,34 @@ Rectangle {
                         echoMode: TextInput.Password
                         passwordCharacter: "•"
                         onTextChanged: login.password = text
+                        onAccepted: login.registerMode ? codeField.forceActiveFocus(Qt.TabFocusReason) : login.submit()
                     }
                     RowLayout {
                         Layout.fillWidth: true
                         visible: login.registerMode
                         spacing: 8
                         InputField {
+                            id: codeField
                             objectName: "codeField"
                             Layout.fillWidth: true
                             icon: "verified"
                             placeholderText: "邮箱验证码"
                             inputMethodHints: Qt.ImhDigitsOnly
                             onTextChanged: login.code = text
+                        onAccepted: inviteField.forceActiveFocus(Qt.TabFocusReason)
                         }
-                        Rectangle {
+                        Pressable {
                             id: sendCode
                             objectName: "sendCodeButton"
                             implicitWidth: 96
                             implicitHeight: 46
                             radius: 10
                             color: Theme.tint
-                            opacity: login.sendCodeEnabled ? 1 : 0.6
-                            Accessible.role: Accessible.Button
-                            Accessible.name: login.sendCodeText
-                            Accessible.onPressAction: login.sendCode()
+                            // off, and read as off, while the countdown runs
+                            enabled: login.sendCodeEnabled
+                            opacity: enabled ? 1 : 0.6
+                            text: login.sendCodeText
+                            onClicked: login.sendCode()
                             Text {
                                 anchors.centerIn: parent
                                 text: login.sendCodeText
@@ -125,21 +131,17 @@ Rectangle {
                                 font.pixelSize: 12
                                 font.weight: Font.DemiBold
                             }
-                            MouseArea {
-                                anchors.fill: parent
-                                enabled: login.sendCodeEnabled
-                                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                                onClicked: login.sendCode()
-                            }
                         }
                     }
                     InputField {
+                        id: inviteField
                         objectName: "inviteField"
                         Layout.fillWidth: true
                         visible: login.registerMode
                         icon: "gift"
                         placeholderText: "邀请码（选填）"
                         onTextChanged: login.invite = text
+                        onAccepted: login.submit()
                     }
                     RowLayout {
                         Layout.fillWidth: true
@@ -172,22 +174,22 @@ Rectangle {
                         loading: login.submitting
                         onClicked: login.submit()
                     }
-                    Text {
+                    Pressable {
                         id: modeSwitch
                         objectName: "modeSwitch"
                         Layout.alignment: Qt.AlignHCenter
+                        implicitWidth: switchLabel.implicitWidth
+                        implicitHeight: switchLabel.implicitHeight
+                        radius: 4
                         text: login.switchText
-                        color: Theme.primary
-                        font.pixelSize: 12
-                        font.weight: Font.Medium
-                        Accessible.role: Accessible.Button
-                        Accessible.name: text
-                        Accessible.onPressAction: login.toggleMode()
-                        MouseArea {
-                            anchors.fill: parent
-                            anchors.margins: -6
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: login.toggleMode()
+                        onClicked: login.toggleMode()
+                        Text {
+                            id: switchLabel
+                            anchors.centerIn: parent
+                            text: modeSwitch.text
+                            color: Theme.primary
+                            font.pixelSize: 12
+                            font.weight: Font.Medium
                         }
                     }
                 }

@@ -105,17 +105,16 @@ Rectangle {
 
     Component {
         id: remeasure
-        Rectangle {
+        Pressable {
             objectName: "remeasureButton"
             enabled: !shell.pinging
             width: 36
             height: 36
             radius: 10
-            color: remeasureArea.containsMouse && enabled ? Theme.tint : "transparent"
-            Accessible.role: Accessible.Button
+            color: hovered && enabled ? Theme.tint : "transparent"
             Accessible.name: "重新测速"
-            Accessible.onPressAction: if (enabled) shell.pingAll()
-            ToolTip.visible: remeasureArea.containsMouse
+            onClicked: shell.pingAll()
+            ToolTip.visible: hovered
             ToolTip.text: "重新测速"
             Icon {
                 anchors.centerIn: parent
@@ -123,16 +122,24 @@ Rectangle {
                 size: 19
                 color: parent.enabled ? Theme.primary : Theme.faintText
             }
-            MouseArea {
-                id: remeasureArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: parent.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onClicked: shell.pingAll()
-            }
         }
     }
 
+    // Where the connection's settling is spoken from ("已连接", "未连接").
+    Item {
+        id: connectionNews
+        objectName: "connectionAnnouncement"
+        readonly property string text: news.text
+        width: 1
+        height: 1
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+        ConnectionAnnouncer {
+            id: news
+            phase: shell.phase
+            speaker: connectionNews
+        }
+    }
     Toast {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom

@@ -67,10 +67,13 @@ Rectangle {
                 required property int index
                 objectName: "nav" + index
                 width: nav.width
-                icon: modelData.icon
+                icon.name: modelData.icon
                 label: modelData.title
                 selected: bar.shell && bar.shell.tab === index
                 onTapped: bar.shell.tab = index
+                // the arrows walk the entries; Enter or Space opens one
+                Keys.onUpPressed: if (index > 0) nav.itemAtIndex(index - 1).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onDownPressed: if (index < nav.count - 1) nav.itemAtIndex(index + 1).forceActiveFocus(Qt.TabFocusReason)
             }
             ScrollBar.vertical: ScrollBar {}
         }

@@ -13,6 +13,8 @@ Rectangle {
     color: Theme.ink
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
+    // each message is spoken once, as it shows
+    onTextChanged: if (text !== "") Announcer.alert(bar)
     Text {
         id: label
         objectName: "toastText"

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrel
 
@@ -12,6 +13,8 @@ FrameDialog {
     readonly property UpdateDialogController controller: ctl
     signal finished()
     width: 320
+    // Escape closes it only where its own buttons could
+    closePolicy: ctl.closable ? Popup.CloseOnEscape : Popup.NoAutoClose
 
     UpdateDialogController {
         id: ctl

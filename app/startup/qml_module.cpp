@@ -2,6 +2,7 @@
 
 #include "app/platform/ui_font.h"
 #include "app/startup/desktop_seams.h"
+#include "app/widgets/button_accessibility.h"
 
 #include <QLocale>
 #include <QQmlEngine>
@@ -15,6 +16,7 @@ void setUpQmlEngine(QQmlEngine& engine) {
     static const bool registered = [] {
         qml_register_types_Kestrel();
         installDesktopSeams();
+        installButtonAccessibility();
         platform::useClientFont();
         // The client's own texts are fixed Chinese; what the toolkit writes itself (tool tips,
         // default labels, number forms) is in US English whatever the system's language.

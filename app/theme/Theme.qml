@@ -37,6 +37,9 @@ QtObject {
     readonly property color loginTop: "#E6F0FF"
     readonly property color loginBottom: "#F6FAFF"
     readonly property color shadow: "#2B4C9B" // drawn at a low alpha
+    // The keyboard focus ring: a deep blue line with a white halo inside it, so that it stands
+    // out on white, on the page's blue-grey and on the brand and connected gradients alike.
+    readonly property color focusRing: "#0B3FB8"
 
     // Type
     readonly property int bodySize: 13

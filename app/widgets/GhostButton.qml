@@ -3,23 +3,18 @@ import Kestrel
 
 // An outlined button in one colour: faint fill, thin border, icon and semi-bold label (the
 // settings page's "退出登录" in the error red).
-Rectangle {
+Pressable {
     id: button
     property string label
-    property string icon
     property color tone: Theme.error
-    signal clicked()
 
     implicitHeight: 44
     implicitWidth: row.implicitWidth + 32
+    text: label
     radius: 12
-    color: Qt.rgba(tone.r, tone.g, tone.b, area.pressed ? 0.12 : 0.06)
+    color: Qt.rgba(tone.r, tone.g, tone.b, button.pressed ? 0.12 : 0.06)
     border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.35)
     border.width: 1
-
-    Accessible.role: Accessible.Button
-    Accessible.name: label
-    Accessible.onPressAction: button.clicked()
 
     Row {
         id: row
@@ -27,8 +22,8 @@ Rectangle {
         spacing: 7
         Icon {
             anchors.verticalCenter: parent.verticalCenter
-            visible: button.icon !== ""
-            glyph: button.icon
+            visible: button.icon.name !== ""
+            glyph: button.icon.name
             size: 17
             color: button.tone
         }
@@ -39,11 +34,5 @@ Rectangle {
             font.pixelSize: 14
             font.weight: Font.DemiBold
         }
-    }
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
     }
 }

@@ -2,23 +2,20 @@ import QtQuick
 import Kestrel
 
 // The primary button: brand gradient, white semi-bold label, optional icon; while loading a
-// spinner takes the icon's place, it fades to 0.55 and ignores taps.
-Item {
+// spinner takes the icon's place, it fades to 0.55 and ignores taps (and reads disabled).
+Pressable {
     id: button
     property string label
-    property string icon
     property bool loading: false
     property int fontSize: 14
-    signal clicked()
 
     implicitHeight: 46
     implicitWidth: row.implicitWidth + 32
     opacity: loading ? 0.55 : 1
     Behavior on opacity { NumberAnimation { duration: Theme.quick } }
-
-    Accessible.role: Accessible.Button
-    Accessible.name: label
-    Accessible.onPressAction: if (!button.loading) button.clicked()
+    text: label
+    enabled: !loading
+    radius: 12
 
     SoftShadow {
         anchors.fill: parent
@@ -36,7 +33,7 @@ Item {
         anchors.fill: parent
         radius: 12
         color: "black"
-        opacity: area.pressed ? 0.08 : 0
+        opacity: button.pressed ? 0.08 : 0
     }
     Row {
         id: row
@@ -50,8 +47,8 @@ Item {
         }
         Icon {
             anchors.verticalCenter: parent.verticalCenter
-            visible: !button.loading && button.icon !== ""
-            glyph: button.icon
+            visible: !button.loading && button.icon.name !== ""
+            glyph: button.icon.name
             size: 17
             color: "white"
         }
@@ -62,12 +59,5 @@ Item {
             font.pixelSize: button.fontSize
             font.weight: Font.DemiBold
         }
-    }
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        enabled: !button.loading
-        cursorShape: button.loading ? Qt.ArrowCursor : Qt.PointingHandCursor
-        onClicked: button.clicked()
     }
 }

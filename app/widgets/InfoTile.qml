@@ -4,9 +4,8 @@ import Kestrel
 
 // A pressable row with a divider below: icon in a tinted box, title (and subtitle), and at
 // the right the trailing control or a chevron.
-Item {
+Pressable {
     id: tile
-    property string icon
     property string title
     property string subtitle
     property Component trailing: null
@@ -14,20 +13,14 @@ Item {
     signal tapped()
 
     implicitHeight: subtitle ? 62 : 54
-    Accessible.role: Accessible.Button
-    Accessible.name: title
-    Accessible.onPressAction: tile.tapped()
+    text: title
+    radius: 10
+    onClicked: tile.tapped()
 
     Rectangle {
         anchors.fill: parent
         color: Theme.primary
-        opacity: area.pressed ? 0.05 : 0
-    }
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: tile.tapped()
+        opacity: tile.pressed ? 0.05 : 0
     }
     RowLayout {
         anchors.fill: parent
@@ -39,7 +32,7 @@ Item {
             implicitHeight: 34
             radius: 10
             color: Theme.tint
-            Icon { anchors.centerIn: parent; glyph: tile.icon; size: 18; color: Theme.primary }
+            Icon { anchors.centerIn: parent; glyph: tile.icon.name; size: 18; color: Theme.primary }
         }
         ColumnLayout {
             Layout.fillWidth: true

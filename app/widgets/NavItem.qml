@@ -3,9 +3,8 @@ import QtQuick.Layouts
 import Kestrel
 
 // One entry of the side bar: icon box, label, chevron; tinted and blue when selected.
-Rectangle {
+Pressable {
     id: item
-    property string icon
     property string label
     property bool selected: false
     signal tapped()
@@ -16,10 +15,9 @@ Rectangle {
     readonly property color accent: selected ? Theme.primary : Theme.bodyGrey
     Behavior on color { ColorAnimation { duration: Theme.quick } }
 
-    Accessible.role: Accessible.Button
-    Accessible.name: label
+    text: label
     Accessible.selected: selected
-    Accessible.onPressAction: item.tapped()
+    onClicked: item.tapped()
 
     RowLayout {
         anchors.fill: parent
@@ -34,7 +32,7 @@ Rectangle {
             Behavior on color { ColorAnimation { duration: Theme.quick } }
             Icon {
                 anchors.centerIn: parent
-                glyph: item.icon
+                glyph: item.icon.name
                 size: 16
                 color: item.accent
                 Behavior on color { ColorAnimation { duration: Theme.quick } }
@@ -56,10 +54,5 @@ Rectangle {
             color: item.selected ? Theme.primary : Theme.faintText
             Behavior on color { ColorAnimation { duration: Theme.quick } }
         }
-    }
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: item.tapped()
     }
 }

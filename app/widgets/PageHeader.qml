@@ -12,7 +12,7 @@ Item {
 
     implicitHeight: 54
 
-    Rectangle {
+    Pressable {
         id: backButton
         objectName: "headerBack"
         visible: header.canGoBack
@@ -22,17 +22,10 @@ Item {
         width: 34
         height: 34
         radius: 10
-        color: backArea.pressed ? Theme.tint : "transparent"
-        Accessible.role: Accessible.Button
+        color: pressed ? Theme.tint : "transparent"
         Accessible.name: "返回"
-        Accessible.onPressAction: header.back()
+        onClicked: header.back()
         Icon { anchors.centerIn: parent; glyph: "back"; size: 19; color: Theme.ink }
-        MouseArea {
-            id: backArea
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: header.back()
-        }
     }
     Text {
         objectName: "headerTitle"

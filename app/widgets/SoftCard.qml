@@ -3,11 +3,10 @@ import Kestrel
 
 // A white rounded card (or one filled with a gradient) with a thin border and a soft shadow.
 // Pressable when `pressable`; the content goes inside the inset.
-Item {
+Pressable {
     id: card
     default property alias content: inner.data
     property real inset: 16
-    property real radius: Theme.cardRadius
     property bool gradient: false
     property color gradientStart: Theme.brandStart
     property color gradientEnd: Theme.brandEnd
@@ -19,13 +18,19 @@ Item {
     property bool pressable: false
     property string accessibleName
     signal tapped()
+    radius: Theme.cardRadius
+    focusPolicy: pressable ? Qt.StrongFocus : Qt.NoFocus
+    hoverEnabled: pressable
+    text: accessibleName
+    onClicked: if (pressable) card.tapped()
 
     implicitWidth: inner.childrenRect.width + 2 * inset
     implicitHeight: inner.childrenRect.height + 2 * inset
 
-    Accessible.role: pressable ? Accessible.Button : Accessible.Pane
+    // A control always names itself a button to assistive technology once it is listening:
+    // a card that cannot be pressed stays out of the tree (its texts stay in it).
+    Accessible.ignored: !pressable
     Accessible.name: accessibleName
-    Accessible.onPressAction: if (pressable) card.tapped()
 
     SoftShadow {
         anchors.fill: parent
@@ -52,18 +57,11 @@ Item {
         anchors.fill: parent
         radius: card.radius
         color: Theme.primary
-        opacity: area.pressed ? 0.06 : 0
+        opacity: card.pressable && card.pressed ? 0.06 : 0
     }
     Item {
         id: inner
         anchors.fill: parent
         anchors.margins: card.inset
-    }
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        enabled: card.pressable
-        cursorShape: Qt.PointingHandCursor
-        onClicked: card.tapped()
     }
 }

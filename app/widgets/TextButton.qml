@@ -3,23 +3,19 @@ import Kestrel
 
 // A flat button that is only its label in the brand blue (a dialog's actions, "取消"); a faint
 // tint under it while pressed or hovered.
-Rectangle {
+Pressable {
     id: button
     property string label
     property color tone: Theme.primary
     property bool strong: false
     property int fontSize: 13
-    signal clicked()
 
     implicitWidth: caption.implicitWidth + 24
     implicitHeight: 34
+    text: label
     radius: 8
-    color: area.pressed ? Qt.rgba(tone.r, tone.g, tone.b, 0.12)
-         : area.containsMouse ? Qt.rgba(tone.r, tone.g, tone.b, 0.06) : "transparent"
-
-    Accessible.role: Accessible.Button
-    Accessible.name: label
-    Accessible.onPressAction: button.clicked()
+    color: button.pressed ? Qt.rgba(tone.r, tone.g, tone.b, 0.12)
+         : button.hovered ? Qt.rgba(tone.r, tone.g, tone.b, 0.06) : "transparent"
 
     Text {
         id: caption
@@ -28,12 +24,5 @@ Rectangle {
         color: button.tone
         font.pixelSize: button.fontSize
         font.weight: button.strong ? Font.DemiBold : Font.Medium
-    }
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
     }
 }

@@ -202,6 +202,48 @@ class ShellGuardTest : public QObject {
         QCOMPARE(rig2.toasts, QStringList());
     }
 
+    // An exit check still waiting for its echoes when a connect begins or the frame stops: its
+    // failing answer counts for nothing, neither as a failure nor as a reason to heal.
+    void exitCheckOvertaken_data() {
+        QTest::addColumn<bool>("frameStops");
+        QTest::newRow("a connect begins") << false;
+        QTest::newRow("the frame stops") << true;
+    }
+    void exitCheckOvertaken() {
+        QFETCH(bool, frameStops);
+        ShellRig rig(this);
+        rig.signIn();
+        auto s = rig.core();
+        QCoro::waitFor(shell::connect(s, "hk1"));
+        QCOMPARE(s->vpnState, VpnState::connected);
+        QSignalSpy events(rig.shell.get(), &kes::ShellState::flowEvent);
+        // a second failure in a row would heal; the echoes answer late, from the old address
+        s->checkFailures = 1;
+        s->checkTicks = kes::timing::kExitCheckEveryTicks - 1;
+        std::optional<QCoro::Task<>> connecting;
+        rig.connectAnswer = ScriptedReply::value(Value(true), 10s); // the host takes its time
+        // the moment the check asks the service's echo, the frame stops or a connect begins
+        rig.service.on("/api/echo", [&] {
+            if (frameStops)
+                s->alive = false;
+            else if (!connecting)
+                connecting.emplace(shell::connect(s, "us1"));
+            return TinyResponse{200, rig.baseIp.toUtf8(), 1s};
+        });
+        rig.service.on("/ip", TinyResponse{200, kes::test::json({{"ip", rig.baseIp}}), 1s});
+        auto tick = shell::syncVpnStatus(s);
+        QCoro::waitFor(std::move(tick));
+        QVERIFY(frameStops ? !s->shown() : s->busy); // the check ended with the flow still running
+        QCOMPARE(s->checkFailures, 1);
+        QVERIFY(!s->healing);
+        QCOMPARE(rig.toasts, QStringList());
+        for (const QList<QVariant>& e : events)
+            QVERIFY2(e.value(0).toString() != QLatin1String("exit_check"), "the overtaken check was counted");
+        if (connecting)
+            QCoro::waitFor(std::move(*connecting));
+        QCOMPARE(connectRequests(rig), frameStops ? QStringList{"hk1"} : (QStringList{"hk1", "us1"}));
+    }
+
     // A connection that dies and cannot come back: same line, then the best other line, then
     // the client gives up and restores the local network. Driven by the real status timer.
     void healingGivesUpAfterThreeAttempts() {

@@ -101,7 +101,7 @@ void loginScenes(ViewRig& rig, const QString& name) {
     rig.type("codeField", "123456");
     rig.click("sendCodeButton");
     if (!waitFor([&] {
-            return rig.text("sendCodeButton").isEmpty() && rig.shown("codeField") &&
+            return !rig.item("sendCodeButton")->isEnabled() && rig.shown("codeField") &&
                    rig.find("loginController")->property("countdown").toInt() > 0;
         }))
         fail(name, "no countdown");

@@ -62,11 +62,11 @@ class LoginScreenTest : public QObject {
         QVERIFY(rig_->click("submitButton"));
         QVERIFY(rig_->shown("loginError"));
         QCOMPARE(rig_->text("loginError"), error);
-        // Enter in a field does not submit; the mode switch clears the error, fields stay
+        // the mode switch clears the error, fields stay
         QVERIFY(rig_->click("modeSwitch"));
         QVERIFY(!rig_->shown("loginError"));
         QCOMPARE(rig_->text("loginHeading"), QStringLiteral("创建账号"));
-        QCOMPARE(rig_->text("submitButton"), QString()); // a GradButton: its label is its name
+        QCOMPARE(rig_->text("submitButton"), QStringLiteral("注册并登录")); // its label is its name
         QCOMPARE(rig_->item("submitButton")->property("label").toString(), QStringLiteral("注册并登录"));
     }
 
@@ -90,8 +90,11 @@ class LoginScreenTest : public QObject {
         QVERIFY(rig_->type("emailField", "new@kestrel.test"));
 
         QQuickItem* button = rig_->item("sendCodeButton");
-        QQuickItem* label = button->childItems().value(0);
-        QVERIFY(label && label->inherits("QQuickText"));
+        QQuickItem* label = nullptr;
+        for (QQuickItem* child : button->childItems())
+            if (child->inherits("QQuickText"))
+                label = child;
+        QVERIFY(label);
         const QString before = label->property("text").toString();
         QSignalSpy changes(label, SIGNAL(textChanged(QString)));
         const auto shownSoFar = [&] {
@@ -102,6 +105,7 @@ class LoginScreenTest : public QObject {
         };
         QVERIFY(rig_->click("sendCodeButton"));
         QVERIFY(QTest::qWaitFor([&] { return changes.size() >= 2; }, kRequestMs));
+        QVERIFY(!button->isEnabled()); // off while it counts down, and so read out
         QVERIFY(rig_->click("modeSwitch"));
         QVERIFY(rig_->click("modeSwitch"));
         QVERIFY(QTest::qWaitFor([&] { return shownSoFar().last() == QStringLiteral("获取验证码"); },
@@ -113,6 +117,21 @@ class LoginScreenTest : public QObject {
         QCOMPARE(shownSoFar(), expected);
         QVERIFY(!rig_->shown("loginError"));
         QCOMPARE(rig_->dev.requests(QStringLiteral("/api/send_code")).size(), 1);
+    }
+
+    // Enter walks the registration form's fields in order and submits from the last one.
+    void enterWalksTheFields() {
+        QVERIFY(rig_->load(QStringLiteral("/login")));
+        QVERIFY(rig_->click("modeSwitch"));
+        QVERIFY(rig_->type("emailField", "new@kestrel.test"));
+        QQuickWindow& w = rig_->window;
+        for (const char* next : {"passwordField", "codeField", "inviteField"}) {
+            QTest::keyClick(&w, Qt::Key_Return);
+            QCOMPARE(w.activeFocusItem() ? w.activeFocusItem()->objectName() : QString(), QString(next));
+            QVERIFY(!rig_->shown("loginError"));
+        }
+        QTest::keyClick(&w, Qt::Key_Enter);
+        QVERIFY(rig_->shown("loginError")); // submitted: the empty password is named
     }
 
     // Signing in replaces the login screen: the stack holds the frame alone.

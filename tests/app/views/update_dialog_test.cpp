@@ -159,6 +159,9 @@ class UpdateDialogTest : public QObject {
         QVERIFY(rig_->text("updateDialogBody").contains(QStringLiteral(" MB / 3.0 MB")));
         QTest::mouseClick(&rig_->window, Qt::LeftButton, {}, QPoint(8, 8));
         QVERIFY(dialogShown());
+        QTest::keyClick(&rig_->window, Qt::Key_Escape); // nor does Escape while it downloads
+        rig_->settle(50);
+        QVERIFY(dialogShown());
 
         QVERIFY(waitPhase(Phase::Launched));
         const QString note = QStringLiteral("下载过程中请不要关闭应用，中断后需要重新开始。");
@@ -195,6 +198,16 @@ class UpdateDialogTest : public QObject {
         QCOMPARE(controller()->phase(), Phase::Checking);
         QVERIFY(waitPhase(Phase::Ready));
         QVERIFY(rig_->click("updateSecondaryButton")); // 稍后
+        QVERIFY(dialogGone());
+    }
+
+    // Escape closes it where its own buttons could (here "知道了").
+    void escapeWhereClosable() {
+        QVERIFY(rig_->dev.fault("/api/version", {{"mode", "cut"}}));
+        QVERIFY(openDialog());
+        QVERIFY(waitPhase(Phase::Latest));
+        QVERIFY(controller()->closable());
+        QTest::keyClick(&rig_->window, Qt::Key_Escape);
         QVERIFY(dialogGone());
     }
 

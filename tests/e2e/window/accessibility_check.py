@@ -3,8 +3,10 @@
 with the accessibility bus, the program (started by the Linux launcher) is signed in through
 the accessibility tree alone (fields found by their names and typed into, the button pressed
 through its action), and on each page every button shown must have an accessible name; the
-ones the road needs have their Chinese names; then it connects, picks a line and disconnects
-through the buttons' actions, reading the status as the tree's text.
+ones the road needs have their Chinese names; the send-code button reads disabled while it
+counts down, and the lines page's tree lists its headings and lines in the order they stand on
+screen; then it connects, picks a line and disconnects through the buttons' actions, reading
+the status as the tree's text.
 
   accessibility_check.py <build dir> <output dir>
 It runs itself again inside a D-Bus session and a runtime folder of its own."""
@@ -21,11 +23,13 @@ if os.environ.get(SESSION) == "1":
     import pyatspi  # noqa: E402
     from atspi_window import Window  # noqa: E402
 from dev_service import DevService  # noqa: E402
+from driver_client import wait_for  # noqa: E402
 import linux_launcher  # noqa: E402
 
 DEMO_EMAIL = "demo@kestrel.test"
 DEMO_PASSWORD = "kestrel-demo"
 LIMIT = 40
+SIDE_BAR_WIDTH = 250
 CONNECT_LIMIT = 90
 # Per page, the buttons that must be there under these names.
 PAGES = [
@@ -60,6 +64,50 @@ def unnamed_buttons(win, driver):
     return out
 
 
+def countdown_reads_disabled(win):
+    """In the registration form, once a code is sent, the button counts down ("60s", "59s", …)
+    and the tree must say it cannot be pressed; the form goes back to signing in after."""
+    win.press("还没有账号？立即注册")
+    win.find("获取验证码", pyatspi.ROLE_PUSH_BUTTON, LIMIT)
+    win.type_into("邮箱地址", "countdown@kestrel.test")
+    win.press("获取验证码")
+
+    def counting():
+        for node in win.items(None, pyatspi.ROLE_PUSH_BUTTON):
+            if node.name.endswith("s") and node.name[:-1].isdigit():
+                return node
+        return None
+    button = wait_for("the send-code button counting down", counting, LIMIT)
+    states = button.getState()
+    assert not states.contains(pyatspi.STATE_ENABLED) and not states.contains(pyatspi.STATE_SENSITIVE), \
+        f"the send-code button reads enabled while it shows {button.name!r}"
+    win.press("已有账号？返回登录")
+    win.find("还没有账号？立即注册", pyatspi.ROLE_PUSH_BUTTON, LIMIT)
+    win.click(win.find("邮箱地址", (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)))
+    win._xdotool("key", "--delay", "15", "ctrl+a", "BackSpace", check=True)
+
+
+# How far an item may start above the one before it in the tree and still count as on the same
+# line of the screen (texts of one row sit a pixel or two apart).
+SAME_LINE = 8
+
+
+def tree_order_is_screen_order(win, left, top):
+    """The texts and buttons right of `left` and below `top` (the page's content), in tree order,
+    must run down the screen; answers the headings and lines seen, in order."""
+    seen = []
+    for node in win.items(None, (pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON)):
+        x, y, w, h = win.extents(node)
+        if x < left or y < top or w <= 1 or h <= 1:
+            continue
+        if seen:
+            prev_name, prev_y = seen[-1]
+            assert y >= prev_y - SAME_LINE, \
+                f"the tree lists {node.name!r} (at y {y}) after {prev_name!r} (at y {prev_y})"
+        seen.append((node.name, y))
+    return [name for name, _ in seen]
+
+
 def check(build, out):
     launcher = AccessibleLauncher(build, out)
     service = program = None
@@ -69,13 +117,15 @@ def check(build, out):
         program = launcher.start(service)
         win = Window(program.proc.pid, launcher.display)
         win.find("邮箱地址", limit=LIMIT)
+        countdown_reads_disabled(win)
+        print("ok 1 the send-code button reads disabled while it counts down", flush=True)
         win.type_into("邮箱地址", DEMO_EMAIL)
         # Qt 6.4 gives a password field no accessible name: it is the one password field.
         win.type_into(None, DEMO_PASSWORD, role=pyatspi.ROLE_PASSWORD_TEXT)
         win.press("登录")
         win.find("切换线路", pyatspi.ROLE_PUSH_BUTTON, LIMIT)
-        print("ok 1 signed in through the accessibility tree", flush=True)
-        step = 1
+        print("ok 2 signed in through the accessibility tree", flush=True)
+        step = 2
 
         def page_names(title, nav, wanted):
             nonlocal step
@@ -92,6 +142,15 @@ def check(build, out):
 
         for title, nav, wanted in PAGES:
             page_names(title, nav, wanted)
+            if nav == "nav1":
+                frame_x, frame_y, _, _ = win.extents(win.find(None, pyatspi.ROLE_FRAME))
+                header = next(i for i in program.driver.items() if i["name"] == "pageHeader")
+                order = tree_order_is_screen_order(win, frame_x + SIDE_BAR_WIDTH,
+                                                   frame_y + header["y"] + header["height"])
+                for heading in ("推荐", "香港", "美国", "日本"):
+                    assert heading in order, f"the heading {heading!r} is not in the lines page's tree"
+                step += 1
+                print(f"ok {step} the lines page's tree runs in screen order: {' '.join(order)}", flush=True)
         # The connection through the tree: its buttons' actions, and the status as a text.
         win.press("首页")
         win.press("点击连接")
