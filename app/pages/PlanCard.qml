@@ -17,7 +17,7 @@ SoftCard {
 
     implicitHeight: 128
     inset: 12
-    radius: 14
+    radius: Theme.cardRadius
     pressable: true
     accessibleName: name
     fill: selected ? Theme.tint : Theme.surface
@@ -39,7 +39,7 @@ SoftCard {
                 width: Math.min(implicitWidth, parent.width - (tagBadge.visible ? tagBadge.width + 4 : 0))
                 text: card.name
                 color: card.tone
-                font.pixelSize: 13
+                font.pixelSize: Theme.bodySize
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -54,7 +54,7 @@ SoftCard {
                 height: tagText.implicitHeight + 4
                 GradientBox {
                     anchors.fill: parent
-                    radius: 5
+                    radius: Theme.tagRadius
                     horizontal: card.goldTag
                     startColor: card.goldTag ? Theme.goldStart : Theme.brandStart
                     endColor: card.goldTag ? Theme.goldEnd : Theme.brandEnd
@@ -64,8 +64,8 @@ SoftCard {
                     objectName: "planTag"
                     anchors.centerIn: parent
                     text: card.tag
-                    color: "white"
-                    font.pixelSize: 9
+                    color: Theme.textOnPrimary
+                    font.pixelSize: Theme.tagSize
                     font.weight: Font.Bold
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -79,7 +79,7 @@ SoftCard {
                 anchors.baseline: amount.baseline
                 text: "¥"
                 color: card.tone
-                font.pixelSize: 12
+                font.pixelSize: Theme.smallSize
                 font.weight: Font.DemiBold
             }
             Text {
@@ -88,7 +88,7 @@ SoftCard {
                 width: Math.min(implicitWidth, card.width - 2 * card.inset - 14)
                 text: card.money
                 color: card.selected ? Theme.primary : Theme.ink
-                font.pixelSize: 24
+                font.pixelSize: Theme.priceSize
                 font.weight: Font.Bold
                 lineHeight: 1.0
                 elide: Text.ElideRight
@@ -103,7 +103,7 @@ SoftCard {
             Layout.fillWidth: true
             text: card.perDay
             color: Theme.secondaryText
-            font.pixelSize: 11
+            font.pixelSize: Theme.captionSize
             elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: text

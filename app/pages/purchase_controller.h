@@ -17,18 +17,20 @@
 
 namespace kes {
 
-class PurchaseController : public PageController {
+// The base is named in full so that the QML type registrar finds it (the tooling then knows
+// every property this type inherits).
+class PurchaseController : public kes::PageController {
     Q_OBJECT
-    Q_PROPERTY(kes::PlanListModel* plans READ plans CONSTANT)
-    Q_PROPERTY(QString selectedId READ selectedId NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool paying READ paying NOTIFY changed)
-    Q_PROPERTY(bool waiting READ waiting NOTIFY changed)
-    Q_PROPERTY(QString payText READ payText NOTIFY changed)
-    Q_PROPERTY(QString orderNumber READ orderNumber NOTIFY changed)
-    Q_PROPERTY(bool member READ member NOTIFY accountChanged)
-    Q_PROPERTY(QString memberTitle READ memberTitle NOTIFY accountChanged)
-    Q_PROPERTY(QString memberDetail READ memberDetail NOTIFY accountChanged)
+    Q_PROPERTY(kes::PlanListModel* plans READ plans CONSTANT FINAL)
+    Q_PROPERTY(QString selectedId READ selectedId NOTIFY changed FINAL)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
+    Q_PROPERTY(bool paying READ paying NOTIFY changed FINAL)
+    Q_PROPERTY(bool waiting READ waiting NOTIFY changed FINAL)
+    Q_PROPERTY(QString payText READ payText NOTIFY changed FINAL)
+    Q_PROPERTY(QString orderNumber READ orderNumber NOTIFY changed FINAL)
+    Q_PROPERTY(bool member READ member NOTIFY accountChanged FINAL)
+    Q_PROPERTY(QString memberTitle READ memberTitle NOTIFY accountChanged FINAL)
+    Q_PROPERTY(QString memberDetail READ memberDetail NOTIFY accountChanged FINAL)
 
   public:
     // What the page tells the frame, and how the cashier is opened; the default is the frame's

@@ -9,7 +9,7 @@ Rectangle {
     visible: text !== ""
     width: Math.min(parent ? parent.width - 32 : 400, label.implicitWidth + 40)
     height: label.implicitHeight + 24
-    radius: 10
+    radius: Theme.buttonRadius
     color: Theme.ink
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
@@ -19,8 +19,8 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, bar.width - 40)
         text: bar.text
-        color: "white"
-        font.pixelSize: 13
+        color: Theme.textOnPrimary
+        font.pixelSize: Theme.bodySize
         wrapMode: Text.Wrap
         Accessible.role: Accessible.StaticText
         Accessible.name: text

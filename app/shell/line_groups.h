@@ -13,7 +13,7 @@ class LineModel;
 
 class LineGroups : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
   public:
     enum Role {
         GroupRole = Qt::UserRole + 1, // "group": its name

@@ -12,9 +12,9 @@ Rectangle {
 
     implicitHeight: 44
     implicitWidth: row.implicitWidth + 32
-    radius: 12
-    color: Qt.rgba(tone.r, tone.g, tone.b, area.pressed ? 0.12 : 0.06)
-    border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.35)
+    radius: Theme.fieldRadius
+    color: Theme.alpha(tone, area.pressed ? 0.12 : 0.06)
+    border.color: Theme.alpha(tone, 0.35)
     border.width: 1
 
     Accessible.role: Accessible.Button
@@ -36,7 +36,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: button.label
             color: button.tone
-            font.pixelSize: 14
+            font.pixelSize: Theme.emphasisSize
             font.weight: Font.DemiBold
         }
     }

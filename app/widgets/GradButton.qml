@@ -8,7 +8,7 @@ Item {
     property string label
     property string icon
     property bool loading: false
-    property int fontSize: 14
+    property int fontSize: Theme.emphasisSize
     signal clicked()
 
     implicitHeight: 46
@@ -23,18 +23,18 @@ Item {
     SoftShadow {
         anchors.fill: parent
         level: 1
-        radius: 12
+        radius: Theme.fieldRadius
         color: Theme.primary
     }
     GradientBox {
         anchors.fill: parent
-        radius: 12
+        radius: Theme.fieldRadius
         startColor: Theme.brandStart
         endColor: Theme.brandEnd
     }
     Rectangle {
         anchors.fill: parent
-        radius: 12
+        radius: Theme.fieldRadius
         color: "black"
         opacity: area.pressed ? 0.08 : 0
     }
@@ -45,7 +45,7 @@ Item {
         Spinner {
             anchors.verticalCenter: parent.verticalCenter
             visible: button.loading
-            color: "white"
+            color: Theme.textOnPrimary
             size: 16
         }
         Icon {
@@ -53,12 +53,12 @@ Item {
             visible: !button.loading && button.icon !== ""
             glyph: button.icon
             size: 17
-            color: "white"
+            color: Theme.textOnPrimary
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: button.label
-            color: "white"
+            color: Theme.textOnPrimary
             font.pixelSize: button.fontSize
             font.weight: Font.DemiBold
         }

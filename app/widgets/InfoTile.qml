@@ -37,7 +37,7 @@ Item {
         Rectangle {
             implicitWidth: 34
             implicitHeight: 34
-            radius: 10
+            radius: Theme.buttonRadius
             color: Theme.tint
             Icon { anchors.centerIn: parent; glyph: tile.icon; size: 18; color: Theme.primary }
         }
@@ -49,7 +49,7 @@ Item {
                 text: tile.title
                 elide: Text.ElideRight
                 color: Theme.ink
-                font.pixelSize: 14
+                font.pixelSize: Theme.emphasisSize
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -59,7 +59,7 @@ Item {
                 text: tile.subtitle
                 elide: Text.ElideRight
                 color: Theme.secondaryText
-                font.pixelSize: 12
+                font.pixelSize: Theme.smallSize
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -11,7 +11,7 @@ Rectangle {
     signal tapped()
 
     implicitHeight: 42
-    radius: 10
+    radius: Theme.buttonRadius
     color: selected ? Theme.tint : "transparent"
     readonly property color accent: selected ? Theme.primary : Theme.bodyGrey
     Behavior on color { ColorAnimation { duration: Theme.quick } }
@@ -29,8 +29,8 @@ Rectangle {
         Rectangle {
             implicitWidth: 28
             implicitHeight: 28
-            radius: 8
-            color: item.selected ? "white" : Theme.inputFill
+            radius: Theme.controlRadius
+            color: item.selected ? Theme.surface : Theme.inputFill
             Behavior on color { ColorAnimation { duration: Theme.quick } }
             Icon {
                 anchors.centerIn: parent
@@ -45,7 +45,7 @@ Rectangle {
             text: item.label
             elide: Text.ElideRight
             maximumLineCount: 1
-            font.pixelSize: 14
+            font.pixelSize: Theme.emphasisSize
             font.weight: item.selected ? Font.DemiBold : Font.Normal
             color: item.selected ? Theme.primary : Theme.bodyGrey
             Behavior on color { ColorAnimation { duration: Theme.quick } }

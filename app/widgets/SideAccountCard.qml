@@ -12,7 +12,7 @@ SoftCard {
     pressable: true
     accessibleName: firstLine
     inset: 12
-    fill: "#F5F9FF"
+    fill: Theme.accountFill
     shadowLevel: 0
     implicitHeight: 70
 
@@ -30,7 +30,7 @@ SoftCard {
                 text: card.firstLine
                 elide: Text.ElideRight
                 color: Theme.ink
-                font.pixelSize: 14
+                font.pixelSize: Theme.emphasisSize
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -45,7 +45,7 @@ SoftCard {
                     text: card.secondLine
                     elide: Text.ElideRight
                     color: Theme.secondaryText
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.captionSize
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -58,7 +58,7 @@ SoftCard {
                 text: card.thirdLine
                 elide: Text.ElideRight
                 color: card.member ? Theme.success : Theme.secondaryText
-                font.pixelSize: 11
+                font.pixelSize: Theme.captionSize
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -8,14 +8,14 @@ Rectangle {
     property string label
     property color tone: Theme.primary
     property bool strong: false
-    property int fontSize: 13
+    property int fontSize: Theme.bodySize
     signal clicked()
 
     implicitWidth: caption.implicitWidth + 24
     implicitHeight: 34
-    radius: 8
-    color: area.pressed ? Qt.rgba(tone.r, tone.g, tone.b, 0.12)
-         : area.containsMouse ? Qt.rgba(tone.r, tone.g, tone.b, 0.06) : "transparent"
+    radius: Theme.controlRadius
+    color: area.pressed ? Theme.alpha(tone, 0.12)
+         : area.containsMouse ? Theme.alpha(tone, 0.06) : "transparent"
 
     Accessible.role: Accessible.Button
     Accessible.name: label
