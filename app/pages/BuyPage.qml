@@ -5,8 +5,9 @@ import Kestrel
 
 // The membership purchase page: the membership at the top, the plans as a grid of cards (three
 // columns when the grid is wider than 430, else two), then the main button or, while the
-// cashier is open in the browser, the waiting card; the footnote last. Its controller loads the
-// plans as the frame is made and keeps the selection and a running poll across page switches.
+// cashier is open in the browser, the waiting card (or, when the cashier could not be opened,
+// its address to copy); the footnote last. Its controller loads the plans as the frame is made
+// and keeps the selection and a running poll across page switches.
 Item {
     id: page
     objectName: "buyPage"
@@ -107,28 +108,30 @@ Item {
         }
 
         GradButton {
+            id: payButton
             objectName: "payButton"
             Layout.fillWidth: true
             Layout.topMargin: 18
             implicitHeight: 44
-            visible: !purchase.waiting
+            visible: !purchase.waiting && !purchase.choosing
             label: purchase.payText
             loading: purchase.paying
             onClicked: purchase.pay()
         }
+        // In the pay button's place and of its height, so that nothing below moves.
         SoftCard {
             objectName: "waitingCard"
             Layout.fillWidth: true
             Layout.topMargin: 18
-            implicitHeight: 56
-            inset: 12
+            implicitHeight: payButton.implicitHeight
+            inset: 0
             visible: purchase.waiting
             RowLayout {
-                width: parent.width
+                x: 16
+                width: parent.width - 16 - 5
                 height: parent.height
                 spacing: 10
                 Spinner {
-                    Layout.leftMargin: 4
                     size: 16
                     lineWidth: 2
                     color: Theme.primary
@@ -136,7 +139,7 @@ Item {
                 Text {
                     objectName: "waitingText"
                     Layout.fillWidth: true
-                    text: "已打开收银台，付款后自动开通…"
+                    text: purchase.waitingText
                     color: Theme.ink
                     font.pixelSize: Theme.bodySize
                     elide: Text.ElideRight
@@ -144,9 +147,90 @@ Item {
                     Accessible.name: text
                 }
                 TextButton {
+                    objectName: "copyCashierWhileWaiting"
+                    visible: purchase.cashierAddress !== ""
+                    label: "复制地址"
+                    onClicked: purchase.copyCashierAddress()
+                }
+                TextButton {
                     objectName: "cancelPayButton"
                     label: "取消"
                     onClicked: purchase.cancel()
+                }
+            }
+        }
+        // The cashier could not be opened here: its address to copy, and the choice to wait.
+        SoftCard {
+            objectName: "cashierCard"
+            Layout.fillWidth: true
+            Layout.topMargin: 18
+            implicitHeight: cashierColumn.implicitHeight + 2 * inset
+            inset: 14
+            visible: purchase.choosing
+            ColumnLayout {
+                id: cashierColumn
+                width: parent.width
+                spacing: 10
+                Text {
+                    objectName: "cashierTitle"
+                    Layout.fillWidth: true
+                    text: "无法打开收银台，请复制地址后付款"
+                    color: Theme.ink
+                    font.pixelSize: Theme.bodySize
+                    font.weight: Font.DemiBold
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 36
+                    radius: Theme.controlRadius
+                    color: Theme.inputFill
+                    border.color: Theme.cardBorder
+                    RowLayout {
+                        x: 12
+                        width: parent.width - 12 - 2
+                        height: parent.height
+                        spacing: 6
+                        Text {
+                            objectName: "cashierAddress"
+                            Layout.fillWidth: true
+                            // The service's text, shown as it is: never read as markup.
+                            textFormat: Text.PlainText
+                            text: purchase.cashierAddress
+                            color: Theme.bodyGrey
+                            font.pixelSize: Theme.smallSize
+                            elide: Text.ElideMiddle
+                            maximumLineCount: 1
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                        TextButton {
+                            objectName: "copyCashierButton"
+                            implicitHeight: 32
+                            label: "复制"
+                            strong: true
+                            onClicked: purchase.copyCashierAddress()
+                        }
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Item { Layout.fillWidth: true }
+                    TextButton {
+                        objectName: "cancelCashierButton"
+                        label: "取消"
+                        tone: Theme.secondaryText
+                        onClicked: purchase.cancel()
+                    }
+                    TextButton {
+                        objectName: "keepWaitingButton"
+                        label: "等待付款结果"
+                        strong: true
+                        onClicked: purchase.keepWaiting()
+                    }
                 }
             }
         }
