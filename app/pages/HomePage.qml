@@ -82,6 +82,7 @@ Item {
                     onPressed: page.shell.toggleConnect()
                 }
                 Rectangle {
+                    id: linePill
                     objectName: "currentLinePill"
                     Layout.alignment: Qt.AlignHCenter
                     visible: page.current && page.current.present
@@ -136,6 +137,9 @@ Item {
                 Text {
                     objectName: "noLineHint"
                     Layout.alignment: Qt.AlignHCenter
+                    // The pill's height, so that the card keeps its height when a line is chosen.
+                    Layout.preferredHeight: linePill.implicitHeight
+                    verticalAlignment: Text.AlignVCenter
                     visible: !(page.current && page.current.present)
                     text: "未选择线路 · 点击下方线路开始"
                     color: Theme.faintText

@@ -19,6 +19,7 @@ SoftCard {
     inset: 12
     radius: Theme.cardRadius
     pressable: true
+    snapped: true // its grid places cards at fractions of a pixel
     accessibleName: name
     fill: selected ? Theme.tint : Theme.surface
     borderColor: selected ? Theme.primary : Theme.cardBorder

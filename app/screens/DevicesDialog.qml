@@ -59,7 +59,7 @@ DialogBox {
             height: 54
             spacing: 12
             Icon {
-                glyph: row.current ? "phone" : "devices"
+                glyph: row.current ? "desktop" : "devices"
                 size: 22
                 color: row.current ? Theme.primary : Theme.bodyGrey
             }

@@ -47,6 +47,7 @@ Rectangle {
     }
 
     ColumnLayout {
+        id: content
         x: frame.wide ? Theme.sideBarWidth : 0
         width: parent.width - x
         height: parent.height
@@ -137,8 +138,10 @@ Rectangle {
         }
     }
 
+    // Over the content, beside the side bar in the wide layout.
     Toast {
-        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.horizontalCenter: content.horizontalCenter
+        room: content.width
         anchors.bottom: parent.bottom
         anchors.bottomMargin: frame.wide ? 24 : Theme.bottomBarHeight + 16
         text: shell.toasts.current

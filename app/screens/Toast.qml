@@ -5,9 +5,11 @@ import Kestrel
 Rectangle {
     id: bar
     property string text
+    // The width it is centred in.
+    property real room: parent ? parent.width : 400
     objectName: "toast"
     visible: text !== ""
-    width: Math.min(parent ? parent.width - 32 : 400, label.implicitWidth + 40)
+    width: Math.min(room - 32, label.implicitWidth + 40)
     height: label.implicitHeight + 24
     radius: Theme.buttonRadius
     color: Theme.ink

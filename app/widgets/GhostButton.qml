@@ -13,7 +13,8 @@ Rectangle {
     implicitHeight: 44
     implicitWidth: row.implicitWidth + 32
     radius: Theme.fieldRadius
-    color: Theme.alpha(tone, area.pressed ? 0.12 : 0.06)
+    // Opaque, so that the page behind does not muddy the tint.
+    color: Theme.tintOf(tone, area.pressed ? 0.12 : 0.06)
     border.color: Theme.alpha(tone, 0.35)
     border.width: 1
 

@@ -14,11 +14,14 @@ SoftCard {
     inset: 12
     fill: Theme.accountFill
     shadowLevel: 0
-    implicitHeight: 70
+    // As high as its three lines and the inset, the row centred in it.
+    implicitHeight: row.implicitHeight + 2 * inset
 
     RowLayout {
+        id: row
+        objectName: "accountRow"
         width: parent.width
-        height: parent.height
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 10
         UserAvatar { diameter: 40; member: card.member }
         ColumnLayout {
@@ -49,7 +52,8 @@ SoftCard {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Icon { glyph: "copy"; size: 11; color: Theme.secondaryText }
+                // After a date only: "未开通会员" has nothing to copy.
+                Icon { objectName: "accountCopyIcon"; visible: card.member; glyph: "copy"; size: 11; color: Theme.secondaryText }
                 Item { Layout.fillWidth: true }
             }
             Text {

@@ -17,6 +17,11 @@ Item {
     property int shadowLevel: 1
     property color shadowColor: Theme.shadow
     property bool pressable: false
+    // Whether the drawn card snaps its left and right edges to whole pixels of its parent: a
+    // card at a fractional place otherwise shows its border thicker on one side.
+    property bool snapped: false
+    readonly property real snapLeft: snapped ? Math.round(x) - x : 0
+    readonly property real snapRight: snapped ? Math.round(x + width) - x - width : 0
     property string accessibleName
     signal tapped()
 
@@ -27,14 +32,20 @@ Item {
     Accessible.name: accessibleName
     Accessible.onPressAction: if (pressable) card.tapped()
 
+    Item {
+        id: plate
+        x: card.snapLeft
+        width: card.width - card.snapLeft + card.snapRight
+        height: card.height
+    }
     SoftShadow {
-        anchors.fill: parent
+        anchors.fill: plate
         level: card.shadowLevel
         radius: card.radius
         color: card.shadowColor
     }
     Rectangle {
-        anchors.fill: parent
+        anchors.fill: plate
         radius: card.radius
         color: card.fill
         visible: !card.gradient
@@ -42,14 +53,14 @@ Item {
         border.width: card.borderWidth
     }
     GradientBox {
-        anchors.fill: parent
+        anchors.fill: plate
         visible: card.gradient
         radius: card.radius
         startColor: card.gradientStart
         endColor: card.gradientEnd
     }
     Rectangle { // press feedback
-        anchors.fill: parent
+        anchors.fill: plate
         radius: card.radius
         color: Theme.primary
         opacity: area.pressed ? 0.06 : 0
