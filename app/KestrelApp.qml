@@ -11,11 +11,14 @@ Item {
     // Fixed at creation: the stored token decides unless the creator names a route.
     property string initialRoute: StartRoute.route
     readonly property var routes: ({ "/login": loginScreen, "/home": shellScreen })
-    readonly property string currentRoute: stack.currentItem ? stack.currentItem.route : ""
+    // The route whose screen the stack shows.
+    property string currentRoute: ""
 
     function go(route) {
-        if (routes[route])
-            stack.replace(null, routes[route], {}, StackView.Immediate)
+        if (!routes[route])
+            return
+        stack.replace(null, routes[route], {}, StackView.Immediate)
+        currentRoute = route
     }
 
     StackView {
@@ -25,18 +28,18 @@ Item {
     }
     Component.onCompleted: go(initialRoute)
 
+    // The components below use the file's ids, which are in scope; Qt 6.4's qmllint cannot
+    // see that (6.5's `pragma ComponentBehavior: Bound` would say it), hence its marks.
     Component {
         id: loginScreen
         LoginHost {
-            readonly property string route: "/login"
-            onSignedIn: app.go("/home")
+            onSignedIn: app.go("/home") // qmllint disable unqualified
         }
     }
     Component {
         id: shellScreen
         Shell {
-            readonly property string route: "/home"
-            onLoginRequired: app.go("/login")
+            onLoginRequired: app.go("/login") // qmllint disable unqualified
         }
     }
 }

@@ -5,8 +5,9 @@ import Kestrel
 
 // The membership purchase page: the membership at the top, the plans as a grid of cards (three
 // columns when the grid is wider than 430, else two), then the main button or, while the
-// cashier is open in the browser, the waiting card; the footnote last. Its controller loads the
-// plans as the frame is made and keeps the selection and a running poll across page switches.
+// cashier is open in the browser, the waiting card (or, when the cashier could not be opened,
+// its address to copy); the footnote last. Its controller loads the plans as the frame is made
+// and keeps the selection and a running poll across page switches.
 Item {
     id: page
     objectName: "buyPage"
@@ -18,20 +19,8 @@ Item {
         shell: page.shell
     }
 
-    Flickable {
-        id: scroller
+    ScrollPage {
         anchors.fill: parent
-        clip: true // scrolled content stays below the header
-        contentHeight: column.implicitHeight + 40
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: column
-            width: Math.min(Theme.contentMaxWidth, scroller.width - 32)
-            x: (scroller.width - width) / 2
-            y: 16
-            spacing: 0
 
             SoftCard {
                 objectName: "membershipCard"
@@ -44,14 +33,14 @@ Item {
                     GradientBox {
                         implicitWidth: 40
                         implicitHeight: 40
-                        radius: 11
+                    radius: Theme.iconTileRadius
                         startColor: Theme.brandStart
                         endColor: Theme.brandEnd
                         Icon {
                             anchors.centerIn: parent
                             glyph: "verified"
                             size: 21
-                            color: "white"
+                        color: Theme.textOnPrimary
                         }
                     }
                     ColumnLayout {
@@ -62,7 +51,7 @@ Item {
                             Layout.fillWidth: true
                             text: purchase.memberTitle
                             color: Theme.ink
-                            font.pixelSize: 14
+                        font.pixelSize: Theme.emphasisSize
                             font.weight: Font.DemiBold
                             elide: Text.ElideRight
                             Accessible.role: Accessible.StaticText
@@ -73,7 +62,7 @@ Item {
                             Layout.fillWidth: true
                             text: purchase.memberDetail
                             color: Theme.secondaryText
-                            font.pixelSize: 12
+                        font.pixelSize: Theme.smallSize
                             elide: Text.ElideRight
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
@@ -102,10 +91,12 @@ Item {
                 Repeater {
                     id: cards
                     model: purchase.plans
+                // The components below use the file's ids, which are in scope; Qt 6.4's qmllint cannot
+                // see that (6.5's `pragma ComponentBehavior: Bound` would say it), hence its marks.
                     delegate: PlanCard {
                         required property var model
                         objectName: "plan_" + model.planId
-                        width: grid.cardWidth
+                    width: grid.cardWidth // qmllint disable unqualified
                         height: 128
                         name: model.name
                         money: model.money
@@ -113,7 +104,7 @@ Item {
                         tag: model.tag
                         goldTag: model.goldTag
                         selected: model.selected
-                        onTapped: purchase.select(model.planId)
+                        onTapped: purchase.select(model.planId) // qmllint disable unqualified
                         // the arrows walk the grid: across a row, and a whole row up or down
                         function moveBy(step) {
                             const to = grid.cards.itemAt(model.index + step)
@@ -129,28 +120,30 @@ Item {
             }
 
             GradButton {
+            id: payButton
                 objectName: "payButton"
                 Layout.fillWidth: true
                 Layout.topMargin: 18
                 implicitHeight: 44
-                visible: !purchase.waiting
+            visible: !purchase.waiting && !purchase.choosing
                 label: purchase.payText
                 loading: purchase.paying
                 onClicked: purchase.pay()
             }
+        // In the pay button's place and of its height, so that nothing below moves.
             SoftCard {
                 objectName: "waitingCard"
                 Layout.fillWidth: true
                 Layout.topMargin: 18
-                implicitHeight: 56
-                inset: 12
+            implicitHeight: payButton.implicitHeight
+            inset: 0
                 visible: purchase.waiting
                 RowLayout {
-                    width: parent.width
+                x: 16
+                width: parent.width - 16 - 5
                     height: parent.height
                     spacing: 10
                     Spinner {
-                        Layout.leftMargin: 4
                         size: 16
                         lineWidth: 2
                         color: Theme.primary
@@ -158,20 +151,101 @@ Item {
                     Text {
                         objectName: "waitingText"
                         Layout.fillWidth: true
-                        text: "已打开收银台，付款后自动开通…"
+                    text: purchase.waitingText
                         color: Theme.ink
-                        font.pixelSize: 13
+                    font.pixelSize: Theme.bodySize
                         elide: Text.ElideRight
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
                     TextButton {
+                    objectName: "copyCashierWhileWaiting"
+                    visible: purchase.cashierAddress !== ""
+                    label: "复制地址"
+                    onClicked: purchase.copyCashierAddress()
+                }
+                TextButton {
                         objectName: "cancelPayButton"
                         label: "取消"
                         onClicked: purchase.cancel()
                     }
                 }
             }
+        // The cashier could not be opened here: its address to copy, and the choice to wait.
+        SoftCard {
+            objectName: "cashierCard"
+            Layout.fillWidth: true
+            Layout.topMargin: 18
+            implicitHeight: cashierColumn.implicitHeight + 2 * inset
+            inset: 14
+            visible: purchase.choosing
+            ColumnLayout {
+                id: cashierColumn
+                width: parent.width
+                spacing: 10
+                Text {
+                    objectName: "cashierTitle"
+                    Layout.fillWidth: true
+                    text: "无法打开收银台，请复制地址后付款"
+                    color: Theme.ink
+                    font.pixelSize: Theme.bodySize
+                    font.weight: Font.DemiBold
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 36
+                    radius: Theme.controlRadius
+                    color: Theme.inputFill
+                    border.color: Theme.cardBorder
+                    RowLayout {
+                        x: 12
+                        width: parent.width - 12 - 2
+                        height: parent.height
+                        spacing: 6
+                        Text {
+                            objectName: "cashierAddress"
+                            Layout.fillWidth: true
+                            // The service's text, shown as it is: never read as markup.
+                            textFormat: Text.PlainText
+                            text: purchase.cashierAddress
+                            color: Theme.bodyGrey
+                            font.pixelSize: Theme.smallSize
+                            elide: Text.ElideMiddle
+                            maximumLineCount: 1
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                        TextButton {
+                            objectName: "copyCashierButton"
+                            implicitHeight: 32
+                            label: "复制"
+                            strong: true
+                            onClicked: purchase.copyCashierAddress()
+                        }
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Item { Layout.fillWidth: true }
+                    TextButton {
+                        objectName: "cancelCashierButton"
+                        label: "取消"
+                        tone: Theme.secondaryText
+                        onClicked: purchase.cancel()
+                    }
+                    TextButton {
+                        objectName: "keepWaitingButton"
+                        label: "等待付款结果"
+                        strong: true
+                        onClicked: purchase.keepWaiting()
+                    }
+                }
+            }
+        }
 
             Text {
                 objectName: "buyFootnote"
@@ -180,11 +254,10 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 text: "支持微信 / 支付宝 · 支付成功后自动到账"
                 color: Theme.faintText
-                font.pixelSize: 12
+            font.pixelSize: Theme.smallSize
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
         }
-    }
 }

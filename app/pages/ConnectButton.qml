@@ -19,7 +19,7 @@ Pressable {
     Rectangle { // glow
         anchors.fill: parent
         radius: width / 2
-        color: Qt.rgba(button.accent.r, button.accent.g, button.accent.b, 0.08)
+        color: Theme.alpha(button.accent, 0.08)
         Behavior on color { ColorAnimation { duration: Theme.coreChange } }
     }
     Rectangle { // ring
@@ -29,7 +29,7 @@ Pressable {
         radius: width / 2
         color: "transparent"
         border.width: 2
-        border.color: Qt.rgba(button.accent.r, button.accent.g, button.accent.b, 0.25)
+        border.color: Theme.alpha(button.accent, 0.25)
         Behavior on border.color { ColorAnimation { duration: Theme.coreChange } }
     }
     Item { // core
@@ -61,7 +61,7 @@ Pressable {
             anchors.centerIn: parent
             visible: button.spinning
             size: 40
-            color: "white"
+            color: Theme.textOnPrimary
         }
         Column {
             anchors.centerIn: parent
@@ -71,14 +71,14 @@ Pressable {
                 anchors.horizontalCenter: parent.horizontalCenter
                 glyph: "power"
                 size: 40
-                color: "white"
+                color: Theme.textOnPrimary
             }
             Text {
                 objectName: "connectButtonText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: button.text
-                color: "white"
-                font.pixelSize: 13
+                color: Theme.textOnPrimary
+                font.pixelSize: Theme.bodySize
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

@@ -15,26 +15,15 @@ Item {
         : shell.statusTone === Connection.Success ? Theme.success
         : shell.statusTone === Connection.Pending ? Theme.amber : Theme.secondaryText
 
-    Flickable {
-        id: scroller
+    ScrollPage {
         anchors.fill: parent
-        clip: true // scrolled content stays below the header
-        contentHeight: column.implicitHeight + 40
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: column
-            width: Math.min(Theme.contentMaxWidth, scroller.width - 32)
-            x: (scroller.width - width) / 2
-            y: 16
             spacing: 14
 
             SoftCard {
                 Layout.fillWidth: true
                 implicitHeight: connectColumn.implicitHeight + 2 * inset
                 inset: 20
-                radius: 20
+            radius: Theme.heroRadius
                 shadowLevel: 2
                 ColumnLayout {
                     id: connectColumn
@@ -43,23 +32,24 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 8
-                        Rectangle { width: 8; height: 8; radius: 4; color: page.toneColor }
+                    Rectangle { width: 8; height: 8; radius: height / 2; color: page.toneColor }
                         Text {
                             objectName: "statusText"
                             text: page.shell ? page.shell.statusText : ""
                             color: page.toneColor
-                            font.pixelSize: 14
+                        font.pixelSize: Theme.emphasisSize
                             font.weight: Font.DemiBold
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
                         Item { Layout.fillWidth: true }
                         Rectangle {
+                        id: modeChip
                             objectName: "modeChip"
                             readonly property bool fast: page.shell && page.shell.autoMode
                             implicitWidth: chip.implicitWidth + 20
                             implicitHeight: 26
-                            radius: 13
+                        radius: height / 2
                             color: fast ? Theme.tint : Theme.inputFill
                             Row {
                                 id: chip
@@ -67,16 +57,16 @@ Item {
                                 spacing: 4
                                 Icon {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    glyph: parent.parent.fast ? "bolt" : "shield"
+                                glyph: modeChip.fast ? "bolt" : "shield"
                                     size: 13
-                                    color: parent.parent.fast ? Theme.primary : Theme.secondaryText
+                                color: modeChip.fast ? Theme.primary : Theme.secondaryText
                                 }
                                 Text {
                                     objectName: "modeChipText"
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: parent.parent.fast ? "极速模式" : "安全模式"
-                                    color: parent.parent.fast ? Theme.primary : Theme.secondaryText
-                                    font.pixelSize: 12
+                                text: modeChip.fast ? "极速模式" : "安全模式"
+                                color: modeChip.fast ? Theme.primary : Theme.secondaryText
+                                font.pixelSize: Theme.smallSize
                                     Accessible.role: Accessible.StaticText
                                     Accessible.name: text
                                 }
@@ -92,16 +82,17 @@ Item {
                         onClicked: page.shell.toggleConnect()
                     }
                     Pressable {
+                    id: linePill
                         objectName: "currentLinePill"
                         Layout.alignment: Qt.AlignHCenter
                         visible: page.current && page.current.present
                         implicitWidth: pill.implicitWidth + 24
                         implicitHeight: 40
-                        radius: 20
+                    radius: height / 2
                         color: Theme.inputFill
                         border.color: Theme.cardBorder
                         text: page.current ? page.current.name : ""
-                        onClicked: page.shell.tab = 1
+                        onClicked: page.shell.tab = Page.Lines
                         Row {
                             id: pill
                             anchors.centerIn: parent
@@ -116,7 +107,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: page.current ? page.current.name : ""
                                 color: Theme.ink
-                                font.pixelSize: 13
+                            font.pixelSize: Theme.bodySize
                                 font.weight: Font.DemiBold
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: text
@@ -127,7 +118,7 @@ Item {
                                 visible: text !== ""
                                 text: page.current ? ViewRules.latencyText(page.current.latency) : ""
                                 color: Theme.success
-                                font.pixelSize: 12
+                            font.pixelSize: Theme.smallSize
                             }
                             Icon {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -140,10 +131,13 @@ Item {
                     Text {
                         objectName: "noLineHint"
                         Layout.alignment: Qt.AlignHCenter
+                    // The pill's height, so that the card keeps its height when a line is chosen.
+                    Layout.preferredHeight: linePill.implicitHeight
+                    verticalAlignment: Text.AlignVCenter
                         visible: !(page.current && page.current.present)
                         text: "未选择线路 · 点击下方线路开始"
                         color: Theme.faintText
-                        font.pixelSize: 12
+                    font.pixelSize: Theme.smallSize
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -153,7 +147,7 @@ Item {
                         visible: page.shell && !page.shell.active
                         icon.name: "flame"
                         label: "开通会员，解锁全部线路"
-                        onClicked: page.shell.tab = 2
+                    onClicked: page.shell.tab = Page.Purchase
                     }
                 }
             }
@@ -192,6 +186,8 @@ Item {
                 title: "常用线路"
                 rightText: page.shell ? "共 " + page.shell.visibleLines.count + " 条" : ""
             }
+        // The components below use the file's ids, which are in scope; Qt 6.4's qmllint cannot
+        // see that (6.5's `pragma ComponentBehavior: Bound` would say it), hence its marks.
             Repeater {
                 model: page.shell ? page.shell.homeLines : null
                 LineTile {
@@ -203,9 +199,9 @@ Item {
                     latency: model.latency
                     unreachable: model.unreachable
                     selected: model.current
-                    locked: !page.shell.active
-                    connecting: page.shell.busy && model.current
-                    onTapped: page.shell.pick(model.lineId)
+                locked: !page.shell.active // qmllint disable unqualified
+                connecting: page.shell.busy && model.current // qmllint disable unqualified
+                onTapped: page.shell.pick(model.lineId) // qmllint disable unqualified
                 }
             }
             Pressable {
@@ -213,9 +209,9 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 implicitWidth: allLines.implicitWidth + 24
                 implicitHeight: 36
-                radius: 8
+                radius: Theme.controlRadius
                 text: "查看全部线路"
-                onClicked: page.shell.tab = 1
+                onClicked: page.shell.tab = Page.Lines
                 Row {
                     id: allLines
                     anchors.centerIn: parent
@@ -225,7 +221,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "查看全部线路"
                         color: Theme.primary
-                        font.pixelSize: 13
+                    font.pixelSize: Theme.bodySize
                     }
                 }
             }

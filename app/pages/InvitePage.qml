@@ -16,19 +16,11 @@ Item {
         shell: page.shell
     }
 
-    Flickable {
-        id: scroller
+    ScrollPage {
         anchors.fill: parent
-        clip: true // scrolled content stays below the header
-        contentHeight: column.implicitHeight + 4 + 28
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: column
-            width: Math.min(Theme.contentMaxWidth, scroller.width - 2 * 18)
-            x: (scroller.width - width) / 2
-            y: 4
+        sideMargin: Theme.loosePageMargin
+        columnTop: Theme.bannerPageTop
+        columnBottom: Theme.longPageBottom
             spacing: 14
 
             SoftCard {
@@ -45,11 +37,11 @@ Item {
                     spacing: 0
                     RowLayout {
                         spacing: 7
-                        Icon { glyph: "gift"; size: 18; color: "white" }
+                    Icon { glyph: "gift"; size: 18; color: Theme.textOnPrimary }
                         Text {
                             text: "邀请好友，双方得会员"
-                            color: "white"
-                            font.pixelSize: 14
+                        color: Theme.textOnPrimary
+                        font.pixelSize: Theme.emphasisSize
                             font.weight: Font.DemiBold
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
@@ -59,8 +51,8 @@ Item {
                         Layout.topMargin: 6
                         Layout.fillWidth: true
                         text: "每成功邀请 1 人，你得 7 天，好友得 3 天"
-                        color: Qt.rgba(1, 1, 1, 0.8)
-                        font.pixelSize: 12
+                    color: Theme.alpha(Theme.textOnPrimary, 0.8)
+                    font.pixelSize: Theme.smallSize
                         wrapMode: Text.Wrap
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -70,9 +62,9 @@ Item {
                         Layout.topMargin: 14
                         Layout.fillWidth: true
                         implicitHeight: codeRow.implicitHeight + 2 * 14
-                        radius: 12
-                        color: Qt.rgba(1, 1, 1, 0.16)
-                        border.color: Qt.rgba(1, 1, 1, 0.22)
+                    radius: Theme.fieldRadius
+                    color: Theme.alpha(Theme.textOnPrimary, 0.16)
+                    border.color: Theme.alpha(Theme.textOnPrimary, 0.22)
                         border.width: 1
                         RowLayout {
                             id: codeRow
@@ -87,8 +79,8 @@ Item {
                                 spacing: 2
                                 Text {
                                     text: "我的邀请码"
-                                    color: Qt.rgba(1, 1, 1, 0.75)
-                                    font.pixelSize: 11
+                                color: Theme.alpha(Theme.textOnPrimary, 0.75)
+                                font.pixelSize: Theme.captionSize
                                     Accessible.role: Accessible.StaticText
                                     Accessible.name: text
                                 }
@@ -97,8 +89,8 @@ Item {
                                     Layout.fillWidth: true
                                     text: invite.code
                                     elide: Text.ElideRight
-                                    color: "white"
-                                    font.pixelSize: 21
+                                color: Theme.textOnPrimary
+                                font.pixelSize: Theme.displaySize
                                     font.bold: true
                                     font.letterSpacing: 2
                                     Accessible.role: Accessible.StaticText
@@ -109,8 +101,8 @@ Item {
                                 objectName: "copyCodeButton"
                                 implicitWidth: chip.implicitWidth + 2 * 12
                                 implicitHeight: chip.implicitHeight + 2 * 7
-                                radius: 8
-                                color: pressed ? Theme.tint : "white"
+                                radius: Theme.controlRadius
+                                color: pressed ? Theme.tint : Theme.surface
                                 Accessible.name: "复制邀请码"
                                 onClicked: invite.copyCode()
                                 Row {
@@ -127,7 +119,7 @@ Item {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: "复制"
                                         color: Theme.primary
-                                        font.pixelSize: 12
+                                    font.pixelSize: Theme.smallSize
                                         font.weight: Font.DemiBold
                                     }
                                 }
@@ -145,6 +137,8 @@ Item {
                 Row {
                     id: figures
                     width: parent.width
+                // The components below use the file's ids, which are in scope; Qt 6.4's qmllint cannot
+                // see that (6.5's `pragma ComponentBehavior: Bound` would say it), hence its marks.
                     Repeater {
                         model: [
                             { name: "invitedFigure", value: invite.invitedCount, label: "已邀请" },
@@ -155,7 +149,7 @@ Item {
                             id: figure
                             required property var modelData
                             required property int index
-                            width: figures.width / 3
+                        width: figures.width / 3 // qmllint disable unqualified
                             implicitHeight: pair.implicitHeight
                             Rectangle { // the line before every column but the first
                                 visible: figure.index > 0
@@ -173,7 +167,7 @@ Item {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: figure.modelData.value
                                     color: Theme.ink
-                                    font.pixelSize: 18
+                                font.pixelSize: Theme.figureSize
                                     font.bold: true
                                     Accessible.role: Accessible.StaticText
                                     Accessible.name: text
@@ -182,7 +176,7 @@ Item {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: figure.modelData.label
                                     color: Theme.secondaryText
-                                    font.pixelSize: 12
+                                font.pixelSize: Theme.smallSize
                                     Accessible.role: Accessible.StaticText
                                     Accessible.name: text
                                 }
@@ -227,13 +221,13 @@ Item {
                                 Layout.topMargin: 1
                                 implicitWidth: 16
                                 implicitHeight: 16
-                                radius: 5
+                            radius: Theme.tagRadius
                                 color: Theme.tint
                                 Text {
                                     anchors.centerIn: parent
                                     text: rule.index + 1
                                     color: Theme.primary
-                                    font.pixelSize: 10
+                                font.pixelSize: Theme.microSize
                                     font.bold: true
                                 }
                             }
@@ -242,7 +236,7 @@ Item {
                                 Layout.fillWidth: true
                                 text: rule.modelData
                                 color: Theme.bodyGrey
-                                font.pixelSize: 13
+                            font.pixelSize: Theme.bodySize
                                 wrapMode: Text.Wrap
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: text
@@ -262,5 +256,4 @@ Item {
                 onClicked: invite.copyShareText()
             }
         }
-    }
 }

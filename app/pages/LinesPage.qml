@@ -97,17 +97,19 @@ Item {
                 height: rows.contentHeight
                 Repeater {
                     model: rows
+                    // The components below use the file's ids, which are in scope; Qt 6.4's qmllint cannot
+                    // see that (6.5's `pragma ComponentBehavior: Bound` would say it), hence its marks.
                     delegate: Item {
                         id: row
                         required property var model
                         visible: row.model.filled
                         y: row.model.rowY
-                        width: list.width
+                        width: list.width // qmllint disable unqualified
                         height: row.model.heading ? rows.headingHeight : rows.lineHeight
                         SectionLabel {
                             visible: row.model.heading
-                            x: (list.width - page.rowWidth) / 2
-                            width: page.rowWidth
+                            x: (list.width - page.rowWidth) / 2 // qmllint disable unqualified
+                            width: page.rowWidth // qmllint disable unqualified
                             anchors.bottom: parent.bottom
                             anchors.bottomMargin: 8
                             title: row.model.group
@@ -116,20 +118,20 @@ Item {
                         LineTile {
                             visible: !row.model.heading
                             objectName: row.model.heading ? "" : "line_" + row.model.lineId
-                            x: (list.width - page.rowWidth) / 2
-                            width: page.rowWidth
+                            x: (list.width - page.rowWidth) / 2 // qmllint disable unqualified
+                            width: page.rowWidth // qmllint disable unqualified
                             lineId: row.model.lineId
                             name: row.model.name
                             subtitle: row.model.subtitle
                             latency: row.model.latency
                             throughput: row.model.throughput
                             unreachable: row.model.unreachable
-                            selected: !page.shell.autoMode && row.model.current
-                            locked: !page.shell.active
-                            connecting: page.shell.busy && row.model.current
-                            onTapped: page.shell.pick(row.model.lineId)
-                            Keys.onDownPressed: page.stepFocus(this, true)
-                            Keys.onUpPressed: page.stepFocus(this, false)
+                            selected: !page.shell.autoMode && row.model.current // qmllint disable unqualified
+                            locked: !page.shell.active // qmllint disable unqualified
+                            connecting: page.shell.busy && row.model.current // qmllint disable unqualified
+                            onTapped: page.shell.pick(row.model.lineId) // qmllint disable unqualified
+                            Keys.onDownPressed: page.stepFocus(this, true) // qmllint disable unqualified
+                            Keys.onUpPressed: page.stepFocus(this, false) // qmllint disable unqualified
                         }
                     }
                 }

@@ -17,8 +17,9 @@ SoftCard {
 
     implicitHeight: 128
     inset: 12
-    radius: 14
+    radius: Theme.cardRadius
     pressable: true
+    snapped: true // its grid places cards at fractions of a pixel
     accessibleName: name
     fill: selected ? Theme.tint : Theme.surface
     borderColor: selected ? Theme.primary : Theme.cardBorder
@@ -39,7 +40,7 @@ SoftCard {
                 width: Math.min(implicitWidth, parent.width - (tagBadge.visible ? tagBadge.width + 4 : 0))
                 text: card.name
                 color: card.tone
-                font.pixelSize: 13
+                font.pixelSize: Theme.bodySize
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -54,7 +55,7 @@ SoftCard {
                 height: tagText.implicitHeight + 4
                 GradientBox {
                     anchors.fill: parent
-                    radius: 5
+                    radius: Theme.tagRadius
                     horizontal: card.goldTag
                     startColor: card.goldTag ? Theme.goldStart : Theme.brandStart
                     endColor: card.goldTag ? Theme.goldEnd : Theme.brandEnd
@@ -64,8 +65,8 @@ SoftCard {
                     objectName: "planTag"
                     anchors.centerIn: parent
                     text: card.tag
-                    color: "white"
-                    font.pixelSize: 9
+                    color: Theme.textOnPrimary
+                    font.pixelSize: Theme.tagSize
                     font.weight: Font.Bold
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -79,7 +80,7 @@ SoftCard {
                 anchors.baseline: amount.baseline
                 text: "¥"
                 color: card.tone
-                font.pixelSize: 12
+                font.pixelSize: Theme.smallSize
                 font.weight: Font.DemiBold
             }
             Text {
@@ -88,7 +89,7 @@ SoftCard {
                 width: Math.min(implicitWidth, card.width - 2 * card.inset - 14)
                 text: card.money
                 color: card.selected ? Theme.primary : Theme.ink
-                font.pixelSize: 24
+                font.pixelSize: Theme.priceSize
                 font.weight: Font.Bold
                 lineHeight: 1.0
                 elide: Text.ElideRight
@@ -103,7 +104,7 @@ SoftCard {
             Layout.fillWidth: true
             text: card.perDay
             color: Theme.secondaryText
-            font.pixelSize: 11
+            font.pixelSize: Theme.captionSize
             elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -16,20 +16,9 @@ Item {
         shell: page.shell
     }
 
-    Flickable {
-        id: scroller
+    ScrollPage {
         anchors.fill: parent
-        clip: true // scrolled content stays below the header
-        contentHeight: column.implicitHeight + 16 + 28
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: column
-            width: Math.min(Theme.contentMaxWidth, scroller.width - 32)
-            x: (scroller.width - width) / 2
-            y: 16
-            spacing: 0
+        columnBottom: Theme.longPageBottom
 
             SoftCard {
                 objectName: "settingsCard"
@@ -59,7 +48,7 @@ Item {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: Theme.ink
-                                font.pixelSize: 15
+                            font.pixelSize: Theme.titleSize
                                 font.weight: Font.DemiBold
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: text
@@ -70,7 +59,7 @@ Item {
                                 text: settings.membershipLine
                                 elide: Text.ElideRight
                                 color: settings.member ? Theme.success : Theme.secondaryText
-                                font.pixelSize: 12
+                            font.pixelSize: Theme.smallSize
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: text
                             }
@@ -151,12 +140,11 @@ Item {
                 Layout.topMargin: 20
                 text: settings.versionText
                 color: Theme.faintText
-                font.pixelSize: 12
+            font.pixelSize: Theme.smallSize
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
         }
-    }
 
     Component {
         id: updateSpinner

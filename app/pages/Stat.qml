@@ -17,7 +17,7 @@ SoftCard {
             Layout.fillWidth: true
             text: stat.label
             color: Theme.secondaryText
-            font.pixelSize: 12
+            font.pixelSize: Theme.smallSize
             elide: Text.ElideRight
         }
         Text {
@@ -25,7 +25,7 @@ SoftCard {
             Layout.fillWidth: true
             text: stat.value
             color: stat.valueColor
-            font.pixelSize: 17
+            font.pixelSize: Theme.statSize
             font.weight: Font.DemiBold
             elide: Text.ElideRight
             maximumLineCount: 1

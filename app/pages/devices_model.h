@@ -18,7 +18,7 @@ struct Device {
 
 class DevicesModel : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
   public:
     enum Role {
         CurrentRole = Qt::UserRole + 1,

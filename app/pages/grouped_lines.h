@@ -17,8 +17,8 @@ namespace kes {
 class GroupedLines : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kes::LineModel* lines READ lines WRITE setLines NOTIFY linesChanged)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(kes::LineModel* lines READ lines WRITE setLines NOTIFY linesChanged FINAL)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
   public:
     // The lines' roles, and two more. A heading row answers GroupRole with its group's name and
     // the lines' other roles with empty values.

@@ -7,12 +7,14 @@
 
 namespace kes {
 
-class InviteController : public PageController {
+// The base is named in full so that the QML type registrar finds it (the tooling then knows
+// every property this type inherits).
+class InviteController : public kes::PageController {
     Q_OBJECT
-    Q_PROPERTY(QString code READ code NOTIFY accountChanged)
-    Q_PROPERTY(QString invitedCount READ invitedCount NOTIFY accountChanged)
-    Q_PROPERTY(QString daysEarned READ daysEarned NOTIFY accountChanged)
-    Q_PROPERTY(QString shareText READ shareText NOTIFY accountChanged)
+    Q_PROPERTY(QString code READ code NOTIFY accountChanged FINAL)
+    Q_PROPERTY(QString invitedCount READ invitedCount NOTIFY accountChanged FINAL)
+    Q_PROPERTY(QString daysEarned READ daysEarned NOTIFY accountChanged FINAL)
+    Q_PROPERTY(QString shareText READ shareText NOTIFY accountChanged FINAL)
 
   public:
     explicit InviteController(QObject* parent = nullptr);

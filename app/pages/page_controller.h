@@ -12,7 +12,7 @@ namespace kes {
 
 class PageController : public QObject {
     Q_OBJECT
-    Q_PROPERTY(kes::ShellState* shell READ shell WRITE setShell NOTIFY shellChanged)
+    Q_PROPERTY(kes::ShellState* shell READ shell WRITE setShell NOTIFY shellChanged FINAL)
 
   public:
     ShellState* shell() const { return shell_; }

@@ -1,6 +1,7 @@
 #include "app/pages/purchase_controller.h"
 
 #include "app/services/api.h"
+#include "app/services/clipboard.h"
 #include "app/services/net/reply.h"
 #include "app/services/url_opener.h"
 #include "app/shell/shell_state.h"
@@ -15,6 +16,7 @@ namespace {
 const QString kOrderFailed = QStringLiteral("下单失败");
 const QString kNetworkTrouble = QStringLiteral("网络异常，请稍后再试");
 const QString kPaid = QStringLiteral("支付成功，会员已开通");
+const QString kNotOpened = QStringLiteral("无法打开收银台，请复制地址后付款");
 } // namespace
 
 PurchaseController::PurchaseController(QObject* parent) : PageController(parent) {
@@ -55,6 +57,11 @@ void PurchaseController::setEffects(Effects effects) {
 QString PurchaseController::payText() const {
     const Plan& p = currentPlan();
     return QStringLiteral("立即开通 · ") + p.name + QStringLiteral(" ¥") + plans::money(p.amount);
+}
+
+QString PurchaseController::waitingText() const {
+    return cashierAddress_.isEmpty() ? QStringLiteral("已打开收银台，付款后自动开通…")
+                                     : QStringLiteral("等待付款，付款后自动开通…");
 }
 
 int PurchaseController::gridColumns(double width) {
@@ -120,9 +127,17 @@ QCoro::Task<void> PurchaseController::placeOrder(QPointer<PurchaseController> se
         const QString url = reply::textOf(payUrl);
         const bool opened = !payUrl.isUndefined() && UrlOpener::open(url);
         self->paying_ = false;
-        self->waiting_ = true;
-        self->startPolling();
+        // Saying that the cashier is open and polling for minutes would mislead when nothing
+        // opened: the user gets the address and decides. Without an address there is nothing
+        // to show, and the order is polled as it was placed.
+        self->cashierAddress_ = opened ? QString() : url.trimmed();
+        self->choosing_ = !self->cashierAddress_.isEmpty();
+        self->waiting_ = !self->choosing_;
+        if (self->waiting_)
+            self->startPolling();
         emit self->changed();
+        if (self->choosing_)
+            self->toast(kNotOpened);
         emit self->ordered(trade, url, opened);
     } catch (const std::exception&) {
         if (!self)
@@ -145,11 +160,26 @@ void PurchaseController::stopPolling() {
 }
 
 void PurchaseController::cancel() {
-    if (!waiting_)
+    if (!waiting_ && !choosing_)
         return;
     stopPolling();
     waiting_ = false;
+    choosing_ = false;
     emit changed();
+}
+
+void PurchaseController::keepWaiting() {
+    if (!choosing_)
+        return;
+    choosing_ = false;
+    waiting_ = true;
+    startPolling();
+    emit changed();
+}
+
+void PurchaseController::copyCashierAddress() {
+    if (!cashierAddress_.isEmpty() && Clipboard::setText(cashierAddress_))
+        toast(QStringLiteral("收银台地址已复制"));
 }
 
 void PurchaseController::tick() {

@@ -5,6 +5,9 @@
 //
 // An order status answer acts only for the order being waited for, and only once: an answer
 // that comes after "取消", after a newer order or after payment was seen changes nothing.
+//
+// A cashier address that cannot be opened here (an app's own scheme, say) is shown instead, to
+// be copied; the order is polled only once the user asks to wait for it.
 #include "app/pages/page_controller.h"
 #include "app/pages/plan_list_model.h"
 
@@ -17,18 +20,23 @@
 
 namespace kes {
 
-class PurchaseController : public PageController {
+// The base is named in full so that the QML type registrar finds it (the tooling then knows
+// every property this type inherits).
+class PurchaseController : public kes::PageController {
     Q_OBJECT
-    Q_PROPERTY(kes::PlanListModel* plans READ plans CONSTANT)
-    Q_PROPERTY(QString selectedId READ selectedId NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool paying READ paying NOTIFY changed)
-    Q_PROPERTY(bool waiting READ waiting NOTIFY changed)
-    Q_PROPERTY(QString payText READ payText NOTIFY changed)
-    Q_PROPERTY(QString orderNumber READ orderNumber NOTIFY changed)
-    Q_PROPERTY(bool member READ member NOTIFY accountChanged)
-    Q_PROPERTY(QString memberTitle READ memberTitle NOTIFY accountChanged)
-    Q_PROPERTY(QString memberDetail READ memberDetail NOTIFY accountChanged)
+    Q_PROPERTY(kes::PlanListModel* plans READ plans CONSTANT FINAL)
+    Q_PROPERTY(QString selectedId READ selectedId NOTIFY changed FINAL)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
+    Q_PROPERTY(bool paying READ paying NOTIFY changed FINAL)
+    Q_PROPERTY(bool waiting READ waiting NOTIFY changed FINAL)
+    Q_PROPERTY(bool choosing READ choosing NOTIFY changed FINAL)
+    Q_PROPERTY(QString cashierAddress READ cashierAddress NOTIFY changed FINAL)
+    Q_PROPERTY(QString waitingText READ waitingText NOTIFY changed FINAL)
+    Q_PROPERTY(QString payText READ payText NOTIFY changed FINAL)
+    Q_PROPERTY(QString orderNumber READ orderNumber NOTIFY changed FINAL)
+    Q_PROPERTY(bool member READ member NOTIFY accountChanged FINAL)
+    Q_PROPERTY(QString memberTitle READ memberTitle NOTIFY accountChanged FINAL)
+    Q_PROPERTY(QString memberDetail READ memberDetail NOTIFY accountChanged FINAL)
 
   public:
     // What the page tells the frame, and how the cashier is opened; the default is the frame's
@@ -51,6 +59,11 @@ class PurchaseController : public PageController {
     bool loading() const { return loading_; }
     bool paying() const { return paying_; }
     bool waiting() const { return waiting_; }
+    // The cashier was not opened: its address is shown and nothing polls until keepWaiting.
+    bool choosing() const { return choosing_; }
+    // The address of the last order's cashier when it could not be opened, else empty.
+    QString cashierAddress() const { return cashierAddress_; }
+    QString waitingText() const; // what the waiting card says, whether the cashier was opened or not
     QString payText() const; // "立即开通 · 年卡 ¥299"
     QString orderNumber() const { return orderNumber_.value_or(QString()); }
     int pollCount() const { return pollCount_; }
@@ -68,6 +81,10 @@ class PurchaseController : public PageController {
     Q_INVOKABLE void select(const QString& planId);
     Q_INVOKABLE void pay();
     Q_INVOKABLE void cancel();
+    // While choosing: start polling the order after all.
+    Q_INVOKABLE void keepWaiting();
+    // Puts the cashier address that could not be opened on the clipboard.
+    Q_INVOKABLE void copyCashierAddress();
 
     // Resolves once the plan list has been handled (for drivers that must wait for it).
     QCoro::Task<void> plansLoaded();
@@ -97,6 +114,8 @@ class PurchaseController : public PageController {
     bool loading_ = true;
     bool paying_ = false;
     bool waiting_ = false;
+    bool choosing_ = false;
+    QString cashierAddress_;
     std::optional<QString> orderNumber_;
     QTimer pollTimer_;
     int pollCount_ = 0;

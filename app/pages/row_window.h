@@ -18,15 +18,15 @@ namespace kes {
 class RowWindow : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kes::GroupedLines* rows READ rows WRITE setRows NOTIFY rowsChanged)
-    Q_PROPERTY(qreal headingHeight READ headingHeight WRITE setHeadingHeight NOTIFY geometryChanged)
-    Q_PROPERTY(qreal lineHeight READ lineHeight WRITE setLineHeight NOTIFY geometryChanged)
+    Q_PROPERTY(kes::GroupedLines* rows READ rows WRITE setRows NOTIFY rowsChanged FINAL)
+    Q_PROPERTY(qreal headingHeight READ headingHeight WRITE setHeadingHeight NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(qreal lineHeight READ lineHeight WRITE setLineHeight NOTIFY geometryChanged FINAL)
     // The stretch of the rows to fill: `viewHeight` from `top`, measured from the top of the
     // first row; rows that reach into it are given slots. The number of slots follows the
     // height alone, so a jump (a new top) never makes or drops a delegate.
-    Q_PROPERTY(qreal top READ top WRITE setTop NOTIFY spanChanged)
-    Q_PROPERTY(qreal viewHeight READ viewHeight WRITE setViewHeight NOTIFY spanChanged)
-    Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY geometryChanged)
+    Q_PROPERTY(qreal top READ top WRITE setTop NOTIFY spanChanged FINAL)
+    Q_PROPERTY(qreal viewHeight READ viewHeight WRITE setViewHeight NOTIFY spanChanged FINAL)
+    Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY geometryChanged FINAL)
   public:
     enum Role {
         RowYRole = GroupedLines::GroupCountRole + 1, // "rowY": the top of the slot's row

@@ -10,18 +10,20 @@
 
 namespace kes {
 
-class SettingsController : public PageController {
+// The base is named in full so that the QML type registrar finds it (the tooling then knows
+// every property this type inherits).
+class SettingsController : public kes::PageController {
     Q_OBJECT
-    Q_PROPERTY(QString email READ email NOTIFY accountChanged)
-    Q_PROPERTY(bool member READ member NOTIFY accountChanged)
-    Q_PROPERTY(QString membershipLine READ membershipLine NOTIFY accountChanged)
-    Q_PROPERTY(bool checkingUpdate READ checkingUpdate NOTIFY checkingUpdateChanged)
-    Q_PROPERTY(kes::DevicesModel* devices READ devices CONSTANT)
-    Q_PROPERTY(bool devicesOpen READ devicesOpen NOTIFY devicesOpenChanged)
-    Q_PROPERTY(QString updateSubtitle READ updateSubtitle CONSTANT)
-    Q_PROPERTY(QString supportEmail READ supportEmail CONSTANT)
-    Q_PROPERTY(QString websiteHost READ websiteHost CONSTANT)
-    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(QString email READ email NOTIFY accountChanged FINAL)
+    Q_PROPERTY(bool member READ member NOTIFY accountChanged FINAL)
+    Q_PROPERTY(QString membershipLine READ membershipLine NOTIFY accountChanged FINAL)
+    Q_PROPERTY(bool checkingUpdate READ checkingUpdate NOTIFY checkingUpdateChanged FINAL)
+    Q_PROPERTY(kes::DevicesModel* devices READ devices CONSTANT FINAL)
+    Q_PROPERTY(bool devicesOpen READ devicesOpen NOTIFY devicesOpenChanged FINAL)
+    Q_PROPERTY(QString updateSubtitle READ updateSubtitle CONSTANT FINAL)
+    Q_PROPERTY(QString supportEmail READ supportEmail CONSTANT FINAL)
+    Q_PROPERTY(QString websiteHost READ websiteHost CONSTANT FINAL)
+    Q_PROPERTY(QString versionText READ versionText CONSTANT FINAL)
 
   public:
     explicit SettingsController(QObject* parent = nullptr);

@@ -19,6 +19,8 @@ Rectangle {
         anchors.fill: parent
         anchors.topMargin: 1
         spacing: 0
+        // The components below use the file's ids, which are in scope; Qt 6.4's qmllint cannot
+        // see that (6.5's `pragma ComponentBehavior: Bound` would say it), hence its marks.
         Repeater {
             id: entries
             model: bar.entries
@@ -26,16 +28,16 @@ Rectangle {
                 id: entry
                 required property var modelData
                 required property int index
-                readonly property bool selected: bar.shell && bar.shell.tab === modelData.page
+                readonly property bool selected: bar.shell && bar.shell.tab === modelData.page // qmllint disable unqualified
                 objectName: "bottom" + modelData.page
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 text: modelData.label
                 radius: 10
                 Accessible.selected: selected
-                onClicked: bar.shell.tab = modelData.page
-                Keys.onLeftPressed: if (index > 0) entries.itemAt(index - 1).forceActiveFocus(Qt.TabFocusReason)
-                Keys.onRightPressed: if (index < entries.count - 1) entries.itemAt(index + 1).forceActiveFocus(Qt.TabFocusReason)
+                onClicked: bar.shell.tab = modelData.page // qmllint disable unqualified
+                Keys.onLeftPressed: if (index > 0) entries.itemAt(index - 1).forceActiveFocus(Qt.TabFocusReason) // qmllint disable unqualified
+                Keys.onRightPressed: if (index < entries.count - 1) entries.itemAt(index + 1).forceActiveFocus(Qt.TabFocusReason) // qmllint disable unqualified
                 Column {
                     anchors.centerIn: parent
                     spacing: 3
@@ -49,7 +51,7 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: entry.modelData.label
                         color: entry.selected ? Theme.primary : Theme.secondaryText
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.captionSize
                         font.weight: entry.selected ? Font.DemiBold : Font.Normal
                     }
                 }

@@ -29,7 +29,7 @@ DialogBox {
         visible: dialog.devices !== null && dialog.devices.count === 0
         text: "没有其他设备"
         color: Theme.secondaryText
-        font.pixelSize: 13
+        font.pixelSize: Theme.bodySize
         topPadding: 8
         bottomPadding: 8
         Accessible.role: Accessible.StaticText
@@ -45,6 +45,8 @@ DialogBox {
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
         model: dialog.devices
+        // The components below use the file's ids, which are in scope; Qt 6.4's qmllint cannot
+        // see that (6.5's `pragma ComponentBehavior: Bound` would say it), hence its marks.
         delegate: RowLayout {
             id: row
             required property int index
@@ -53,11 +55,11 @@ DialogBox {
             required property string subtitle
             required property bool canSignOut
             objectName: "deviceRow" + index
-            width: list.width
+            width: ListView.view.width
             height: 54
             spacing: 12
             Icon {
-                glyph: row.current ? "phone" : "devices"
+                glyph: row.current ? "desktop" : "devices"
                 size: 22
                 color: row.current ? Theme.primary : Theme.bodyGrey
             }
@@ -70,7 +72,7 @@ DialogBox {
                     text: row.title
                     elide: Text.ElideRight
                     color: Theme.ink
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.emphasisSize
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -78,7 +80,7 @@ DialogBox {
                     objectName: "deviceDate" + row.index
                     text: row.subtitle
                     color: Theme.secondaryText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.smallSize
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -89,7 +91,7 @@ DialogBox {
                 label: "下线"
                 tone: Theme.error
                 strong: true
-                onClicked: dialog.controller.signOutDevice(row.index)
+                onClicked: dialog.controller.signOutDevice(row.index) // qmllint disable unqualified
             }
         }
     }
@@ -99,7 +101,7 @@ DialogBox {
         Layout.preferredWidth: 360
         text: "下线后该设备需要重新登录才能继续使用"
         color: Theme.faintText
-        font.pixelSize: 11
+        font.pixelSize: Theme.captionSize
         wrapMode: Text.Wrap
         Accessible.role: Accessible.StaticText
         Accessible.name: text

@@ -16,7 +16,7 @@ FrameDialog {
             objectName: "kernelDialogTitle"
             text: dialog.progress ? dialog.progress.title : ""
             color: Theme.ink
-            font.pixelSize: 16
+            font.pixelSize: Theme.headingSize
             font.weight: Font.DemiBold
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -33,7 +33,7 @@ FrameDialog {
             Layout.topMargin: 10
             text: dialog.progress ? dialog.progress.text : ""
             color: Theme.ink
-            font.pixelSize: 12
+            font.pixelSize: Theme.smallSize
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -42,7 +42,7 @@ FrameDialog {
             Layout.preferredWidth: 300
             text: dialog.progress ? dialog.progress.note : ""
             color: Theme.secondaryText
-            font.pixelSize: 12
+            font.pixelSize: Theme.smallSize
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -42,7 +42,7 @@ Rectangle {
                 Layout.topMargin: 14
                 text: "红隼加速器"
                 color: Theme.ink
-                font.pixelSize: 21
+                font.pixelSize: Theme.displaySize
                 font.bold: true
                 font.letterSpacing: 0.3
                 Accessible.role: Accessible.StaticText
@@ -53,7 +53,7 @@ Rectangle {
                 Layout.topMargin: 6
                 text: "安全 · 稳定 · 极速的全球网络"
                 color: Theme.secondaryText
-                font.pixelSize: 13
+                font.pixelSize: Theme.bodySize
             }
 
             SoftCard {
@@ -61,7 +61,7 @@ Rectangle {
                 Layout.topMargin: 24
                 implicitHeight: form.implicitHeight + 2 * inset
                 inset: 22
-                radius: 18
+                radius: Theme.dialogRadius
                 shadowLevel: 2
 
                 ColumnLayout {
@@ -73,7 +73,7 @@ Rectangle {
                         objectName: "loginHeading"
                         text: login.heading
                         color: Theme.ink
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.titleSize
                         font.weight: Font.DemiBold
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -117,7 +117,7 @@ Rectangle {
                             objectName: "sendCodeButton"
                             implicitWidth: 96
                             implicitHeight: 46
-                            radius: 10
+                            radius: Theme.buttonRadius
                             color: Theme.tint
                             // off, and read as off, while the countdown runs
                             enabled: login.sendCodeEnabled
@@ -128,7 +128,7 @@ Rectangle {
                                 anchors.centerIn: parent
                                 text: login.sendCodeText
                                 color: Theme.primary
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.smallSize
                                 font.weight: Font.DemiBold
                             }
                         }
@@ -159,7 +159,7 @@ Rectangle {
                             Layout.fillWidth: true
                             text: login.error
                             color: Theme.error
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.smallSize
                             wrapMode: Text.Wrap
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
@@ -188,7 +188,7 @@ Rectangle {
                             anchors.centerIn: parent
                             text: modeSwitch.text
                             color: Theme.primary
-                            font.pixelSize: 12
+                        font.pixelSize: Theme.smallSize
                             font.weight: Font.Medium
                         }
                     }
@@ -200,7 +200,7 @@ Rectangle {
                 Layout.topMargin: 18
                 text: login.footer
                 color: Theme.faintText
-                font.pixelSize: 12
+                font.pixelSize: Theme.smallSize
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

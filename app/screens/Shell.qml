@@ -14,14 +14,16 @@ Rectangle {
     signal loginRequired()
     readonly property bool wide: width >= Theme.wideFrom
     readonly property var pages: [
-        { title: "首页", icon: "house", bottom: "首页" },
-        { title: "切换线路", icon: "server", bottom: "线路" },
-        { title: "购买会员", icon: "bag", bottom: "会员" },
-        { title: "推荐有奖", icon: "gift-card", bottom: "邀请" },
-        { title: "公告", icon: "megaphone", bottom: "" },
-        { title: "设置", icon: "gear", bottom: "我的" }
+        { page: Page.Home, title: "首页", icon: "house", bottom: "首页" },
+        { page: Page.Lines, title: "切换线路", icon: "server", bottom: "线路" },
+        { page: Page.Purchase, title: "购买会员", icon: "bag", bottom: "会员" },
+        { page: Page.Invite, title: "推荐有奖", icon: "gift-card", bottom: "邀请" },
+        { page: Page.Notices, title: "公告", icon: "megaphone", bottom: "" },
+        { page: Page.Settings, title: "设置", icon: "gear", bottom: "我的" }
     ]
-    readonly property var bottomEntries: [0, 1, 2, 3, 5].map(p => ({ page: p, icon: pages[p].icon, label: pages[p].bottom }))
+    // The bottom bar has no entry for the notices.
+    readonly property var bottomEntries: pages.filter(p => p.bottom !== "")
+        .map(p => ({ page: p.page, icon: p.icon, label: p.bottom }))
     color: Theme.pageBackground
     // The controller under a name of its own: the pages' own `shell` would hide the id inside
     // their slots' components.
@@ -45,6 +47,7 @@ Rectangle {
     }
 
     ColumnLayout {
+        id: content
         x: frame.wide ? Theme.sideBarWidth : 0
         width: parent.width - x
         height: parent.height
@@ -53,10 +56,10 @@ Rectangle {
         PageHeader {
             objectName: "pageHeader"
             Layout.fillWidth: true
-            title: frame.pages[shell.tab].title
-            canGoBack: shell.tab !== 0
-            onBack: shell.tab = 0
-            trailing: frame.wide && shell.tab === 1 ? remeasure : null
+            title: frame.pages.find(p => p.page === shell.tab).title
+            canGoBack: shell.tab !== Page.Home
+            onBack: shell.tab = Page.Home
+            trailing: frame.wide && shell.tab === Page.Lines ? remeasure : null
         }
         Item {
             id: pageArea
@@ -69,29 +72,31 @@ Rectangle {
                 enabled: !pageArea.firstFrameDrawn
                 function onFrameSwapped() { pageArea.firstFrameDrawn = true }
             }
+            // The components below use the file's ids, which are in scope; Qt 6.4's qmllint cannot
+            // see that (6.5's `pragma ComponentBehavior: Bound` would say it), hence its marks.
             PageSlot {
-                anchors.fill: parent; shown: shell.tab === 0; soon: pageArea.firstFrameDrawn
-                sourceComponent: Component { HomePage { shell: frame.controller } }
+                anchors.fill: parent; shown: shell.tab === Page.Home; soon: pageArea.firstFrameDrawn
+                sourceComponent: Component { HomePage { shell: frame.controller } } // qmllint disable unqualified
             }
             PageSlot {
-                anchors.fill: parent; shown: shell.tab === 1; soon: pageArea.firstFrameDrawn
-                sourceComponent: Component { LinesPage { shell: frame.controller } }
+                anchors.fill: parent; shown: shell.tab === Page.Lines; soon: pageArea.firstFrameDrawn
+                sourceComponent: Component { LinesPage { shell: frame.controller } } // qmllint disable unqualified
             }
             PageSlot {
-                anchors.fill: parent; shown: shell.tab === 2; soon: pageArea.firstFrameDrawn
-                sourceComponent: Component { BuyPage { shell: frame.controller } }
+                anchors.fill: parent; shown: shell.tab === Page.Purchase; soon: pageArea.firstFrameDrawn
+                sourceComponent: Component { BuyPage { shell: frame.controller } } // qmllint disable unqualified
             }
             PageSlot {
-                anchors.fill: parent; shown: shell.tab === 3; soon: pageArea.firstFrameDrawn
-                sourceComponent: Component { InvitePage { shell: frame.controller } }
+                anchors.fill: parent; shown: shell.tab === Page.Invite; soon: pageArea.firstFrameDrawn
+                sourceComponent: Component { InvitePage { shell: frame.controller } } // qmllint disable unqualified
             }
             PageSlot {
-                anchors.fill: parent; shown: shell.tab === 4; soon: pageArea.firstFrameDrawn
-                sourceComponent: Component { NoticePage { shell: frame.controller } }
+                anchors.fill: parent; shown: shell.tab === Page.Notices; soon: pageArea.firstFrameDrawn
+                sourceComponent: Component { NoticePage { shell: frame.controller } } // qmllint disable unqualified
             }
             PageSlot {
-                anchors.fill: parent; shown: shell.tab === 5; soon: pageArea.firstFrameDrawn
-                sourceComponent: Component { SettingsPage { shell: frame.controller } }
+                anchors.fill: parent; shown: shell.tab === Page.Settings; soon: pageArea.firstFrameDrawn
+                sourceComponent: Component { SettingsPage { shell: frame.controller } } // qmllint disable unqualified
             }
         }
         BottomBar {
@@ -107,13 +112,13 @@ Rectangle {
         id: remeasure
         Pressable {
             objectName: "remeasureButton"
-            enabled: !shell.pinging
+            enabled: !shell.pinging // qmllint disable unqualified
             width: 36
             height: 36
-            radius: 10
+            radius: Theme.buttonRadius
             color: hovered && enabled ? Theme.tint : "transparent"
             Accessible.name: "重新测速"
-            onClicked: shell.pingAll()
+            onClicked: shell.pingAll() // qmllint disable unqualified
             ToolTip.visible: hovered
             ToolTip.text: "重新测速"
             Icon {
@@ -140,8 +145,11 @@ Rectangle {
             speaker: connectionNews
         }
     }
+
+    // Over the content, beside the side bar in the wide layout.
     Toast {
-        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.horizontalCenter: content.horizontalCenter
+        room: content.width
         anchors.bottom: parent.bottom
         anchors.bottomMargin: frame.wide ? 24 : Theme.bottomBarHeight + 16
         text: shell.toasts.current
@@ -155,7 +163,7 @@ Rectangle {
         id: updateDialog
         active: false
         sourceComponent: UpdateDialog {
-            onFinished: Qt.callLater(() => {
+            onFinished: Qt.callLater(() => { // qmllint disable type
                 shell.updateDialogClosed()
                 updateDialog.active = false
             })

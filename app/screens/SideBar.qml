@@ -31,14 +31,14 @@ Rectangle {
             Text {
                 text: "红隼加速器"
                 color: Theme.ink
-                font.pixelSize: 16
+                font.pixelSize: Theme.headingSize
                 font.bold: true
             }
             Rectangle {
                 objectName: "memberDot"
                 width: 7
                 height: 7
-                radius: 3.5
+                radius: height / 2
                 color: bar.shell && bar.shell.active ? Theme.success : Theme.secondaryText
             }
         }
@@ -50,7 +50,7 @@ Rectangle {
             secondLine: bar.shell ? bar.shell.user.cardExpiryLine : ""
             thirdLine: bar.shell ? bar.shell.user.cardPlanLine : ""
             member: bar.shell ? bar.shell.active : false
-            onTapped: bar.shell.tab = 5
+            onTapped: bar.shell.tab = Page.Settings
         }
 
         ListView {
@@ -62,18 +62,20 @@ Rectangle {
             spacing: 4
             boundsBehavior: Flickable.StopAtBounds
             model: bar.pages
+            // The components below use the file's ids, which are in scope; Qt 6.4's qmllint cannot
+            // see that (6.5's `pragma ComponentBehavior: Bound` would say it), hence its marks.
             delegate: NavItem {
                 required property var modelData
                 required property int index
-                objectName: "nav" + index
-                width: nav.width
+                objectName: "nav" + modelData.page
+                width: ListView.view.width
                 icon.name: modelData.icon
                 label: modelData.title
-                selected: bar.shell && bar.shell.tab === index
-                onTapped: bar.shell.tab = index
+                selected: bar.shell && bar.shell.tab === modelData.page // qmllint disable unqualified
+                onTapped: bar.shell.tab = modelData.page // qmllint disable unqualified
                 // the arrows walk the entries; Enter or Space opens one
-                Keys.onUpPressed: if (index > 0) nav.itemAtIndex(index - 1).forceActiveFocus(Qt.TabFocusReason)
-                Keys.onDownPressed: if (index < nav.count - 1) nav.itemAtIndex(index + 1).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onUpPressed: if (index > 0) ListView.view.itemAtIndex(index - 1).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onDownPressed: if (index < ListView.view.count - 1) ListView.view.itemAtIndex(index + 1).forceActiveFocus(Qt.TabFocusReason)
             }
             ScrollBar.vertical: ScrollBar {}
         }
@@ -83,7 +85,7 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: 38
             label: "切换账号"
-            fontSize: 13
+            fontSize: Theme.bodySize
             onClicked: bar.shell.logout()
         }
         Text {
@@ -91,7 +93,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             text: AppInfo.versionText
             color: Theme.faintText
-            font.pixelSize: 11
+            font.pixelSize: Theme.captionSize
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

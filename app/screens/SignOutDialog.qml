@@ -15,7 +15,7 @@ DialogBox {
         Layout.preferredWidth: 300
         text: "退出后需要重新输入邮箱密码登录，确定继续？"
         color: Theme.bodyGrey
-        font.pixelSize: 13
+        font.pixelSize: Theme.bodySize
         wrapMode: Text.Wrap
         lineHeight: 1.3
         Accessible.role: Accessible.StaticText

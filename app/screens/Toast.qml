@@ -5,11 +5,13 @@ import Kestrel
 Rectangle {
     id: bar
     property string text
+    // The width it is centred in.
+    property real room: parent ? parent.width : 400
     objectName: "toast"
     visible: text !== ""
-    width: Math.min(parent ? parent.width - 32 : 400, label.implicitWidth + 40)
+    width: Math.min(room - 32, label.implicitWidth + 40)
     height: label.implicitHeight + 24
-    radius: 10
+    radius: Theme.buttonRadius
     color: Theme.ink
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
@@ -21,8 +23,8 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, bar.width - 40)
         text: bar.text
-        color: "white"
-        font.pixelSize: 13
+        color: Theme.textOnPrimary
+        font.pixelSize: Theme.bodySize
         wrapMode: Text.Wrap
         Accessible.role: Accessible.StaticText
         Accessible.name: text

@@ -37,7 +37,7 @@ FrameDialog {
             Layout.fillWidth: true
             text: ctl.title
             color: Theme.ink
-            font.pixelSize: 16
+            font.pixelSize: Theme.headingSize
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
@@ -80,7 +80,7 @@ FrameDialog {
             visible: text !== ""
             text: ctl.detail
             color: Theme.secondaryText
-            font.pixelSize: 12
+            font.pixelSize: Theme.smallSize
             lineHeight: 1.2
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText

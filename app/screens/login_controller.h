@@ -23,21 +23,21 @@ struct LoginCalls {
 
 class LoginController : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY fieldsChanged)
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY fieldsChanged)
-    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY fieldsChanged)
-    Q_PROPERTY(QString invite READ invite WRITE setInvite NOTIFY fieldsChanged)
-    Q_PROPERTY(bool registerMode READ registerMode NOTIFY modeChanged)
-    Q_PROPERTY(QString heading READ heading NOTIFY modeChanged)
-    Q_PROPERTY(QString submitText READ submitText NOTIFY modeChanged)
-    Q_PROPERTY(QString switchText READ switchText NOTIFY modeChanged)
-    Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
-    Q_PROPERTY(bool sending READ sending NOTIFY sendCodeChanged)
-    Q_PROPERTY(int countdown READ countdown NOTIFY sendCodeChanged)
-    Q_PROPERTY(QString sendCodeText READ sendCodeText NOTIFY sendCodeChanged)
-    Q_PROPERTY(bool sendCodeEnabled READ sendCodeEnabled NOTIFY sendCodeChanged)
-    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
-    Q_PROPERTY(QString footer READ footer CONSTANT)
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY fieldsChanged FINAL)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY fieldsChanged FINAL)
+    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY fieldsChanged FINAL)
+    Q_PROPERTY(QString invite READ invite WRITE setInvite NOTIFY fieldsChanged FINAL)
+    Q_PROPERTY(bool registerMode READ registerMode NOTIFY modeChanged FINAL)
+    Q_PROPERTY(QString heading READ heading NOTIFY modeChanged FINAL)
+    Q_PROPERTY(QString submitText READ submitText NOTIFY modeChanged FINAL)
+    Q_PROPERTY(QString switchText READ switchText NOTIFY modeChanged FINAL)
+    Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged FINAL)
+    Q_PROPERTY(bool sending READ sending NOTIFY sendCodeChanged FINAL)
+    Q_PROPERTY(int countdown READ countdown NOTIFY sendCodeChanged FINAL)
+    Q_PROPERTY(QString sendCodeText READ sendCodeText NOTIFY sendCodeChanged FINAL)
+    Q_PROPERTY(bool sendCodeEnabled READ sendCodeEnabled NOTIFY sendCodeChanged FINAL)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged FINAL)
+    Q_PROPERTY(QString footer READ footer CONSTANT FINAL)
   public:
     explicit LoginController(QObject* parent = nullptr);
     LoginController(LoginCalls calls, QObject* parent);

@@ -13,19 +13,19 @@ namespace kes {
 
 class UpdateDialogController : public QObject {
     Q_OBJECT
-    Q_PROPERTY(Phase phase READ phase NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString body READ body NOTIFY changed)
-    Q_PROPERTY(QString detail READ detail NOTIFY changed)
-    Q_PROPERTY(bool bodyIsError READ bodyIsError NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(bool showsProgress READ showsProgress NOTIFY changed)
-    Q_PROPERTY(double fraction READ fraction NOTIFY changed)
-    Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
-    Q_PROPERTY(QString primaryText READ primaryText NOTIFY changed)
-    Q_PROPERTY(QString secondaryText READ secondaryText NOTIFY changed)
-    Q_PROPERTY(bool closable READ closable NOTIFY changed)
-    Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+    Q_PROPERTY(Phase phase READ phase NOTIFY changed FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY changed FINAL)
+    Q_PROPERTY(QString body READ body NOTIFY changed FINAL)
+    Q_PROPERTY(QString detail READ detail NOTIFY changed FINAL)
+    Q_PROPERTY(bool bodyIsError READ bodyIsError NOTIFY changed FINAL)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsProgress READ showsProgress NOTIFY changed FINAL)
+    Q_PROPERTY(double fraction READ fraction NOTIFY changed FINAL)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY changed FINAL)
+    Q_PROPERTY(QString primaryText READ primaryText NOTIFY changed FINAL)
+    Q_PROPERTY(QString secondaryText READ secondaryText NOTIFY changed FINAL)
+    Q_PROPERTY(bool closable READ closable NOTIFY changed FINAL)
+    Q_PROPERTY(QString appVersion READ appVersion CONSTANT FINAL)
 
   public:
     enum class Phase { Checking, Latest, Ready, Downloading, Installing, Launched, Failed };

@@ -8,12 +8,12 @@ namespace kes {
 
 class KernelProgress : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
-    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
-    Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY progressChanged)
-    Q_PROPERTY(QString text READ text NOTIFY textChanged)
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString note READ note CONSTANT)
+    Q_PROPERTY(bool open READ isOpen NOTIFY openChanged FINAL)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged FINAL)
+    Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY progressChanged FINAL)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged FINAL)
+    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    Q_PROPERTY(QString note READ note CONSTANT FINAL)
   public:
     explicit KernelProgress(QObject* parent = nullptr) : QObject(parent) {}
 

@@ -9,7 +9,7 @@ namespace kes {
 // A proxy whose row count QML can bind to.
 class CountedRows : public QSortFilterProxyModel {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
   public:
     explicit CountedRows(QObject* parent = nullptr);
     int count() const { return rowCount(); }
@@ -18,9 +18,11 @@ class CountedRows : public QSortFilterProxyModel {
     void countChanged();
 };
 
-class LineFilter : public CountedRows {
+// The base is named in full so that the QML type registrar finds it (the tooling then knows
+// every property this type inherits).
+class LineFilter : public kes::CountedRows {
     Q_OBJECT
-    Q_PROPERTY(QString group READ group WRITE setGroup NOTIFY groupChanged)
+    Q_PROPERTY(QString group READ group WRITE setGroup NOTIFY groupChanged FINAL)
   public:
     explicit LineFilter(QObject* parent = nullptr);
 
@@ -38,9 +40,9 @@ class LineFilter : public CountedRows {
 };
 
 // The first `limit` rows of another model (the home page's four lines).
-class FirstRows : public CountedRows {
+class FirstRows : public kes::CountedRows {
     Q_OBJECT
-    Q_PROPERTY(int limit READ limit WRITE setLimit NOTIFY limitChanged)
+    Q_PROPERTY(int limit READ limit WRITE setLimit NOTIFY limitChanged FINAL)
   public:
     explicit FirstRows(QObject* parent = nullptr);
 

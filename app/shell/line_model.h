@@ -14,7 +14,7 @@ namespace kes {
 
 class LineModel : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
   public:
     // Role names as QML reads them (the line id is "lineId": "id" names an object in QML).
     enum Role {

@@ -20,36 +20,37 @@ namespace kes {
 
 class ShellState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(kes::Page tab READ tab WRITE setTab NOTIFY tabChanged)
+    // The enums by their full names: the QML tooling knows them by the namespaces registered.
+    Q_PROPERTY(kes::page_meta::Page tab READ tab WRITE setTab NOTIFY tabChanged FINAL)
     // account
-    Q_PROPERTY(kes::UserRecord user READ user NOTIFY accountChanged)
-    Q_PROPERTY(bool active READ active NOTIFY accountChanged)
+    Q_PROPERTY(kes::UserRecord user READ user NOTIFY accountChanged FINAL)
+    Q_PROPERTY(bool active READ active NOTIFY accountChanged FINAL)
     // lines: the models stay, their rows change
-    Q_PROPERTY(kes::LineModel* lines READ lines CONSTANT)
-    Q_PROPERTY(kes::LineFilter* visibleLines READ visibleLines CONSTANT)
-    Q_PROPERTY(kes::FirstRows* homeLines READ homeLines CONSTANT)
+    Q_PROPERTY(kes::LineModel* lines READ lines CONSTANT FINAL)
+    Q_PROPERTY(kes::LineFilter* visibleLines READ visibleLines CONSTANT FINAL)
+    Q_PROPERTY(kes::FirstRows* homeLines READ homeLines CONSTANT FINAL)
     // the current line (visible or not) and the automatic choice's (visible) line, as values
-    Q_PROPERTY(kes::LineSummary currentLine READ currentLine NOTIFY currentLineChanged)
-    Q_PROPERTY(kes::LineSummary fastestLine READ fastestLine NOTIFY fastestLineChanged)
+    Q_PROPERTY(kes::LineSummary currentLine READ currentLine NOTIFY currentLineChanged FINAL)
+    Q_PROPERTY(kes::LineSummary fastestLine READ fastestLine NOTIFY fastestLineChanged FINAL)
     // measurements
-    Q_PROPERTY(bool pinging READ pinging NOTIFY measurementsChanged)
-    Q_PROPERTY(QString fastestNodeId READ fastestNodeId NOTIFY measurementsChanged)
+    Q_PROPERTY(bool pinging READ pinging NOTIFY measurementsChanged FINAL)
+    Q_PROPERTY(QString fastestNodeId READ fastestNodeId NOTIFY measurementsChanged FINAL)
     // connection
-    Q_PROPERTY(QString currentId READ currentId NOTIFY connectionChanged)
-    Q_PROPERTY(kes::VpnState vpnState READ vpnState NOTIFY connectionChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY connectionChanged)
-    Q_PROPERTY(bool healing READ healing NOTIFY connectionChanged)
-    Q_PROPERTY(bool viaProxy READ viaProxy NOTIFY connectionChanged)
-    Q_PROPERTY(kes::Phase phase READ phase NOTIFY connectionChanged)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY connectionChanged)
-    Q_PROPERTY(kes::Tone statusTone READ statusTone NOTIFY connectionChanged)
-    Q_PROPERTY(QString connectText READ connectText NOTIFY connectionChanged)
-    Q_PROPERTY(bool connectBusy READ connectBusy NOTIFY connectionChanged)
+    Q_PROPERTY(QString currentId READ currentId NOTIFY connectionChanged FINAL)
+    Q_PROPERTY(kes::vpn_state_meta::VpnState vpnState READ vpnState NOTIFY connectionChanged FINAL)
+    Q_PROPERTY(bool busy READ busy NOTIFY connectionChanged FINAL)
+    Q_PROPERTY(bool healing READ healing NOTIFY connectionChanged FINAL)
+    Q_PROPERTY(bool viaProxy READ viaProxy NOTIFY connectionChanged FINAL)
+    Q_PROPERTY(kes::connection_display_meta::Phase phase READ phase NOTIFY connectionChanged FINAL)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY connectionChanged FINAL)
+    Q_PROPERTY(kes::connection_display_meta::Tone statusTone READ statusTone NOTIFY connectionChanged FINAL)
+    Q_PROPERTY(QString connectText READ connectText NOTIFY connectionChanged FINAL)
+    Q_PROPERTY(bool connectBusy READ connectBusy NOTIFY connectionChanged FINAL)
     // flags
-    Q_PROPERTY(bool autoMode READ autoMode WRITE setAutoMode NOTIFY flagsChanged)
-    Q_PROPERTY(bool keepConnected READ keepConnected NOTIFY flagsChanged)
-    Q_PROPERTY(kes::ToastQueue* toasts READ toasts CONSTANT)
-    Q_PROPERTY(kes::KernelProgress* kernelProgress READ kernelProgress CONSTANT)
+    Q_PROPERTY(bool autoMode READ autoMode WRITE setAutoMode NOTIFY flagsChanged FINAL)
+    Q_PROPERTY(bool keepConnected READ keepConnected NOTIFY flagsChanged FINAL)
+    Q_PROPERTY(kes::ToastQueue* toasts READ toasts CONSTANT FINAL)
+    Q_PROPERTY(kes::KernelProgress* kernelProgress READ kernelProgress CONSTANT FINAL)
   public:
     // Without hooks the real component downloads and line measurement are used.
     explicit ShellState(QObject* parent = nullptr);

@@ -10,7 +10,7 @@ namespace kes {
 
 class ToastQueue : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString current READ current NOTIFY currentChanged)
+    Q_PROPERTY(QString current READ current NOTIFY currentChanged FINAL)
   public:
     explicit ToastQueue(QObject* parent = nullptr);
 

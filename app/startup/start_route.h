@@ -11,7 +11,7 @@ class StartRoute : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QString route READ route CONSTANT)
+    Q_PROPERTY(QString route READ route CONSTANT FINAL)
   public:
     explicit StartRoute(QObject* parent = nullptr);
     QString route() const { return route_; }

@@ -34,17 +34,41 @@ QtObject {
     readonly property color flagNavy: "#2B4C9B"
     readonly property color flagJapanRed: "#E4322B"
     readonly property color flagGlobe: "#D8E6FF"
+    readonly property color flagWhite: "white"
     readonly property color loginTop: "#E6F0FF"
     readonly property color loginBottom: "#F6FAFF"
     readonly property color shadow: "#2B4C9B" // drawn at a low alpha
     // The keyboard focus ring: a deep blue line with a white halo inside it, so that it stands
     // out on white, on the page's blue-grey and on the brand and connected gradients alike.
     readonly property color focusRing: "#0B3FB8"
+    readonly property color radioRing: "#C9D2E1"
+    readonly property color accountFill: "#F5F9FF"
 
-    // Type
+    // Type: one size per role
+    readonly property int tagSize: 9        // the badges on cards
+    readonly property int microSize: 10     // the invite page's rule numbers
+    readonly property int captionSize: 11   // secondary lines in dense places
+    readonly property int smallSize: 12     // subtitles, hints, footnotes
     readonly property int bodySize: 13
-    readonly property int smallSize: 12
+    readonly property int emphasisSize: 14  // names and first lines
     readonly property int titleSize: 15
+    readonly property int headingSize: 16   // the page header and the dialogs' titles
+    readonly property int statSize: 17      // the figures of the stat cards
+    readonly property int figureSize: 18    // the invite page's figures
+    readonly property int displaySize: 21   // the login title, the invite code
+    readonly property int priceSize: 24
+
+    // Corners (round shapes take half their height instead)
+    readonly property real signalBarRadius: 1.5
+    readonly property int badgeRadius: 4    // the notices' "new" badge
+    readonly property int tagRadius: 5      // plan tags, the rules' numbers
+    readonly property int trackRadius: 6    // progress tracks
+    readonly property int controlRadius: 8  // text buttons, the copy chip
+    readonly property int buttonRadius: 10  // icon buttons, nav items, rows, toasts
+    readonly property int iconTileRadius: 11 // the 40 wide gradient squares
+    readonly property int fieldRadius: 12   // fields, main buttons, boxes inside cards
+    readonly property int dialogRadius: 18  // dialogs and the login card
+    readonly property int heroRadius: 20    // the home page's connection card
 
     // Motion
     readonly property int quick: 150      // selection, fades, hover
@@ -56,6 +80,21 @@ QtObject {
     readonly property int bottomBarHeight: 58
     readonly property int contentMaxWidth: 660
     readonly property int cardRadius: 14
+    // The scrolling pages' column: side margins, top and bottom room.
+    readonly property int pageMargin: 16
+    readonly property int loosePageMargin: 18
+    readonly property int pageTop: 16
+    readonly property int bannerPageTop: 4  // a page that opens with a banner
+    readonly property int listPageTop: 8    // a page that is a list of cards
+    readonly property int pageBottom: 24
+    readonly property int longPageBottom: 28
+    readonly property int scrollBarWidth: 4
+
+    // A colour at an alpha (hover, press and selection feedback, faint borders).
+    function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    // A colour at an alpha laid over the surface, as one opaque colour: a fill that reads the
+    // same on any background.
+    function tintOf(c, a) { return Qt.tint(surface, alpha(c, a)) }
 
     // An icon of the set under theme/icons.
     function icon(name) { return "qrc:/Kestrel/theme/icons/" + name + ".svg" }

@@ -15,6 +15,6 @@ GradientBox {
         anchors.centerIn: parent
         glyph: "rocket"
         size: parent.size * 0.56
-        color: "white"
+        color: Theme.textOnPrimary
     }
 }

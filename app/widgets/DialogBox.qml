@@ -13,13 +13,14 @@ FrameDialog {
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     bottomPadding: actionRow.visible ? 14 : 24
 
-    contentItem: ColumnLayout {
+    // The ids inside are what the aliases above name; the content is made with the dialog.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
         Text {
             objectName: box.objectName + "Title"
             text: box.title
             color: Theme.ink
-            font.pixelSize: 16
+            font.pixelSize: Theme.headingSize
             font.weight: Font.DemiBold
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -14,9 +14,9 @@ Rectangle {
     radius: size * 0.26
     clip: true
     border.width: 1
-    border.color: Qt.rgba(0.09, 0.12, 0.17, 0.08)
+    border.color: Theme.alpha(Theme.ink, 0.08)
     color: kind === "hk" ? Theme.error : kind === "us" ? Theme.flagNavy
-         : kind === "jp" ? "white" : Theme.flagGlobe
+         : kind === "jp" ? Theme.flagWhite : Theme.flagGlobe
 
     BauhiniaPainter {
         anchors.fill: parent
@@ -27,7 +27,7 @@ Rectangle {
         visible: badge.kind === "us" || badge.kind === "globe"
         glyph: badge.kind === "us" ? "star" : "globe"
         size: badge.size * 0.6
-        color: badge.kind === "us" ? "white" : Theme.primary
+        color: badge.kind === "us" ? Theme.flagWhite : Theme.primary
     }
     Rectangle {
         anchors.centerIn: parent

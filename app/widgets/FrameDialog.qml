@@ -26,11 +26,11 @@ Popup {
     parent: T.Overlay.overlay
     anchors.centerIn: parent
     padding: 24
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0.09, 0.12, 0.17, 0.35) }
+    T.Overlay.modal: Rectangle { color: Theme.alpha(Theme.ink, 0.35) }
 
     background: Rectangle {
-        radius: 18
+        radius: Theme.dialogRadius
         color: Theme.surface
-        SoftShadow { anchors.fill: parent; level: 2; radius: 18; z: -1 }
+        SoftShadow { anchors.fill: parent; level: 2; radius: Theme.dialogRadius; z: -1 }
     }
 }

@@ -11,9 +11,10 @@ Pressable {
     implicitHeight: 44
     implicitWidth: row.implicitWidth + 32
     text: label
-    radius: 12
-    color: Qt.rgba(tone.r, tone.g, tone.b, button.pressed ? 0.12 : 0.06)
-    border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.35)
+    radius: Theme.fieldRadius
+    // Opaque, so that the page behind does not muddy the tint.
+    color: Theme.tintOf(tone, button.pressed ? 0.12 : 0.06)
+    border.color: Theme.alpha(tone, 0.35)
     border.width: 1
 
     Row {
@@ -31,7 +32,7 @@ Pressable {
             anchors.verticalCenter: parent.verticalCenter
             text: button.label
             color: button.tone
-            font.pixelSize: 14
+            font.pixelSize: Theme.emphasisSize
             font.weight: Font.DemiBold
         }
     }

@@ -7,7 +7,7 @@ Pressable {
     id: button
     property string label
     property bool loading: false
-    property int fontSize: 14
+    property int fontSize: Theme.emphasisSize
 
     implicitHeight: 46
     implicitWidth: row.implicitWidth + 32
@@ -15,23 +15,23 @@ Pressable {
     Behavior on opacity { NumberAnimation { duration: Theme.quick } }
     text: label
     enabled: !loading
-    radius: 12
+    radius: Theme.fieldRadius
 
     SoftShadow {
         anchors.fill: parent
         level: 1
-        radius: 12
+        radius: Theme.fieldRadius
         color: Theme.primary
     }
     GradientBox {
         anchors.fill: parent
-        radius: 12
+        radius: Theme.fieldRadius
         startColor: Theme.brandStart
         endColor: Theme.brandEnd
     }
     Rectangle {
         anchors.fill: parent
-        radius: 12
+        radius: Theme.fieldRadius
         color: "black"
         opacity: button.pressed ? 0.08 : 0
     }
@@ -42,7 +42,7 @@ Pressable {
         Spinner {
             anchors.verticalCenter: parent.verticalCenter
             visible: button.loading
-            color: "white"
+            color: Theme.textOnPrimary
             size: 16
         }
         Icon {
@@ -50,12 +50,12 @@ Pressable {
             visible: !button.loading && button.icon.name !== ""
             glyph: button.icon.name
             size: 17
-            color: "white"
+            color: Theme.textOnPrimary
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: button.label
-            color: "white"
+            color: Theme.textOnPrimary
             font.pixelSize: button.fontSize
             font.weight: Font.DemiBold
         }

@@ -7,7 +7,8 @@ IconImage {
     property string glyph
     property int size: 18
     source: glyph ? Theme.icon(glyph) : ""
-    sourceSize: Qt.size(size, size)
+    sourceSize.width: size
+    sourceSize.height: size
     width: size
     height: size
     color: Theme.ink

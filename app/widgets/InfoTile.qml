@@ -30,7 +30,7 @@ Pressable {
         Rectangle {
             implicitWidth: 34
             implicitHeight: 34
-            radius: 10
+            radius: Theme.buttonRadius
             color: Theme.tint
             Icon { anchors.centerIn: parent; glyph: tile.icon.name; size: 18; color: Theme.primary }
         }
@@ -42,7 +42,7 @@ Pressable {
                 text: tile.title
                 elide: Text.ElideRight
                 color: Theme.ink
-                font.pixelSize: 14
+                font.pixelSize: Theme.emphasisSize
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -52,7 +52,7 @@ Pressable {
                 text: tile.subtitle
                 elide: Text.ElideRight
                 color: Theme.secondaryText
-                font.pixelSize: 12
+                font.pixelSize: Theme.smallSize
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -10,14 +10,14 @@ TextField {
     implicitHeight: 46
     leftPadding: 40
     rightPadding: 12
-    font.pixelSize: 14
+    font.pixelSize: Theme.emphasisSize
     color: Theme.ink
     placeholderTextColor: Theme.faintText
     selectByMouse: true
     Accessible.name: placeholderText
 
     background: Rectangle {
-        radius: 12
+        radius: Theme.fieldRadius
         color: Theme.inputFill
         border.width: field.activeFocus ? 1.5 : 1
         border.color: field.activeFocus ? Theme.primary : Theme.cardBorder

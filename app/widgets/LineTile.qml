@@ -23,8 +23,8 @@ SoftCard {
     accessibleName: name
     inset: 0
     implicitHeight: 62
-    radius: 14
-    borderColor: selected ? Qt.rgba(0.169, 0.42, 0.953, 0.45) : Theme.cardBorder
+    radius: Theme.cardRadius
+    borderColor: selected ? Theme.alpha(Theme.primary, 0.45) : Theme.cardBorder
     shadowColor: selected ? Theme.primary : Theme.shadow
 
     RowLayout {
@@ -37,7 +37,7 @@ SoftCard {
             objectName: "lineName"
             text: tile.name
             color: Theme.ink
-            font.pixelSize: 14
+            font.pixelSize: Theme.emphasisSize
             font.weight: tile.selected ? Font.DemiBold : Font.Normal
             elide: Text.ElideRight
             Layout.maximumWidth: tile.width * 0.4
@@ -57,7 +57,7 @@ SoftCard {
                 anchors.verticalCenter: parent.verticalCenter
                 text: tile.look.measure === "latency" ? tile.look.latencyText : "连接不上"
                 color: tile.look.measure === "latency" ? Theme.success : Theme.error
-                font.pixelSize: 13
+                font.pixelSize: Theme.bodySize
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -67,7 +67,7 @@ SoftCard {
                 visible: text !== ""
                 text: tile.look.throughputText
                 color: Theme.primary
-                font.pixelSize: 13
+                font.pixelSize: Theme.bodySize
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -78,7 +78,7 @@ SoftCard {
             Layout.fillWidth: true
             text: tile.subtitle
             color: Theme.faintText
-            font.pixelSize: 12
+            font.pixelSize: Theme.smallSize
             elide: Text.ElideRight
             maximumLineCount: 1
             Accessible.role: Accessible.StaticText

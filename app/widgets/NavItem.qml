@@ -10,7 +10,7 @@ Pressable {
     signal tapped()
 
     implicitHeight: 42
-    radius: 10
+    radius: Theme.buttonRadius
     color: selected ? Theme.tint : "transparent"
     readonly property color accent: selected ? Theme.primary : Theme.bodyGrey
     Behavior on color { ColorAnimation { duration: Theme.quick } }
@@ -27,8 +27,8 @@ Pressable {
         Rectangle {
             implicitWidth: 28
             implicitHeight: 28
-            radius: 8
-            color: item.selected ? "white" : Theme.inputFill
+            radius: Theme.controlRadius
+            color: item.selected ? Theme.surface : Theme.inputFill
             Behavior on color { ColorAnimation { duration: Theme.quick } }
             Icon {
                 anchors.centerIn: parent
@@ -43,7 +43,7 @@ Pressable {
             text: item.label
             elide: Text.ElideRight
             maximumLineCount: 1
-            font.pixelSize: 14
+            font.pixelSize: Theme.emphasisSize
             font.weight: item.selected ? Font.DemiBold : Font.Normal
             color: item.selected ? Theme.primary : Theme.bodyGrey
             Behavior on color { ColorAnimation { duration: Theme.quick } }

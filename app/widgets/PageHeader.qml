@@ -21,7 +21,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 34
         height: 34
-        radius: 10
+        radius: Theme.buttonRadius
         color: pressed ? Theme.tint : "transparent"
         Accessible.name: "返回"
         onClicked: header.back()
@@ -32,7 +32,7 @@ Item {
         anchors.centerIn: parent
         text: header.title
         color: Theme.ink
-        font.pixelSize: 16
+        font.pixelSize: Theme.headingSize
         font.weight: Font.DemiBold
         Accessible.role: Accessible.StaticText
         Accessible.name: text

@@ -8,17 +8,17 @@ Rectangle {
     height: 18
     implicitWidth: 18
     implicitHeight: 18
-    radius: 9
+    radius: height / 2
     color: selected ? Theme.primary : "transparent"
     border.width: selected ? 0 : 1.5
-    border.color: "#C9D2E1"
+    border.color: Theme.radioRing
     Behavior on color { ColorAnimation { duration: Theme.quick } }
     Rectangle {
         anchors.centerIn: parent
         width: 7
         height: 7
-        radius: 3.5
-        color: "white"
+        radius: height / 2
+        color: Theme.textOnPrimary
         scale: parent.selected ? 1 : 0
         Behavior on scale { NumberAnimation { duration: Theme.quick } }
     }

@@ -12,7 +12,7 @@ RowLayout {
         Layout.leftMargin: parent.inset
         text: parent.title
         color: Theme.secondaryText
-        font.pixelSize: 13
+        font.pixelSize: Theme.bodySize
         font.weight: Font.DemiBold
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -24,7 +24,7 @@ RowLayout {
         visible: text !== ""
         text: parent.rightText
         color: Theme.faintText
-        font.pixelSize: 12
+        font.pixelSize: Theme.smallSize
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -12,13 +12,16 @@ SoftCard {
     pressable: true
     accessibleName: firstLine
     inset: 12
-    fill: "#F5F9FF"
+    fill: Theme.accountFill
     shadowLevel: 0
-    implicitHeight: 70
+    // As high as its three lines and the inset, the row centred in it.
+    implicitHeight: row.implicitHeight + 2 * inset
 
     RowLayout {
+        id: row
+        objectName: "accountRow"
         width: parent.width
-        height: parent.height
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 10
         UserAvatar { diameter: 40; member: card.member }
         ColumnLayout {
@@ -30,7 +33,7 @@ SoftCard {
                 text: card.firstLine
                 elide: Text.ElideRight
                 color: Theme.ink
-                font.pixelSize: 14
+                font.pixelSize: Theme.emphasisSize
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -45,11 +48,12 @@ SoftCard {
                     text: card.secondLine
                     elide: Text.ElideRight
                     color: Theme.secondaryText
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.captionSize
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Icon { glyph: "copy"; size: 11; color: Theme.secondaryText }
+                // After a date only: "未开通会员" has nothing to copy.
+                Icon { objectName: "accountCopyIcon"; visible: card.member; glyph: "copy"; size: 11; color: Theme.secondaryText }
                 Item { Layout.fillWidth: true }
             }
             Text {
@@ -58,7 +62,7 @@ SoftCard {
                 text: card.thirdLine
                 elide: Text.ElideRight
                 color: card.member ? Theme.success : Theme.secondaryText
-                font.pixelSize: 11
+                font.pixelSize: Theme.captionSize
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

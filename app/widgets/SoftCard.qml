@@ -16,6 +16,11 @@ Pressable {
     property int shadowLevel: 1
     property color shadowColor: Theme.shadow
     property bool pressable: false
+    // Whether the drawn card snaps its left and right edges to whole pixels of its parent: a
+    // card at a fractional place otherwise shows its border thicker on one side.
+    property bool snapped: false
+    readonly property real snapLeft: snapped ? Math.round(x) - x : 0
+    readonly property real snapRight: snapped ? Math.round(x + width) - x - width : 0
     property string accessibleName
     signal tapped()
     radius: Theme.cardRadius
@@ -32,14 +37,20 @@ Pressable {
     Accessible.ignored: !pressable
     Accessible.name: accessibleName
 
+    Item {
+        id: plate
+        x: card.snapLeft
+        width: card.width - card.snapLeft + card.snapRight
+        height: card.height
+    }
     SoftShadow {
-        anchors.fill: parent
+        anchors.fill: plate
         level: card.shadowLevel
         radius: card.radius
         color: card.shadowColor
     }
     Rectangle {
-        anchors.fill: parent
+        anchors.fill: plate
         radius: card.radius
         color: card.fill
         visible: !card.gradient
@@ -47,14 +58,14 @@ Pressable {
         border.width: card.borderWidth
     }
     GradientBox {
-        anchors.fill: parent
+        anchors.fill: plate
         visible: card.gradient
         radius: card.radius
         startColor: card.gradientStart
         endColor: card.gradientEnd
     }
     Rectangle { // press feedback
-        anchors.fill: parent
+        anchors.fill: plate
         radius: card.radius
         color: Theme.primary
         opacity: card.pressable && card.pressed ? 0.06 : 0

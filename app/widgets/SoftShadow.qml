@@ -10,17 +10,19 @@ Item {
     property color color: Theme.shadow
     visible: level > 0
 
+    // The components below use the file's ids, which are in scope; Qt 6.4's qmllint cannot
+    // see that (6.5's `pragma ComponentBehavior: Bound` would say it), hence its marks.
     Repeater {
         model: shadow.level > 0 ? 4 : 0
         Rectangle {
             required property int index
-            readonly property real spread: (index + 1) * shadow.level * 1.5
+            readonly property real spread: (index + 1) * shadow.level * 1.5 // qmllint disable unqualified
             x: -spread
-            y: -spread + shadow.level * 2
-            width: shadow.width + 2 * spread
-            height: shadow.height + 2 * spread
-            radius: shadow.radius + spread
-            color: Qt.rgba(shadow.color.r, shadow.color.g, shadow.color.b, 0.022 * shadow.level / (index + 1))
+            y: -spread + shadow.level * 2 // qmllint disable unqualified
+            width: shadow.width + 2 * spread // qmllint disable unqualified
+            height: shadow.height + 2 * spread // qmllint disable unqualified
+            radius: shadow.radius + spread // qmllint disable unqualified
+            color: Theme.alpha(shadow.color, 0.022 * shadow.level / (index + 1)) // qmllint disable unqualified
         }
     }
 }

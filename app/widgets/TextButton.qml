@@ -8,14 +8,14 @@ Pressable {
     property string label
     property color tone: Theme.primary
     property bool strong: false
-    property int fontSize: 13
+    property int fontSize: Theme.bodySize
 
     implicitWidth: caption.implicitWidth + 24
     implicitHeight: 34
     text: label
-    radius: 8
-    color: button.pressed ? Qt.rgba(tone.r, tone.g, tone.b, 0.12)
-         : button.hovered ? Qt.rgba(tone.r, tone.g, tone.b, 0.06) : "transparent"
+    radius: Theme.controlRadius
+    color: button.pressed ? Theme.alpha(tone, 0.12)
+         : button.hovered ? Theme.alpha(tone, 0.06) : "transparent"
 
     Text {
         id: caption

@@ -9,21 +9,21 @@ ProgressBar {
     implicitHeight: 8
     from: 0
     to: 1
-    background: Rectangle { radius: 6; color: Theme.tint }
+    background: Rectangle { radius: Theme.trackRadius; color: Theme.tint }
     contentItem: Item {
         clip: true
         Rectangle {
             visible: !bar.indeterminate
             width: bar.visualPosition * parent.width
             height: parent.height
-            radius: 6
+            radius: Theme.trackRadius
             color: Theme.primary
         }
         Rectangle { // the running stripe of an unknown amount
             visible: bar.indeterminate
             width: parent.width * 0.3
             height: parent.height
-            radius: 6
+            radius: Theme.trackRadius
             color: Theme.primary
             XAnimator on x {
                 from: -bar.width * 0.3; to: bar.width

@@ -16,6 +16,6 @@ GradientBox {
         anchors.centerIn: parent
         glyph: parent.member ? "rocket" : "person"
         size: parent.diameter * 0.5
-        color: "white"
+        color: Theme.textOnPrimary
     }
 }

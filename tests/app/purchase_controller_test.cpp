@@ -1,4 +1,5 @@
 #include "app/pages/purchase_controller.h"
+#include "app/services/clipboard.h"
 #include "app/services/store.h"
 #include "app/services/url_opener.h"
 #include "app/timing.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <memory>
 
+using kes::Clipboard;
 using kes::PurchaseController;
 using kes::Store;
 using kes::UrlOpener;
@@ -17,6 +19,7 @@ using kes::test::DevService;
 
 namespace {
 const QString kPaid = QStringLiteral("支付成功，会员已开通");
+const QString kNotOpened = QStringLiteral("无法打开收银台，请复制地址后付款");
 constexpr int kWait = 10000; // ms a test waits for the service at most
 
 QByteArray json(const QJsonObject& o) {
@@ -208,29 +211,41 @@ class PurchaseControllerTest : public QObject {
         QTest::addColumn<bool>("waits");
         QTest::addColumn<QStringList>("toasts");
         QTest::addColumn<int>("opened");
+        QTest::addColumn<bool>("choosing"); // the address is shown and nothing polls yet
         QTest::newRow("refused with a message") << json({{"ok", false}, {"error", "套餐已下架"}}) << false
-                                                << QStringList{"套餐已下架"} << 0;
-        QTest::newRow("refused without a message") << json({{"ok", false}}) << false << QStringList{"下单失败"} << 0;
+                                                << QStringList{"套餐已下架"} << 0 << false;
+        QTest::newRow("refused without a message")
+            << json({{"ok", false}}) << false << QStringList{"下单失败"} << 0 << false;
         QTest::newRow("ok as text") << json({{"ok", "true"}, {"out_trade_no", "T1"}}) << false
-                                    << QStringList{"下单失败"} << 0;
+                                    << QStringList{"下单失败"} << 0 << false;
         QTest::newRow("accepted without an order number")
-            << json({{"ok", true}, {"payurl", "https://127.0.0.1/pay/x"}}) << false << QStringList{"下单失败"} << 0;
-        QTest::newRow("no cashier link: waits all the same") << json({{"ok", true}, {"out_trade_no", "T2"}}) << true
-                                                             << QStringList{} << 0;
-        for (const char* url : {"javascript:alert(1)", "file:///etc/passwd", "ms-settings:network", "/pay/T3",
-                                "https//no-scheme", "ftp://127.0.0.1/x"})
-            QTest::newRow(url) << json({{"ok", true}, {"out_trade_no", "T3"}, {"payurl", url}}) << true
-                               << QStringList{} << 0;
-        QTest::newRow("http link opened") << json({{"ok", true}, {"out_trade_no", "T4"}, {"payurl", "http://127.0.0.1:1/p"}})
-                                          << true << QStringList{} << 1;
-        QTest::newRow("no token") << QByteArray() << false << QStringList{"网络异常，请稍后再试"} << 0;
-        QTest::newRow("not JSON") << QByteArray("<html>") << false << QStringList{"网络异常，请稍后重试"} << 0;
+            << json({{"ok", true}, {"payurl", "https://127.0.0.1/pay/x"}}) << false << QStringList{"下单失败"}
+            << 0 << false;
+        QTest::newRow("no cashier link: waits all the same")
+            << json({{"ok", true}, {"out_trade_no", "T2"}}) << true << QStringList{} << 0 << false;
+        QTest::newRow("empty cashier link: waits all the same")
+            << json({{"ok", true}, {"out_trade_no", "T2"}, {"payurl", " "}}) << true << QStringList{} << 0
+            << false;
+        // Never handed to the system: the user is told, and decides whether to wait.
+        for (const char* url :
+             {"alipays://platformapi/startapp?appId=20000067", "javascript:alert(1)", "file:///etc/passwd",
+              "ms-settings:network", "/pay/T3", "https//no-scheme", "ftp://127.0.0.1/x"})
+            QTest::newRow(url) << json({{"ok", true}, {"out_trade_no", "T3"}, {"payurl", url}}) << false
+                               << QStringList{kNotOpened} << 0 << true;
+        QTest::newRow("http link opened")
+            << json({{"ok", true}, {"out_trade_no", "T4"}, {"payurl", "http://127.0.0.1:1/p"}}) << true
+            << QStringList{} << 1 << false;
+        QTest::newRow("no token") << QByteArray() << false << QStringList{"网络异常，请稍后再试"} << 0
+                                  << false;
+        QTest::newRow("not JSON") << QByteArray("<html>") << false << QStringList{"网络异常，请稍后重试"} << 0
+                                  << false;
     }
     void orderReplies() {
         QFETCH(QByteArray, reply);
         QFETCH(bool, waits);
         QFETCH(QStringList, toasts);
         QFETCH(int, opened);
+        QFETCH(bool, choosing);
         if (reply.isEmpty())
             Store::setToken(std::nullopt);
         else
@@ -242,9 +257,54 @@ class PurchaseControllerTest : public QObject {
         QCOMPARE(pc->waiting(), waits);
         QCOMPARE(toasts_, toasts);
         QCOMPARE(opened_.size(), opened);
-        QCOMPARE(ordered.count(), waits ? 1 : 0);
+        QCOMPARE(pc->choosing(), choosing);
+        QCOMPARE(pc->cashierAddress().isEmpty(), !choosing);
+        QCOMPARE(ordered.count(), waits || choosing ? 1 : 0);
         if (waits)
             QTRY_VERIFY_WITH_TIMEOUT(statusQueries() >= 1, kWait); // polls the order it was given
+        if (choosing) {
+            QTest::qWait(kes::time::scaledMs(kes::timing::kOrderPoll) * 3);
+            QCOMPARE(statusQueries(), 0);
+        }
+    }
+
+    // A cashier that cannot be opened: its address can be copied, and the order is polled once
+    // the user chooses to wait (or not at all after "取消"); the waiting card then does not claim
+    // that the cashier is open.
+    void aCashierNotOpened() {
+        const QString address = QStringLiteral("alipays://platformapi/startapp?appId=20000067");
+        QStringList copied;
+        Clipboard::setHandler([&](const QString& text) { copied << text; });
+        for (const bool wait : {true, false}) {
+            QVERIFY(svc_.reset(true));
+            toasts_.clear();
+            QVERIFY(svc_.fault("/api/subscribe",
+                               {{"body", QString::fromUtf8(json(
+                                             {{"ok", true}, {"out_trade_no", "T5"}, {"payurl", address}}))},
+                                {"content_type", "application/json"}}));
+            auto pc = loadedPage();
+            pc->pay();
+            QTRY_VERIFY_WITH_TIMEOUT(pc->choosing(), kWait);
+            QCOMPARE(pc->cashierAddress(), address);
+            pc->copyCashierAddress();
+            QCOMPARE(copied.takeLast(), address);
+            QCOMPARE(toasts_, (QStringList{kNotOpened, "收银台地址已复制"}));
+            if (wait) {
+                pc->keepWaiting();
+                QVERIFY(pc->waiting());
+                QVERIFY(!pc->choosing());
+                QCOMPARE(pc->waitingText(), QStringLiteral("等待付款，付款后自动开通…"));
+                QTRY_VERIFY_WITH_TIMEOUT(statusQueries() >= 1, kWait);
+            } else {
+                pc->cancel();
+                QVERIFY(!pc->choosing());
+                pc->keepWaiting(); // too late: nothing to wait for
+                QVERIFY(!pc->waiting());
+                QTest::qWait(kes::time::scaledMs(kes::timing::kOrderPoll) * 3);
+                QCOMPARE(statusQueries(), 0);
+            }
+        }
+        Clipboard::setHandler({});
     }
 
     void anOpenerThatThrows() {

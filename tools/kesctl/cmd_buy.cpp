@@ -39,6 +39,9 @@ QCoro::Task<int> run(Context& c) {
                          printLine(cmd, {{QStringLiteral("out_trade_no"), trade},
                                          {QStringLiteral("payurl"), url},
                                          {QStringLiteral("openable"), openable}});
+                         // The address is printed: the person at the terminal opens it, and
+                         // the order is waited for as when the cashier opened.
+                         page.keepWaiting();
                      });
     QObject::connect(&page, &kes::PurchaseController::polled, &page, [&](int count) {
         printLine(cmd, {{QStringLiteral("poll"), count}});

@@ -241,6 +241,23 @@ void buyPage(ViewRig& rig, const QString& name) {
         fail(name, "not paid");
     rig.settle(300);
     shoot(rig, "buy-paid");
+    // A cashier address that is not opened (an app's scheme): the address to copy, then waiting.
+    rig.dev.fault(
+        QStringLiteral("/api/subscribe"),
+        {{"body",
+          R"({"ok":true,"out_trade_no":"T-app","payurl":"alipays://platformapi/startapp?appId=20000067"})"},
+         {"content_type", "application/json"},
+         {"times", 1}});
+    rig.click("payButton");
+    if (!waitFor([&] { return purchase->choosing(); }))
+        fail(name, "no cashier address");
+    rig.settle(300);
+    shoot(rig, "buy-cashier-not-opened");
+    shootAt(rig, {440, 720}, "buy-cashier-not-opened-two-columns");
+    rig.click("keepWaitingButton");
+    rig.settle(300);
+    shoot(rig, "buy-cashier-not-opened-waiting");
+    purchase->cancel();
     kes::UrlOpener::setHandler({});
 }
 

@@ -142,8 +142,13 @@ class BuyPageTest : public QObject {
         rig_->settle();
         QVERIFY(selected("month"));
 
+        const qreal footnoteAt = rig_->item("buyFootnote")->y();
         const QString first = pay();
         QVERIFY(!first.isEmpty());
+        // the waiting card takes the button's place and height: nothing below it moves
+        rig_->settle();
+        QCOMPARE(rig_->item("waitingCard")->height(), rig_->item("payButton")->height());
+        QCOMPARE(rig_->item("buyFootnote")->y(), footnoteAt);
         QCOMPARE(opened_, QStringList{rig_->dev.origin() + "/pay/" + first});
         QVERIFY(!rig_->shown("payButton"));
         QCOMPARE(rig_->text("waitingText"), QStringLiteral("已打开收银台，付款后自动开通…"));
@@ -161,6 +166,36 @@ class BuyPageTest : public QObject {
         QVERIFY(rig_->text("membershipDetail").startsWith(QStringLiteral("有效期至 ")));
         QVERIFY(rig_->text("membershipDetail").endsWith(QStringLiteral("（剩余 30 天）")));
         QVERIFY(rig_->text("accountThirdLine").startsWith(QStringLiteral("月卡 · 剩余 ")));
+    }
+
+    // A cashier address the system is not given (an app's scheme): a toast, the address with its
+    // copy button instead of the main button, and the waiting card only once "等待付款结果" is
+    // pressed; it does not claim that the cashier is open.
+    void aCashierNotOpened() {
+        QVERIFY(openPage());
+        QVERIFY(loaded());
+        const QString address = QStringLiteral("alipays://platformapi/startapp?appId=20000067&<b>x</b>");
+        QVERIFY(rig_->dev.fault(
+            "/api/subscribe",
+            {{"body", QStringLiteral(R"({"ok":true,"out_trade_no":"T7","payurl":"%1"})").arg(address)},
+             {"content_type", "application/json"},
+             {"times", 1}}));
+        QVERIFY(rig_->click("payButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->shown("cashierCard"), kWait);
+        rig_->settle(); // laid out before its buttons are pressed
+        QCOMPARE(rig_->text("toastText"), QStringLiteral("无法打开收银台，请复制地址后付款"));
+        QVERIFY(!rig_->shown("payButton"));
+        QVERIFY(!rig_->shown("waitingCard"));
+        QCOMPARE(rig_->text("cashierAddress"), address); // as it is, not read as markup
+        QVERIFY(rig_->shown("copyCashierButton"));
+        QVERIFY(opened_.isEmpty());
+        QVERIFY(rig_->click("keepWaitingButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->shown("waitingCard"), kWait);
+        QVERIFY(!rig_->shown("cashierCard"));
+        QCOMPARE(rig_->text("waitingText"), QStringLiteral("等待付款，付款后自动开通…"));
+        QVERIFY(rig_->shown("copyCashierWhileWaiting"));
+        QVERIFY(rig_->click("cancelPayButton"));
+        QVERIFY(rig_->shown("payButton"));
     }
 
     // A refused order says why in a toast, and the main button works again.

@@ -152,13 +152,37 @@ class FrameTest : public QObject {
         QVERIFY(!kes::Store::token());
     }
 
-    // A toast shows at the bottom for its 4 seconds (scaled), then goes.
+    // The connection card keeps its height when a line becomes current (the hint holds the
+    // pill's room), so the cards under it stay where they are.
+    void homeCardKeepsItsHeight() {
+        QVERIFY(openFrame());
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->shown("homeLine_hk-1"), 5000);
+        rig_->settle();
+        QVERIFY(rig_->shown("noLineHint"));
+        const qreal statsAt = rig_->item("statMember")->mapToScene(QPointF(0, 0)).y();
+        QVERIFY(rig_->click("homeLine_hk-1"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->shown("currentLinePill"), 10000);
+        rig_->settle();
+        QCOMPARE(rig_->item("statMember")->mapToScene(QPointF(0, 0)).y(), statsAt);
+    }
+
+    // A toast shows at the bottom for its 4 seconds (scaled), then goes; it is centred on the
+    // content, beside the side bar, in the wide layout and on the window in the narrow one.
     void toastShowsForItsTime() {
         QVERIFY(openFrame());
         rig_->shell()->toast(QStringLiteral("测试消息"));
         rig_->settle(1);
         QVERIFY(rig_->shown("toast"));
         QCOMPARE(rig_->text("toastText"), QStringLiteral("测试消息"));
+        const auto centreOf = [&](const char* name) {
+            QQuickItem* item = rig_->item(name);
+            return item->mapToScene(QPointF(item->width() / 2, 0)).x();
+        };
+        QCOMPARE(centreOf("toast"), centreOf("pageHeader"));
+        QVERIFY(centreOf("toast") > 1280 / 2 + 100);
+        rig_->resize({700, 720});
+        rig_->settle();
+        QCOMPARE(centreOf("toast"), 350.0);
         QTRY_VERIFY_WITH_TIMEOUT(!rig_->shown("toast"), kToastMs * 10 + 1000);
     }
 };

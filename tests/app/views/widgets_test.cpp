@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -97,6 +98,43 @@ class WidgetsTest : public QObject {
         s.click(s.item());
         QCOMPARE(s.root->property("taps").toInt(), 1);
         QVERIFY(!s.find<QQuickItem>("lineLock")->isVisible()); // connecting shows the spinner
+    }
+
+    // The account card is as high as its three lines and the inset: no line reaches into the
+    // inset or out of the card, and the lines sit in the middle. The copy icon follows a date
+    // only, not "未开通会员".
+    void accountCardHoldsItsLines_data() {
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<QByteArray>("lines");
+        QTest::newRow("member")
+            << true
+            << QByteArray("firstLine: \"a***@kestrel.test\"; secondLine: \"有效期至 2026-12-31\";"
+                          " thirdLine: \"年卡 · 剩余 30 天\"");
+        QTest::newRow("not a member") << false
+                                      << QByteArray("firstLine: \"-\"; secondLine: \"未开通会员\";"
+                                                    " thirdLine: \"点击开通会员\"");
+    }
+    void accountCardHoldsItsLines() {
+        QFETCH(bool, member);
+        QFETCH(QByteArray, lines);
+        Scene s("SideAccountCard { width: 226; member: " + QByteArray(member ? "true" : "false") + "; " +
+                lines + " }");
+        QQuickItem* card = s.item();
+        QVERIFY(card);
+        const qreal inset = card->property("inset").toReal();
+        qreal top = card->height(), bottom = 0;
+        for (const char* name : {"accountFirstLine", "accountSecondLine", "accountThirdLine"}) {
+            auto* line = s.find<QQuickItem>(name);
+            QVERIFY(line);
+            const QRectF box = line->mapRectToItem(card, QRectF(0, 0, line->width(), line->height()));
+            QVERIFY2(box.height() >= line->implicitHeight() - 0.5, name); // not squeezed
+            top = std::min(top, box.top());
+            bottom = std::max(bottom, box.bottom());
+        }
+        QVERIFY2(top >= inset - 0.5, qPrintable(QString::number(top)));
+        QVERIFY2(bottom <= card->height() - inset + 0.5, qPrintable(QString::number(bottom)));
+        QVERIFY(qAbs(top - (card->height() - bottom)) < 1.0); // centred
+        QCOMPARE(s.find<QQuickItem>("accountCopyIcon")->isVisible(), member);
     }
 
     void flagBadgeKind_data() {
