@@ -22,89 +22,87 @@ Item {
     ScrollPage {
         anchors.fill: parent
 
-            SoftCard {
-                objectName: "membershipCard"
-                Layout.fillWidth: true
-                implicitHeight: 72
-                RowLayout {
-                    width: parent.width
-                    height: parent.height
-                    spacing: 12
-                    GradientBox {
-                        implicitWidth: 40
-                        implicitHeight: 40
+        SoftCard {
+            objectName: "membershipCard"
+            Layout.fillWidth: true
+            implicitHeight: 72
+            RowLayout {
+                width: parent.width
+                height: parent.height
+                spacing: 12
+                GradientBox {
+                    implicitWidth: 40
+                    implicitHeight: 40
                     radius: Theme.iconTileRadius
-                        startColor: Theme.brandStart
-                        endColor: Theme.brandEnd
-                        Icon {
-                            anchors.centerIn: parent
-                            glyph: "verified"
-                            size: 21
+                    startColor: Theme.brandStart
+                    endColor: Theme.brandEnd
+                    Icon {
+                        anchors.centerIn: parent
+                        glyph: "verified"
+                        size: 21
                         color: Theme.textOnPrimary
-                        }
                     }
-                    ColumnLayout {
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 3
+                    Text {
+                        objectName: "membershipTitle"
                         Layout.fillWidth: true
-                        spacing: 3
-                        Text {
-                            objectName: "membershipTitle"
-                            Layout.fillWidth: true
-                            text: purchase.memberTitle
-                            color: Theme.ink
+                        text: purchase.memberTitle
+                        color: Theme.ink
                         font.pixelSize: Theme.emphasisSize
-                            font.weight: Font.DemiBold
-                            elide: Text.ElideRight
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                        }
-                        Text {
-                            objectName: "membershipDetail"
-                            Layout.fillWidth: true
-                            text: purchase.memberDetail
-                            color: Theme.secondaryText
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    Text {
+                        objectName: "membershipDetail"
+                        Layout.fillWidth: true
+                        text: purchase.memberDetail
+                        color: Theme.secondaryText
                         font.pixelSize: Theme.smallSize
-                            elide: Text.ElideRight
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                        }
+                        elide: Text.ElideRight
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                 }
             }
+        }
 
-            SectionLabel {
-                objectName: "planSection"
-                Layout.fillWidth: true
-                Layout.topMargin: 20
-                Layout.bottomMargin: 10
-                title: "选择套餐"
-                rightText: purchase.loading ? "加载中…" : ""
-            }
+        SectionLabel {
+            objectName: "planSection"
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            Layout.bottomMargin: 10
+            title: "选择套餐"
+            rightText: purchase.loading ? "加载中…" : ""
+        }
 
-            Flow {
-                id: grid
-                objectName: "planGrid"
-                readonly property int columns: purchase.gridColumns(width)
-                readonly property real cardWidth: purchase.cardWidth(width)
-                Layout.fillWidth: true
-                spacing: 10
+        Flow {
+            id: grid
+            objectName: "planGrid"
+            readonly property int columns: purchase.gridColumns(width)
+            readonly property real cardWidth: purchase.cardWidth(width)
+            Layout.fillWidth: true
+            spacing: 10
                 readonly property alias cards: cards
-                Repeater {
+            Repeater {
                     id: cards
-                    model: purchase.plans
+                model: purchase.plans
                 // The components below use the file's ids, which are in scope; Qt 6.4's qmllint cannot
                 // see that (6.5's `pragma ComponentBehavior: Bound` would say it), hence its marks.
-                    delegate: PlanCard {
-                        required property var model
-                        objectName: "plan_" + model.planId
+                delegate: PlanCard {
+                    required property var model
+                    objectName: "plan_" + model.planId
                     width: grid.cardWidth // qmllint disable unqualified
-                        height: 128
-                        name: model.name
-                        money: model.money
-                        perDay: model.perDay
-                        tag: model.tag
-                        goldTag: model.goldTag
-                        selected: model.selected
-                        onTapped: purchase.select(model.planId) // qmllint disable unqualified
+                    height: 128
+                    name: model.name
+                    money: model.money
+                    perDay: model.perDay
+                    tag: model.tag
+                    goldTag: model.goldTag
                         // the arrows walk the grid: across a row, and a whole row up or down
                         function moveBy(step) {
                             const to = grid.cards.itemAt(model.index + step)
@@ -115,62 +113,64 @@ Item {
                         Keys.onRightPressed: moveBy(1)
                         Keys.onUpPressed: moveBy(-grid.columns)
                         Keys.onDownPressed: moveBy(grid.columns)
-                    }
+                    selected: model.selected
+                    onTapped: purchase.select(model.planId) // qmllint disable unqualified
                 }
             }
+        }
 
-            GradButton {
+        GradButton {
             id: payButton
-                objectName: "payButton"
-                Layout.fillWidth: true
-                Layout.topMargin: 18
-                implicitHeight: 44
+            objectName: "payButton"
+            Layout.fillWidth: true
+            Layout.topMargin: 18
+            implicitHeight: 44
             visible: !purchase.waiting && !purchase.choosing
-                label: purchase.payText
-                loading: purchase.paying
-                onClicked: purchase.pay()
-            }
+            label: purchase.payText
+            loading: purchase.paying
+            onClicked: purchase.pay()
+        }
         // In the pay button's place and of its height, so that nothing below moves.
-            SoftCard {
-                objectName: "waitingCard"
-                Layout.fillWidth: true
-                Layout.topMargin: 18
+        SoftCard {
+            objectName: "waitingCard"
+            Layout.fillWidth: true
+            Layout.topMargin: 18
             implicitHeight: payButton.implicitHeight
             inset: 0
-                visible: purchase.waiting
-                RowLayout {
+            visible: purchase.waiting
+            RowLayout {
                 x: 16
                 width: parent.width - 16 - 5
-                    height: parent.height
-                    spacing: 10
-                    Spinner {
-                        size: 16
-                        lineWidth: 2
-                        color: Theme.primary
-                    }
-                    Text {
-                        objectName: "waitingText"
-                        Layout.fillWidth: true
+                height: parent.height
+                spacing: 10
+                Spinner {
+                    size: 16
+                    lineWidth: 2
+                    color: Theme.primary
+                }
+                Text {
+                    objectName: "waitingText"
+                    Layout.fillWidth: true
                     text: purchase.waitingText
-                        color: Theme.ink
+                    color: Theme.ink
                     font.pixelSize: Theme.bodySize
-                        elide: Text.ElideRight
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                    TextButton {
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                TextButton {
                     objectName: "copyCashierWhileWaiting"
                     visible: purchase.cashierAddress !== ""
                     label: "复制地址"
                     onClicked: purchase.copyCashierAddress()
                 }
                 TextButton {
-                        objectName: "cancelPayButton"
-                        label: "取消"
-                        onClicked: purchase.cancel()
-                    }
+                    objectName: "cancelPayButton"
+                    label: "取消"
+                    onClicked: purchase.cancel()
                 }
             }
+        }
         // The cashier could not be opened here: its address to copy, and the choice to wait.
         SoftCard {
             objectName: "cashierCard"
@@ -247,17 +247,17 @@ Item {
             }
         }
 
-            Text {
-                objectName: "buyFootnote"
-                Layout.fillWidth: true
-                Layout.topMargin: 14
-                horizontalAlignment: Text.AlignHCenter
-                text: "支持微信 / 支付宝 · 支付成功后自动到账"
-                color: Theme.faintText
+        Text {
+            objectName: "buyFootnote"
+            Layout.fillWidth: true
+            Layout.topMargin: 14
+            horizontalAlignment: Text.AlignHCenter
+            text: "支持微信 / 支付宝 · 支付成功后自动到账"
+            color: Theme.faintText
             font.pixelSize: Theme.smallSize
-                wrapMode: Text.Wrap
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
+    }
 }
