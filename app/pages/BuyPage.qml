@@ -105,14 +105,14 @@ Item {
                     goldTag: model.goldTag
                         // the arrows walk the grid: across a row, and a whole row up or down
                         function moveBy(step) {
-                            const to = grid.cards.itemAt(model.index + step)
+                            const to = grid.cards.itemAt(model.index + step) // qmllint disable unqualified
                             if (to)
                                 to.forceActiveFocus(Qt.TabFocusReason)
                         }
                         Keys.onLeftPressed: moveBy(-1)
                         Keys.onRightPressed: moveBy(1)
-                        Keys.onUpPressed: moveBy(-grid.columns)
-                        Keys.onDownPressed: moveBy(grid.columns)
+                        Keys.onUpPressed: moveBy(-grid.columns) // qmllint disable unqualified
+                        Keys.onDownPressed: moveBy(grid.columns) // qmllint disable unqualified
                     selected: model.selected
                     onTapped: purchase.select(model.planId) // qmllint disable unqualified
                 }

@@ -1,11 +1,12 @@
 import QtQuick
+import QtQuick.Templates as T
 import Kestrel
 
 // The ring around the control that has the keyboard focus, along the inside of its edge (a
 // list that clips its rows would cut a ring drawn outside). Shown only when the keyboard
 // brought the focus (Tab, Shift+Tab, the arrows), never after a mouse press.
 Rectangle {
-    property Item control: parent
+    property T.Control control: null
     property real controlRadius: 12
     anchors.fill: parent
     radius: controlRadius

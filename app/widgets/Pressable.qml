@@ -14,8 +14,12 @@ T.AbstractButton {
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    background: Rectangle {
+    // The face under the content: a child rather than the deferred `background`, which could not
+    // carry the id the aliases need.
+    Rectangle {
         id: face
+        anchors.fill: parent
+        z: -1
         color: "transparent"
     }
 

@@ -31,9 +31,9 @@ class Announcer : public QObject {
 class ConnectionAnnouncer : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kes::Phase phase READ phase WRITE setPhase NOTIFY phaseChanged)
-    Q_PROPERTY(QString text READ text NOTIFY announced)
-    Q_PROPERTY(QQuickItem* speaker READ speaker WRITE setSpeaker NOTIFY speakerChanged)
+    Q_PROPERTY(kes::connection_display_meta::Phase phase READ phase WRITE setPhase NOTIFY phaseChanged FINAL)
+    Q_PROPERTY(QString text READ text NOTIFY announced FINAL)
+    Q_PROPERTY(QQuickItem* speaker READ speaker WRITE setSpeaker NOTIFY speakerChanged FINAL)
   public:
     using QObject::QObject;
     Phase phase() const { return phase_; }
