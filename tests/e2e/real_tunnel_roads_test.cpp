@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -158,6 +159,59 @@ class RealTunnelRoadsTest : public QObject {
         // The reconnect's requests go out on fresh connections, not on one opened through the
         // dead tunnel: the first attempt succeeds, with no time-out and no second attempt.
         QCOMPARE(toasts.join(" | "), toast::kBroken);
+
+        expectStatus("connected", TunnelRig::exitAddress());
+        QCOMPARE(rig_->kesctl({QStringLiteral("disconnect")}).exitCode, 0);
+        expectNothingLeft();
+        QVERIFY2(rig_->offerOnlySoundLine(false), qPrintable(rig_->error()));
+    }
+
+    // The client's link goes away and comes back under a kept connection. The host hears of it
+    // from the system and the library checks at once: a flap the tunnel lived through starts
+    // nothing; an outage that broke it heals as soon as the link is back, not at a later tick.
+    void linkFlapsUnderTheConnection() {
+        QVERIFY2(rig_->offerOnlySoundLine(true), qPrintable(rig_->error()));
+        QVERIFY2(rig_->startNode(), qPrintable(rig_->error()));
+        QCOMPARE(rig_->kesctl({QStringLiteral("connect"), QStringLiteral("wg-1")}).exitCode, 0);
+        std::unique_ptr<QProcess> watch = rig_->startKesctl({QStringLiteral("watch"), QStringLiteral("120")});
+        QList<QJsonObject> seen;
+        const auto settled = [](const QJsonObject& l) {
+            return field(l, "state") == QLatin1String("connected") && l.value("keepConnected").toBool() &&
+                   !l.value("busy").toBool() && !l.value("healing").toBool();
+        };
+        QVERIFY(readUntil(*watch, seen, settled));
+
+        // down and straight up again: the tunnel still carries, the check says so, no reconnect
+        seen.clear();
+        QVERIFY2(rig_->setClientLink(false) && rig_->setClientLink(true), qPrintable(rig_->error()));
+        QVERIFY2(
+            readUntil(*watch, seen, [](const QJsonObject& l) { return field(l, "event") == "resume_check"; }),
+            "no check after the flap");
+        QCOMPARE(seen.last().value("passed").toBool(), true);
+        for (const QJsonObject& l : seen) {
+            QVERIFY2(!l.contains("toast") && field(l, "event") != QLatin1String("heal"),
+                     qPrintable(QJsonDocument(l).toJson(QJsonDocument::Compact)));
+        }
+        QVERIFY(std::any_of(seen.begin(), seen.end(),
+                            [](const QJsonObject& l) { return field(l, "event") == "system_changed"; }));
+
+        // down for a while: whatever the checks do meanwhile, the tunnel is back through the
+        // node soon after the link is
+        seen.clear();
+        QVERIFY2(rig_->setClientLink(false), qPrintable(rig_->error()));
+        QVERIFY(readUntil(*watch, seen, [](const QJsonObject& l) { return field(l, "event") == "heal"; }));
+        QVERIFY2(rig_->setClientLink(true), qPrintable(rig_->error()));
+        QElapsedTimer sinceUp;
+        sinceUp.start();
+        QVERIFY2(
+            readUntil(*watch, seen,
+                      [](const QJsonObject& l) { return field(l, "event") == QLatin1String("connected"); }),
+            "no reconnect after the link came back");
+        QVERIFY2(readUntil(*watch, seen, settled), "the reconnect did not settle");
+        qInfo("link up to connected again: %lld ms", static_cast<long long>(sinceUp.elapsed()));
+        watch->terminate();
+        QVERIFY(readUntil(*watch, seen, [](const QJsonObject& l) { return field(l, "event") == "end"; }));
+        watch->waitForFinished(kEventLimitMs);
 
         expectStatus("connected", TunnelRig::exitAddress());
         QCOMPARE(rig_->kesctl({QStringLiteral("disconnect")}).exitCode, 0);

@@ -211,6 +211,14 @@ bool TunnelRig::startNode() {
            runIn({"ip", "link", "set", iface, "up"});
 }
 
+bool TunnelRig::setClientLink(bool up) {
+    const QString link = env("KES_RIG_CLIENT_IF");
+    if (!runTool({"ip", "link", "set", link, up ? "up" : "down"}, {}, nullptr, &error_))
+        return false;
+    return !up || runTool({"ip", "route", "replace", "default", "via", env("KES_RIG_NODE_ADDR"), "dev", link},
+                          {}, nullptr, &error_);
+}
+
 bool TunnelRig::offerOnlySoundLine(bool only) {
     const QJsonArray all = nodes_.value("nodes").toArray();
     if (!dev_.patchState(QJsonObject{{"nodes", only ? QJsonArray{all.first()} : all}})) {

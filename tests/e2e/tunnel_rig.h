@@ -48,6 +48,10 @@ class TunnelRig {
     // all of them again.
     bool offerOnlySoundLine(bool only);
 
+    // The client's veth goes down (its routes with it), or comes up again with its default
+    // route back, as the system's network manager gives it on a link that returns.
+    bool setClientLink(bool up);
+
     KesctlRun kesctl(const QStringList& args);
     // A long-running kesctl (watch); its output read by the caller.
     std::unique_ptr<QProcess> startKesctl(const QStringList& args);

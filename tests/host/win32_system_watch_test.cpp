@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 using kes::host::SystemEvent;
@@ -29,6 +30,17 @@ struct Seen {
     std::atomic<int> network{0};
 };
 
+// Wine without a display (the cross build's tests run without one) has no window driver, so no
+// window can be made at all; under Xvfb it has.
+bool windowsCanBeMade() {
+    HWND w =
+        CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    if (!w)
+        return false;
+    DestroyWindow(w);
+    return true;
+}
+
 // As Windows tells every top-level window; answered by each before this returns.
 void broadcastPower(WPARAM what) {
     DWORD_PTR result = 0;
@@ -36,6 +48,8 @@ void broadcastPower(WPARAM what) {
 }
 
 TEST(Win32SystemWatch, AWakeFromSleepIsSeenAndASuspendIsNot) {
+    if (!windowsCanBeMade())
+        GTEST_SKIP() << "no window driver (wine without a display): run under xvfb-run to see it";
     Seen seen;
     {
         auto watch = kes::host::watchSystem(
@@ -55,6 +69,8 @@ TEST(Win32SystemWatch, AWakeFromSleepIsSeenAndASuspendIsNot) {
 }
 
 TEST(Win32SystemWatch, TwoWatchesComeAndGo) {
+    if (!windowsCanBeMade())
+        GTEST_SKIP() << "no window driver (wine without a display): run under xvfb-run to see it";
     Seen seen;
     for (int round = 0; round < 2; ++round) {
         auto a = kes::host::watchSystem([&](SystemEvent) { ++seen.resumed; });
