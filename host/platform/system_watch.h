@@ -1,7 +1,8 @@
 #pragma once
 // Watching the system for what can leave a working tunnel carrying nothing: the machine waking
-// from sleep, interfaces or routes changing. Win32 (power broadcasts, IP interface and route
-// notifications) or the stand-in (rtnetlink link and route groups).
+// from sleep, a network coming back or moving (an interface or route added or changed; a loss
+// alone is not told). Win32 (power broadcasts, IP interface and route notifications) or the
+// stand-in (rtnetlink link and route groups).
 #include <functional>
 #include <memory>
 

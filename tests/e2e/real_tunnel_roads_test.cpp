@@ -5,7 +5,8 @@
 #include "tests/e2e/tunnel_rig.h"
 #include "tests/support/shell_toasts.h"
 
-#include <QDeadlineTimer>
+#include "common/time_scale.h"
+
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTest>
@@ -25,21 +26,8 @@ QString field(const QJsonObject& o, const char* name) {
     return o.value(QLatin1String(name)).toString();
 }
 
-// Reads the JSON lines of a running kesctl until one satisfies `done`; false at the limit.
 bool readUntil(QProcess& p, QList<QJsonObject>& seen, const std::function<bool(const QJsonObject&)>& done) {
-    const QDeadlineTimer limit(kEventLimitMs);
-    while (!limit.hasExpired()) {
-        while (p.canReadLine()) {
-            const QJsonObject line = QJsonDocument::fromJson(p.readLine()).object();
-            seen << line;
-            if (done(line))
-                return true;
-        }
-        if (p.state() != QProcess::Running && !p.canReadLine())
-            return false;
-        p.waitForReadyRead(100);
-    }
-    return false;
+    return kes::test::readJsonLinesUntil(p, seen, done, kEventLimitMs);
 }
 } // namespace
 
@@ -195,20 +183,35 @@ class RealTunnelRoadsTest : public QObject {
         QVERIFY(std::any_of(seen.begin(), seen.end(),
                             [](const QJsonObject& l) { return field(l, "event") == "system_changed"; }));
 
-        // down for a while: whatever the checks do meanwhile, the tunnel is back through the
-        // node soon after the link is
+        // down, and meanwhile the node forgets the tunnel (as a NAT in the way forgets it while
+        // the machine sleeps): the loss itself is not told, so nothing is tried while nothing
+        // can work; once the link is back the check finds the tunnel dead and heals it at once
         seen.clear();
         QVERIFY2(rig_->setClientLink(false), qPrintable(rig_->error()));
-        QVERIFY(readUntil(*watch, seen, [](const QJsonObject& l) { return field(l, "event") == "heal"; }));
+        rig_->stopNode();
+        QVERIFY2(rig_->startNode(), qPrintable(rig_->error()));
+        QTest::qWait(kes::time::scaledMs(std::chrono::seconds(5)));
+        while (watch->canReadLine())
+            seen << QJsonDocument::fromJson(watch->readLine()).object();
+        for (const QJsonObject& l : seen)
+            QVERIFY2(field(l, "event") != QLatin1String("system_changed"),
+                     "a lost link was told as a change");
         QVERIFY2(rig_->setClientLink(true), qPrintable(rig_->error()));
         QElapsedTimer sinceUp;
         sinceUp.start();
+        seen.clear();
         QVERIFY2(
             readUntil(*watch, seen,
                       [](const QJsonObject& l) { return field(l, "event") == QLatin1String("connected"); }),
             "no reconnect after the link came back");
         QVERIFY2(readUntil(*watch, seen, settled), "the reconnect did not settle");
         qInfo("link up to connected again: %lld ms", static_cast<long long>(sinceUp.elapsed()));
+        QStringList order;
+        for (const QJsonObject& l : seen)
+            if (l.contains("toast") || field(l, "event") == "system_changed" ||
+                field(l, "event") == "resume_check")
+                order << (l.contains("toast") ? field(l, "toast") : field(l, "event"));
+        QCOMPARE(order.mid(0, 3), (QStringList{"system_changed", "resume_check", toast::kBroken}));
         watch->terminate();
         QVERIFY(readUntil(*watch, seen, [](const QJsonObject& l) { return field(l, "event") == "end"; }));
         watch->waitForFinished(kEventLimitMs);

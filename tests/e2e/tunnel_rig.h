@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace kes::test {
@@ -20,6 +21,11 @@ struct KesctlRun {
     QJsonObject last() const { return lines.isEmpty() ? QJsonObject() : lines.last(); }
     QStringList toasts() const;
 };
+
+// Reads the JSON lines of a running kesctl into `seen` until one satisfies `done`; false when
+// the program ends or `limitMs` passes first.
+bool readJsonLinesUntil(QProcess& p, QList<QJsonObject>& seen,
+                        const std::function<bool(const QJsonObject&)>& done, int limitMs);
 
 class TunnelRig {
   public:

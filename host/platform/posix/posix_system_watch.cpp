@@ -1,10 +1,11 @@
-// The stand-in watches its network namespace through rtnetlink: every message of the link and
-// route groups is a change. It has no sleep to wake from.
+// The stand-in watches its network namespace through rtnetlink's link and route groups. It has no
+// sleep to wake from.
 #include "host/platform/system_watch.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <linux/netlink.h>
+#include <net/if.h>
 #include <linux/rtnetlink.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -16,12 +17,16 @@ namespace kes::host {
 
 namespace {
 
-bool isChange(const nlmsghdr* h) {
+// A network that came (back) or moved: a link that runs, a route that was added or changed.
+// Losses are not told: nothing carries until something is added again, and a reconnect tried
+// meanwhile fails and counts against the attempts self-healing makes before it gives up.
+bool tellsOfNetwork(const nlmsghdr* h) {
     switch (h->nlmsg_type) {
-    case RTM_NEWLINK:
-    case RTM_DELLINK:
+    case RTM_NEWLINK: {
+        const auto* link = static_cast<const ifinfomsg*>(NLMSG_DATA(h));
+        return h->nlmsg_len >= NLMSG_LENGTH(sizeof(ifinfomsg)) && (link->ifi_flags & IFF_RUNNING) != 0;
+    }
     case RTM_NEWROUTE:
-    case RTM_DELROUTE:
         return true;
     default:
         return false;
@@ -62,7 +67,7 @@ class NetlinkWatch final : public SystemWatch {
             bool changed = false;
             int left = static_cast<int>(n);
             for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left))
-                changed = changed || isChange(h);
+                changed = changed || tellsOfNetwork(h);
             if (changed)
                 onEvent_(SystemEvent::NetworkChanged);
         }

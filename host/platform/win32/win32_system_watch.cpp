@@ -50,11 +50,16 @@ class Win32Watch final : public SystemWatch {
     }
 
   private:
-    static void CALLBACK onInterface(void* self, MIB_IPINTERFACE_ROW*, MIB_NOTIFICATION_TYPE) {
-        static_cast<Win32Watch*>(self)->onEvent_(SystemEvent::NetworkChanged);
+    // A network that came (back) or moved: an interface or route added, a route changed.
+    // Removals are not told: nothing carries until something is added again, and a reconnect
+    // tried meanwhile fails and counts against the attempts self-healing makes.
+    static void CALLBACK onInterface(void* self, MIB_IPINTERFACE_ROW*, MIB_NOTIFICATION_TYPE type) {
+        if (type == MibAddInstance)
+            static_cast<Win32Watch*>(self)->onEvent_(SystemEvent::NetworkChanged);
     }
-    static void CALLBACK onRoute(void* self, MIB_IPFORWARD_ROW2*, MIB_NOTIFICATION_TYPE) {
-        static_cast<Win32Watch*>(self)->onEvent_(SystemEvent::NetworkChanged);
+    static void CALLBACK onRoute(void* self, MIB_IPFORWARD_ROW2*, MIB_NOTIFICATION_TYPE type) {
+        if (type == MibAddInstance || type == MibParameterNotification)
+            static_cast<Win32Watch*>(self)->onEvent_(SystemEvent::NetworkChanged);
     }
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
