@@ -2,7 +2,9 @@
 
 #include "app/desktop_seams.h"
 #include "app/platform/ui_font.h"
+#include "app/theme/look.h"
 
+#include <QJSEngine>
 #include <QLocale>
 #include <QQmlEngine>
 
@@ -14,6 +16,11 @@ namespace kes {
 void setUpQmlEngine(QQmlEngine& engine) {
     static const bool registered = [] {
         qml_register_types_Kestrel();
+        // One look for the process, whatever engine draws (the Theme reads it).
+        qmlRegisterSingletonType<Look>("Kestrel", 1, 0, "Look", [](QQmlEngine*, QJSEngine*) -> QObject* {
+            QJSEngine::setObjectOwnership(&Look::instance(), QJSEngine::CppOwnership);
+            return &Look::instance();
+        });
         installDesktopSeams();
         platform::useClientFont();
         // The client's own texts are fixed Chinese; what the toolkit writes itself (tool tips,

@@ -110,7 +110,7 @@ Item {
                                 implicitWidth: chip.implicitWidth + 2 * 12
                                 implicitHeight: chip.implicitHeight + 2 * 7
                                 radius: 8
-                                color: copyArea.pressed ? Theme.tint : "white"
+                                color: copyArea.pressed ? Theme.tint : Theme.surface
                                 Accessible.role: Accessible.Button
                                 Accessible.name: "复制邀请码"
                                 Accessible.onPressAction: invite.copyCode()

@@ -10,7 +10,7 @@ Rectangle {
     width: Math.min(parent ? parent.width - 32 : 400, label.implicitWidth + 40)
     height: label.implicitHeight + 24
     radius: 10
-    color: Theme.ink
+    color: Theme.toastFill
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
     Text {

@@ -30,7 +30,7 @@ Rectangle {
             implicitWidth: 28
             implicitHeight: 28
             radius: 8
-            color: item.selected ? "white" : Theme.inputFill
+            color: item.selected ? Theme.surface : Theme.inputFill
             Behavior on color { ColorAnimation { duration: Theme.quick } }
             Icon {
                 anchors.centerIn: parent

@@ -11,14 +11,14 @@ Rectangle {
     radius: 9
     color: selected ? Theme.primary : "transparent"
     border.width: selected ? 0 : 1.5
-    border.color: "#C9D2E1"
+    border.color: Theme.radioBorder
     Behavior on color { ColorAnimation { duration: Theme.quick } }
     Rectangle {
         anchors.centerIn: parent
         width: 7
         height: 7
         radius: 3.5
-        color: "white"
+        color: Theme.textOnPrimary
         scale: parent.selected ? 1 : 0
         Behavior on scale { NumberAnimation { duration: Theme.quick } }
     }

@@ -12,7 +12,7 @@ SoftCard {
     pressable: true
     accessibleName: firstLine
     inset: 12
-    fill: "#F5F9FF"
+    fill: Theme.accountCardFill
     shadowLevel: 0
     implicitHeight: 70
 
