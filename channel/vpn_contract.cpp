@@ -55,4 +55,24 @@ std::optional<std::string> textOf(const std::optional<Answer>& answer) {
     return answer ? textOf(*answer) : std::nullopt;
 }
 
+Bytes encodeSystemChanged(SystemChange change) {
+    return encodeCall(
+        {std::string(event::kSystemChanged),
+         mapOf({{std::string(event::kReasonKey), Value(std::string(systemChangeName(change)))}})});
+}
+
+std::optional<SystemChange> decodeSystemChanged(const Bytes& bytes) {
+    const std::optional<MethodCall> call = decodeCall(bytes);
+    if (!call || call->method != event::kSystemChanged)
+        return std::nullopt;
+    const Value* reason = call->args.find(std::string(event::kReasonKey));
+    const std::string* text = reason ? reason->asText() : nullptr;
+    if (!text)
+        return std::nullopt;
+    for (SystemChange c : {SystemChange::Resumed, SystemChange::NetworkChanged})
+        if (*text == systemChangeName(c))
+            return c;
+    return std::nullopt;
+}
+
 } // namespace kes::vpn

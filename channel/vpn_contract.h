@@ -96,6 +96,32 @@ inline constexpr std::string_view kConnecting = "connecting";
 inline constexpr std::string_view kDisconnecting = "disconnecting";
 } // namespace status
 
+// ---- unprompted events: the host to the library
+// The host tells the library what it saw of the system on a channel of its own, which the
+// library listens on; each event is a method-call envelope whose answer nobody waits for.
+inline constexpr std::string_view kEventChannel = "kestrel/vpn/events";
+
+namespace event {
+// The machine woke from sleep or its interfaces or routes changed (after a quiet spell), so a
+// connection that looked fine may no longer carry traffic: {"reason": one of the texts below}.
+inline constexpr std::string_view kSystemChanged = "systemChanged";
+inline constexpr std::string_view kReasonKey = "reason";
+inline constexpr std::string_view kResumed = "resumed";
+inline constexpr std::string_view kNetworkChanged = "networkChanged";
+} // namespace event
+
+enum class SystemChange : std::uint8_t { Resumed, NetworkChanged };
+
+constexpr std::string_view systemChangeName(SystemChange c) {
+    return c == SystemChange::Resumed ? event::kResumed : event::kNetworkChanged;
+}
+
+// The "systemChanged" event as it goes on the wire.
+Bytes encodeSystemChanged(SystemChange change);
+// The change an event tells of; nullopt for bytes that are no "systemChanged" event (an unknown
+// reason included), so a newer host's events are ignored, not misread.
+std::optional<SystemChange> decodeSystemChanged(const Bytes& bytes);
+
 // One call of the contract: the method is always one of kMethods.
 struct Call {
     Method method;

@@ -12,7 +12,7 @@ Rectangle {
     width: Math.min(room - 32, label.implicitWidth + 40)
     height: label.implicitHeight + 24
     radius: Theme.buttonRadius
-    color: Theme.ink
+    color: Theme.toastFill
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
     // each message is spoken once, as it shows

@@ -1,6 +1,7 @@
 #include "app/services/vpn_channel.h"
 
 #include "app/services/net/network.h"
+#include "app/services/system_events.h"
 
 namespace kes {
 
@@ -67,6 +68,7 @@ VpnChannel& slot() {
 
 void bindLibraryVpnChannel(BinaryMessenger* messenger) {
     slot() = VpnChannel(messenger);
+    SystemEvents::instance().bind(messenger);
 }
 
 VpnChannel& vpnChannel() {

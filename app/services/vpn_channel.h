@@ -19,8 +19,9 @@ class VpnChannel {
     MethodChannel channel_;
 };
 
-// Binds the library's end to `messenger`; nullptr unbinds it (every call then reads as not
-// implemented), which must happen before the messenger goes.
+// Binds the library's end to `messenger`, and its ear for the host's events (SystemEvents);
+// nullptr unbinds both (every call then reads as not implemented), which must happen before the
+// messenger goes.
 void bindLibraryVpnChannel(BinaryMessenger* messenger);
 VpnChannel& vpnChannel();
 

@@ -86,7 +86,9 @@ QCoro::Task<> reviveIfDead(Core s) {
         co_return;
     if (statusSaysConnected(*status)) {
         const Address baseline = s->baselineIp;
-        if (!co_await tunnelWorks(s, baseline)) {
+        const bool works = co_await tunnelWorks(s, baseline);
+        s->event(QStringLiteral("resume_check"), {{QStringLiteral("passed"), works}});
+        if (!works) {
             const QString reason = QStringLiteral("线路中断");
             co_await heal(s, reason);
         }

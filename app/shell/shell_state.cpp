@@ -2,6 +2,7 @@
 
 #include "app/platform/freed_memory.h"
 #include "app/services/precise_timer.h"
+#include "app/services/system_events.h"
 #include "app/shell/shell_flows.h"
 #include "app/timing.h"
 
@@ -50,6 +51,7 @@ ShellState::ShellState(QObject* parent)
     makePrecise(statusTimer_, false);
     statusTimer_.setInterval(time::scaled(timing::kStatusTick));
     connect(&statusTimer_, &QTimer::timeout, this, [core = core_] { shell::syncVpnStatus(core); });
+    connect(&SystemEvents::instance(), &SystemEvents::systemChanged, this, &ShellState::systemChanged);
 }
 
 ShellState::ShellState(ShellHooks hooks, QObject* parent) : ShellState(parent) {
@@ -102,6 +104,16 @@ void ShellState::onApplicationState(Qt::ApplicationState state) {
 void ShellState::applicationResumed() {
     if (core_->alive && core_->keepConnected && !core_->busy)
         shell::reviveIfDead(core_);
+}
+
+void ShellState::systemChanged(vpn::SystemChange change) {
+    if (!core_->alive)
+        return;
+    core_->event(QStringLiteral("system_changed"),
+                 {{QStringLiteral("reason"), QString::fromLatin1(vpn::systemChangeName(change))}});
+    // A tunnel that carried traffic before the machine slept or its network moved may carry
+    // none now: checked at once, not at the next tick.
+    applicationResumed();
 }
 
 void ShellState::releaseConnection() {

@@ -11,6 +11,7 @@
 #include "app/shell/shell_core.h"
 #include "app/shell/toast_queue.h"
 #include "app/shell/user_record.h"
+#include "channel/vpn_contract.h"
 
 #include <QObject>
 #include <QTimer>
@@ -77,6 +78,8 @@ class ShellState : public QObject {
     bool updateDialogOpen() const { return updateDialogOpen_; }
     // The application came back to the foreground.
     Q_INVOKABLE void applicationResumed();
+    // The host saw the machine wake or its network change: the same check as on resume.
+    void systemChanged(vpn::SystemChange change);
     // Sign-out begins: the connection is no longer to be kept.
     Q_INVOKABLE void releaseConnection();
     // Sign out: whatever of ours runs is stopped, the line and the session are given back to

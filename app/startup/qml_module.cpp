@@ -2,8 +2,10 @@
 
 #include "app/platform/ui_font.h"
 #include "app/startup/desktop_seams.h"
+#include "app/theme/look.h"
 #include "app/widgets/button_accessibility.h"
 
+#include <QJSEngine>
 #include <QLocale>
 #include <QQmlEngine>
 
@@ -15,6 +17,11 @@ namespace kes {
 void setUpQmlEngine(QQmlEngine& engine) {
     static const bool registered = [] {
         qml_register_types_Kestrel();
+        // One look for the process, whatever engine draws (the Theme reads it).
+        qmlRegisterSingletonType<Look>("Kestrel", 1, 0, "Look", [](QQmlEngine*, QJSEngine*) -> QObject* {
+            QJSEngine::setObjectOwnership(&Look::instance(), QJSEngine::CppOwnership);
+            return &Look::instance();
+        });
         installDesktopSeams();
         installButtonAccessibility();
         platform::useClientFont();

@@ -4,7 +4,8 @@
 //   without an engine) and are declared below as foreign types;
 // - a C++ type that exists only for the views lives with the module and declares itself with
 //   QML_ELEMENT in its own header, listed in the module's sources (app/CMakeLists.txt).
-// Types that a controller owns and hands out are uncreatable from QML.
+// Types that a controller owns and hands out are uncreatable from QML. The process-wide Look is
+// the one instance singleton, registered with the engines' set-up (qml_module.cpp).
 #include "app/pages/devices_model.h"
 #include "app/pages/invite_controller.h"
 #include "app/pages/notice_model.h"

@@ -11,7 +11,7 @@ Rectangle {
     radius: height / 2
     color: selected ? Theme.primary : "transparent"
     border.width: selected ? 0 : 1.5
-    border.color: Theme.radioRing
+    border.color: Theme.radioBorder
     Behavior on color { ColorAnimation { duration: Theme.quick } }
     Rectangle {
         anchors.centerIn: parent

@@ -12,7 +12,7 @@ SoftCard {
     pressable: true
     accessibleName: firstLine
     inset: 12
-    fill: Theme.accountFill
+    fill: Theme.accountCardFill
     shadowLevel: 0
     // As high as its three lines and the inset, the row centred in it.
     implicitHeight: row.implicitHeight + 2 * inset

@@ -53,4 +53,10 @@ inline constexpr milliseconds kTerminateWait = 2s;
 // rather than left running unseen.
 inline constexpr milliseconds kFirstFrameLimit = 5s;
 
+// A wake from sleep or a change of interfaces or routes is told to the library once the system
+// has been quiet this long (a network coming up sends a burst), and at the latest this long
+// after the first change not yet told, however busy the network stays.
+inline constexpr milliseconds kSystemChangeQuiet = 2s;
+inline constexpr milliseconds kSystemChangeLongest = 10s;
+
 } // namespace kes::host::timing

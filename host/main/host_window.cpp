@@ -19,6 +19,11 @@ HostWindow::HostWindow(QQuickWindow* window, UserRegistry& registry) : window_(w
     window_->setFramePosition(QPoint(kWindowX, kWindowY));
     window_->resize(kWindowWidth - frame.left() - frame.right(),
                     kWindowHeight - frame.top() - frame.bottom());
+    const QMetaObject* meta = window_->metaObject();
+    if (const int look = meta->indexOfProperty("darkLook");
+        look >= 0 && meta->property(look).hasNotifySignal())
+        connect(window_, meta->property(look).notifySignal(), this,
+                metaObject()->method(metaObject()->indexOfSlot("applyTheme()")));
     applyTheme();
     qApp->installNativeEventFilter(this);
 }
@@ -57,7 +62,12 @@ bool HostWindow::nativeEventFilter(const QByteArray& eventType, void* message, q
 }
 
 void HostWindow::applyTheme() {
-    if (auto dark = darkTitleBarWanted(registry_))
+    if (!window_)
+        return;
+    const QVariant look = window_->property("darkLook");
+    if (look.isValid())
+        setDarkTitleBar(static_cast<NativeWindow>(window_->winId()), look.toBool());
+    else if (auto dark = darkTitleBarWanted(registry_))
         setDarkTitleBar(static_cast<NativeWindow>(window_->winId()), *dark);
 }
 

@@ -17,6 +17,7 @@ inline constexpr int kWindowWidth = 1280;
 inline constexpr int kWindowHeight = 720;
 
 class HostWindow final : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
   public:
     HostWindow(QQuickWindow* window, UserRegistry& registry);
     ~HostWindow() override;
@@ -26,9 +27,12 @@ class HostWindow final : public QObject, public QAbstractNativeEventFilter {
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
-  private:
+  private slots:
+    // The title bar follows the library's look (its root's `darkLook`), or, from a library
+    // without one, the system's app theme.
     void applyTheme();
 
+  private:
     QPointer<QQuickWindow> window_;
     UserRegistry& registry_;
 };

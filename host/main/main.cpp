@@ -3,6 +3,7 @@
 // to its end of the channel and shows the library's window until it is closed. Closing it leaves a
 // tunnel, the proxy and the system proxy as they are; the next start finds them.
 #include "host/core/host_channel.h"
+#include "host/core/system_events.h"
 #include "host/core/zone_marks.h"
 #include "host/main/app_library.h"
 #include "host/main/host_window.h"
@@ -61,6 +62,8 @@ int runWindow(int argc, char** argv, const std::vector<std::string>& appArgument
     QGuiApplication app(argc, argv);
     // Channel calls run on the messenger's platform thread, one at a time; replies come back here.
     auto messenger = kes::host::makeHostMessenger(kes::qtPoster(&app), platform);
+    // Wakes and network changes reach the library on the messenger, so they go before it does.
+    kes::host::SystemEvents systemEvents(*messenger);
 
     kes::host::AppLibrary library(kes::host::AppLibrary::defaultPath());
     QQuickWindow* window = library.start(*messenger, appArguments);

@@ -4,6 +4,7 @@
 #include "app/services/vpn.h"
 #include "app/shell/shell_flows.h"
 #include "app/timing.h"
+#include "channel/vpn_contract.h"
 #include "tests/support/shell_rig.h"
 #include "tests/support/shell_toasts.h"
 
@@ -357,6 +358,48 @@ class ShellGuardTest : public QObject {
         s2->keepConnected = true;
         rig2.shell->applicationResumed();
         QTRY_COMPARE(rig2.toasts.value(0), kLost);
+    }
+
+    // The host's word that the machine woke or its network changed runs the check on resume at
+    // once, while the connection is to be kept: a broken tunnel heals without waiting for a tick,
+    // a sound one is left alone.
+    void systemChangeChecksAtOnce() {
+        ShellRig rig(this);
+        rig.signIn();
+        auto s = rig.core();
+        QCoro::waitFor(shell::connect(s, "hk1"));
+        QSignalSpy events(rig.shell.get(), &kes::ShellState::flowEvent);
+        const auto tell = [&](kes::vpn::SystemChange c) {
+            rig.host.messenger().send(std::string(kes::vpn::kEventChannel), kes::vpn::encodeSystemChanged(c),
+                                      nullptr);
+        };
+        // sound: asked, checked, nothing else
+        rig.service.clearRequests();
+        const int asked = rig.host.count("status");
+        tell(kes::vpn::SystemChange::NetworkChanged);
+        QTRY_COMPARE(rig.host.count("status"), asked + 1);
+        QTRY_VERIFY(rig.service.requests().contains(QStringLiteral("GET /generate_204")));
+        QCOMPARE(events.value(0).value(0).toString(), QStringLiteral("system_changed"));
+        QCOMPARE(events.value(0).value(1).toJsonObject().value("reason").toString(),
+                 QStringLiteral("networkChanged"));
+        QCOMPARE(rig.toasts, QStringList());
+        QCOMPARE(connectRequests(rig), QStringList());
+
+        // not to be kept: not even asked
+        s->keepConnected = false;
+        const int before = rig.host.count("status");
+        tell(kes::vpn::SystemChange::Resumed);
+        QCoro::waitFor(kes::Vpn::queryStatus()); // answered in order, after any check's query
+        QCOMPARE(rig.host.count("status"), before + 1);
+        s->keepConnected = true;
+
+        // broken after a wake: healed at once, on the same line
+        rig.tunnelCarries = false;
+        tell(kes::vpn::SystemChange::Resumed);
+        QTRY_COMPARE(rig.toasts.value(0), kBroken);
+        rig.tunnelCarries = true;
+        QTRY_VERIFY(!s->healing && s->vpnState == VpnState::connected);
+        QCOMPARE(connectRequests(rig), QStringList{"hk1"});
     }
 
     void pickAndToggle() {

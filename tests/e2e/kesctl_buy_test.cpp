@@ -88,7 +88,8 @@ class KesctlBuyTest : public QObject {
 
     // An order the service does not take ends with a line that says why.
     void aRefusedOrderSaysWhy() {
-        QVERIFY(service_.fault(QStringLiteral("/api/subscribe"), {{"method", "POST"}, {"mode", "cut"}, {"times", 1}}));
+        QVERIFY(service_.fault(QStringLiteral("/api/subscribe"),
+                               {{"method", "POST"}, {"mode", "cut"}, {"times", 1}}));
         int rc = -1;
         const auto out = kesctl({"buy", "week"}, &rc);
         QCOMPARE(rc, 1);

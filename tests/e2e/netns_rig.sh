@@ -83,7 +83,7 @@ printf 'table ip kes {\n chain in {\n  type nat hook input priority 100;\n  iifn
 set +e
 
 export KES_RIG_CLIENT_NS=$C KES_RIG_NODE_NS=$N KES_RIG_NODE_IF=$NODE_IF
-export KES_RIG_CLIENT_ADDR=198.18.0.2 KES_RIG_NODE_ADDR=198.18.0.1
+export KES_RIG_CLIENT_IF=c0 KES_RIG_CLIENT_ADDR=198.18.0.2 KES_RIG_NODE_ADDR=198.18.0.1
 export KES_RIG_SERVICE_ADDR=198.18.1.1 KES_RIG_EXIT_ADDR=198.18.2.1
 ip netns exec "$C" "$@"
 exit $?

@@ -5,10 +5,12 @@
 #include "tests/e2e/tunnel_rig.h"
 #include "tests/support/shell_toasts.h"
 
-#include <QDeadlineTimer>
+#include "common/time_scale.h"
+
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -24,21 +26,8 @@ QString field(const QJsonObject& o, const char* name) {
     return o.value(QLatin1String(name)).toString();
 }
 
-// Reads the JSON lines of a running kesctl until one satisfies `done`; false at the limit.
 bool readUntil(QProcess& p, QList<QJsonObject>& seen, const std::function<bool(const QJsonObject&)>& done) {
-    const QDeadlineTimer limit(kEventLimitMs);
-    while (!limit.hasExpired()) {
-        while (p.canReadLine()) {
-            const QJsonObject line = QJsonDocument::fromJson(p.readLine()).object();
-            seen << line;
-            if (done(line))
-                return true;
-        }
-        if (p.state() != QProcess::Running && !p.canReadLine())
-            return false;
-        p.waitForReadyRead(100);
-    }
-    return false;
+    return kes::test::readJsonLinesUntil(p, seen, done, kEventLimitMs);
 }
 } // namespace
 
@@ -158,6 +147,74 @@ class RealTunnelRoadsTest : public QObject {
         // The reconnect's requests go out on fresh connections, not on one opened through the
         // dead tunnel: the first attempt succeeds, with no time-out and no second attempt.
         QCOMPARE(toasts.join(" | "), toast::kBroken);
+
+        expectStatus("connected", TunnelRig::exitAddress());
+        QCOMPARE(rig_->kesctl({QStringLiteral("disconnect")}).exitCode, 0);
+        expectNothingLeft();
+        QVERIFY2(rig_->offerOnlySoundLine(false), qPrintable(rig_->error()));
+    }
+
+    // The client's link goes away and comes back under a kept connection. The host hears of it
+    // from the system and the library checks at once: a flap the tunnel lived through starts
+    // nothing; an outage that broke it heals as soon as the link is back, not at a later tick.
+    void linkFlapsUnderTheConnection() {
+        QVERIFY2(rig_->offerOnlySoundLine(true), qPrintable(rig_->error()));
+        QVERIFY2(rig_->startNode(), qPrintable(rig_->error()));
+        QCOMPARE(rig_->kesctl({QStringLiteral("connect"), QStringLiteral("wg-1")}).exitCode, 0);
+        std::unique_ptr<QProcess> watch = rig_->startKesctl({QStringLiteral("watch"), QStringLiteral("120")});
+        QList<QJsonObject> seen;
+        const auto settled = [](const QJsonObject& l) {
+            return field(l, "state") == QLatin1String("connected") && l.value("keepConnected").toBool() &&
+                   !l.value("busy").toBool() && !l.value("healing").toBool();
+        };
+        QVERIFY(readUntil(*watch, seen, settled));
+
+        // down and straight up again: the tunnel still carries, the check says so, no reconnect
+        seen.clear();
+        QVERIFY2(rig_->setClientLink(false) && rig_->setClientLink(true), qPrintable(rig_->error()));
+        QVERIFY2(
+            readUntil(*watch, seen, [](const QJsonObject& l) { return field(l, "event") == "resume_check"; }),
+            "no check after the flap");
+        QCOMPARE(seen.last().value("passed").toBool(), true);
+        for (const QJsonObject& l : seen) {
+            QVERIFY2(!l.contains("toast") && field(l, "event") != QLatin1String("heal"),
+                     qPrintable(QJsonDocument(l).toJson(QJsonDocument::Compact)));
+        }
+        QVERIFY(std::any_of(seen.begin(), seen.end(),
+                            [](const QJsonObject& l) { return field(l, "event") == "system_changed"; }));
+
+        // down, and meanwhile the node forgets the tunnel (as a NAT in the way forgets it while
+        // the machine sleeps): the loss itself is not told, so nothing is tried while nothing
+        // can work; once the link is back the check finds the tunnel dead and heals it at once
+        seen.clear();
+        QVERIFY2(rig_->setClientLink(false), qPrintable(rig_->error()));
+        rig_->stopNode();
+        QVERIFY2(rig_->startNode(), qPrintable(rig_->error()));
+        QTest::qWait(kes::time::scaledMs(std::chrono::seconds(5)));
+        while (watch->canReadLine())
+            seen << QJsonDocument::fromJson(watch->readLine()).object();
+        for (const QJsonObject& l : seen)
+            QVERIFY2(field(l, "event") != QLatin1String("system_changed"),
+                     "a lost link was told as a change");
+        QVERIFY2(rig_->setClientLink(true), qPrintable(rig_->error()));
+        QElapsedTimer sinceUp;
+        sinceUp.start();
+        seen.clear();
+        QVERIFY2(
+            readUntil(*watch, seen,
+                      [](const QJsonObject& l) { return field(l, "event") == QLatin1String("connected"); }),
+            "no reconnect after the link came back");
+        QVERIFY2(readUntil(*watch, seen, settled), "the reconnect did not settle");
+        qInfo("link up to connected again: %lld ms", static_cast<long long>(sinceUp.elapsed()));
+        QStringList order;
+        for (const QJsonObject& l : seen)
+            if (l.contains("toast") || field(l, "event") == "system_changed" ||
+                field(l, "event") == "resume_check")
+                order << (l.contains("toast") ? field(l, "toast") : field(l, "event"));
+        QCOMPARE(order.mid(0, 3), (QStringList{"system_changed", "resume_check", toast::kBroken}));
+        watch->terminate();
+        QVERIFY(readUntil(*watch, seen, [](const QJsonObject& l) { return field(l, "event") == "end"; }));
+        watch->waitForFinished(kEventLimitMs);
 
         expectStatus("connected", TunnelRig::exitAddress());
         QCOMPARE(rig_->kesctl({QStringLiteral("disconnect")}).exitCode, 0);

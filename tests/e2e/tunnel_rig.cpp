@@ -211,6 +211,31 @@ bool TunnelRig::startNode() {
            runIn({"ip", "link", "set", iface, "up"});
 }
 
+bool readJsonLinesUntil(QProcess& p, QList<QJsonObject>& seen,
+                        const std::function<bool(const QJsonObject&)>& done, int limitMs) {
+    const QDeadlineTimer limit(limitMs);
+    while (!limit.hasExpired()) {
+        while (p.canReadLine()) {
+            const QJsonObject line = QJsonDocument::fromJson(p.readLine()).object();
+            seen << line;
+            if (done(line))
+                return true;
+        }
+        if (p.state() != QProcess::Running && !p.canReadLine())
+            return false;
+        p.waitForReadyRead(100);
+    }
+    return false;
+}
+
+bool TunnelRig::setClientLink(bool up) {
+    const QString link = env("KES_RIG_CLIENT_IF");
+    if (!runTool({"ip", "link", "set", link, up ? "up" : "down"}, {}, nullptr, &error_))
+        return false;
+    return !up || runTool({"ip", "route", "replace", "default", "via", env("KES_RIG_NODE_ADDR"), "dev", link},
+                          {}, nullptr, &error_);
+}
+
 bool TunnelRig::offerOnlySoundLine(bool only) {
     const QJsonArray all = nodes_.value("nodes").toArray();
     if (!dev_.patchState(QJsonObject{{"nodes", only ? QJsonArray{all.first()} : all}})) {

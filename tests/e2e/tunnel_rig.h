@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace kes::test {
@@ -20,6 +21,11 @@ struct KesctlRun {
     QJsonObject last() const { return lines.isEmpty() ? QJsonObject() : lines.last(); }
     QStringList toasts() const;
 };
+
+// Reads the JSON lines of a running kesctl into `seen` until one satisfies `done`; false when
+// the program ends or `limitMs` passes first.
+bool readJsonLinesUntil(QProcess& p, QList<QJsonObject>& seen,
+                        const std::function<bool(const QJsonObject&)>& done, int limitMs);
 
 class TunnelRig {
   public:
@@ -47,6 +53,10 @@ class TunnelRig {
     // Only the sound line is offered (true), so self-healing has no other line to move to; or
     // all of them again.
     bool offerOnlySoundLine(bool only);
+
+    // The client's veth goes down (its routes with it), or comes up again with its default
+    // route back, as the system's network manager gives it on a link that returns.
+    bool setClientLink(bool up);
 
     KesctlRun kesctl(const QStringList& args);
     // A long-running kesctl (watch); its output read by the caller.

@@ -10,7 +10,13 @@ InProcessHost::InProcessHost(QObject* replyContext, host::Platform& platform, ho
     bindLibraryVpnChannel(messenger_.get());
 }
 
+void InProcessHost::watchSystem() {
+    if (!systemEvents_)
+        systemEvents_ = std::make_unique<host::SystemEvents>(*messenger_);
+}
+
 InProcessHost::~InProcessHost() {
+    systemEvents_.reset();
     bindLibraryVpnChannel(nullptr); // no call may reach a messenger that is gone
     messenger_.reset();
 }

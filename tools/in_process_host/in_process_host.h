@@ -5,6 +5,7 @@
 // the channel bound to it. kesctl, the tests and the benches use this instead of wiring by hand.
 #include "channel/in_process_messenger.h"
 #include "host/core/host_channel.h"
+#include "host/core/system_events.h"
 
 #include <QObject>
 #include <memory>
@@ -22,8 +23,13 @@ class InProcessHost {
 
     BinaryMessenger& messenger() { return *messenger_; }
 
+    // From now on the system's wakes and network changes reach the library, as in the program
+    // (a process that keeps a connection for a while, such as kesctl watch, asks for this).
+    void watchSystem();
+
   private:
     std::unique_ptr<InProcessMessenger> messenger_;
+    std::unique_ptr<host::SystemEvents> systemEvents_;
 };
 
 } // namespace kes

@@ -123,6 +123,9 @@ int main(int argc, char** argv) {
     // The library reaches the host through this messenger, exactly as inside the real program:
     // the host core's handler runs in-process on the messenger's platform thread.
     kes::InProcessHost host(&app);
+    // The commands that keep the shell running hear of wakes and network changes as the window does.
+    if (session || words.value(0) == QLatin1String("watch"))
+        host.watchSystem();
 
     kesctl::Context context;
     context.messenger = &host.messenger();

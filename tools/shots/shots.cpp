@@ -1,13 +1,15 @@
 // Renders every screen of the client offscreen to PNG files, wide (1280x720) and narrow
 // (700x720), with the Noto CJK fonts: the real root and controllers against the devservice and
 // the real host core on the Linux stand-in, driven as a user would.
-//   kes_shots [--out DIR] [--list] [SCENE...]
+//   kes_shots [--out DIR] [--dark] [--list] [SCENE...]
+// With --dark every scene is drawn again in the dark look, into DIR/dark.
 #include "app/pages/purchase_controller.h"
 #include "app/screens/update_dialog_controller.h"
 #include "app/services/updates/dry_run_install_system.h"
 #include "app/services/updates/updater.h"
 #include "app/services/url_opener.h"
 #include "app/shell/shell_state.h"
+#include "app/theme/look.h"
 #include "tests/support/view_rig.h"
 
 #include <QCommandLineParser>
@@ -385,6 +387,7 @@ int main(int argc, char** argv) {
     QCommandLineParser args;
     args.addOption({"out", "where the pictures go (default: shots)", "dir", "shots"});
     args.addOption({"list", "the scenes, one a line"});
+    args.addOption({"dark", "every scene again in the dark look, into <dir>/dark"});
     args.addPositionalArgument("scene", "scenes to render (default: all)");
     args.process(app);
     if (args.isSet("list")) {
@@ -392,23 +395,30 @@ int main(int argc, char** argv) {
             std::printf("%s\n", s.name);
         return 0;
     }
-    gOut = args.value("out");
-    QDir().mkpath(gOut);
     const QStringList wanted = args.positionalArguments();
     qputenv("KES_SHOTS_PINGS", kShotPings);
-    for (const Scene& s : kScenes) {
-        if (!wanted.isEmpty() && !wanted.contains(QLatin1String(s.name)))
-            continue;
-        kes::test::ViewRigOptions options;
-        options.state = shotState();
-        options.installComponents = QLatin1String(s.name) != QLatin1String("kernel-dialog");
-        options.fakePingDir = QStringLiteral(KES_SHOTS_DIR);
-        ViewRig rig(options);
-        if (!rig.ready()) {
-            fail(s.name, "no devservice");
-            continue;
+    const auto shootAll = [&](const QString& out) {
+        gOut = out;
+        QDir().mkpath(gOut);
+        for (const Scene& s : kScenes) {
+            if (!wanted.isEmpty() && !wanted.contains(QLatin1String(s.name)))
+                continue;
+            kes::test::ViewRigOptions options;
+            options.state = shotState();
+            options.installComponents = QLatin1String(s.name) != QLatin1String("kernel-dialog");
+            options.fakePingDir = QStringLiteral(KES_SHOTS_DIR);
+            ViewRig rig(options);
+            if (!rig.ready()) {
+                fail(s.name, "no devservice");
+                continue;
+            }
+            s.run(rig, s.name);
         }
-        s.run(rig, s.name);
+    };
+    shootAll(args.value("out"));
+    if (args.isSet("dark")) {
+        kes::Look::instance().setAppearance(QStringLiteral("dark"));
+        shootAll(args.value("out") + QStringLiteral("/dark"));
     }
     return gFailures ? 1 : 0;
 }
