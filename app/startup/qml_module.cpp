@@ -2,7 +2,6 @@
 
 #include "app/platform/ui_font.h"
 #include "app/startup/desktop_seams.h"
-#include "app/theme/look.h"
 #include "app/widgets/button_accessibility.h"
 
 #include <QJSEngine>
@@ -17,11 +16,6 @@ namespace kes {
 void setUpQmlEngine(QQmlEngine& engine) {
     static const bool registered = [] {
         qml_register_types_Kestrel();
-        // One look for the process, whatever engine draws (the Theme reads it).
-        qmlRegisterSingletonType<Look>("Kestrel", 1, 0, "Look", [](QQmlEngine*, QJSEngine*) -> QObject* {
-            QJSEngine::setObjectOwnership(&Look::instance(), QJSEngine::CppOwnership);
-            return &Look::instance();
-        });
         installDesktopSeams();
         installButtonAccessibility();
         platform::useClientFont();

@@ -5,7 +5,7 @@
 // - a C++ type that exists only for the views lives with the module and declares itself with
 //   QML_ELEMENT in its own header, listed in the module's sources (app/CMakeLists.txt).
 // Types that a controller owns and hands out are uncreatable from QML. The process-wide Look is
-// the one instance singleton, registered with the engines' set-up (qml_module.cpp).
+// the one instance singleton: every engine gets that one object.
 #include "app/pages/devices_model.h"
 #include "app/pages/invite_controller.h"
 #include "app/pages/notice_model.h"
@@ -25,10 +25,25 @@
 #include "app/shell/shell_state.h"
 #include "app/shell/toast_queue.h"
 #include "app/shell/user_record.h"
+#include "app/theme/look.h"
 
+#include <QJSEngine>
 #include <QtQml/qqml.h>
 
 namespace kes::qml {
+
+// One look for the process, whatever engine draws (the Theme reads it).
+struct LookForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::Look)
+    QML_SINGLETON
+    QML_NAMED_ELEMENT(Look)
+  public:
+    static kes::Look* create(QQmlEngine*, QJSEngine*) {
+        QJSEngine::setObjectOwnership(&kes::Look::instance(), QJSEngine::CppOwnership);
+        return &kes::Look::instance();
+    }
+};
 
 struct ShellStateForeign {
     Q_GADGET

@@ -12,8 +12,8 @@ namespace kes {
 
 class Look final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY lookChanged)
-    Q_PROPERTY(bool dark READ dark NOTIFY lookChanged)
+    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY lookChanged FINAL)
+    Q_PROPERTY(bool dark READ dark NOTIFY lookChanged FINAL)
   public:
     static Look& instance();
 

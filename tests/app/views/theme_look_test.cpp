@@ -1,6 +1,6 @@
 // The dark look: which look a choice of appearance gives, and the contrast of the Theme's colour
 // pairs as the views draw them, computed from the Theme itself through a real engine.
-#include "app/qml_module.h"
+#include "app/startup/qml_module.h"
 #include "app/theme/look.h"
 
 #include <QColor>
