@@ -26,6 +26,10 @@ Rectangle {
     // The controller under a name of its own: the pages' own `shell` would hide the id inside
     // their slots' components.
     readonly property ShellState controller: shell
+    // The settings page may show the preferences in its place, under a title of their own, and
+    // the back arrow then leads back to the settings.
+    readonly property SettingsController settingsController: settingsSlot.item ? settingsSlot.item.controller : null
+    readonly property bool inPreferences: shell.tab === 5 && settingsController !== null && settingsController.preferencesOpen
 
     ShellState {
         id: shell
@@ -53,9 +57,9 @@ Rectangle {
         PageHeader {
             objectName: "pageHeader"
             Layout.fillWidth: true
-            title: frame.pages[shell.tab].title
+            title: frame.inPreferences ? "偏好设置" : frame.pages[shell.tab].title
             canGoBack: shell.tab !== 0
-            onBack: shell.tab = 0
+            onBack: if (frame.inPreferences) frame.settingsController.closePreferences(); else shell.tab = 0
             trailing: frame.wide && shell.tab === 1 ? remeasure : null
         }
         Item {
@@ -90,6 +94,7 @@ Rectangle {
                 sourceComponent: Component { NoticePage { shell: frame.controller } }
             }
             PageSlot {
+                id: settingsSlot
                 anchors.fill: parent; shown: shell.tab === 5; soon: pageArea.firstFrameDrawn
                 sourceComponent: Component { SettingsPage { shell: frame.controller } }
             }
