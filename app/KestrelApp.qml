@@ -25,6 +25,13 @@ Item {
     }
     Component.onCompleted: go(initialRoute)
 
+    // In the tray whichever screen is shown; its menu acts on the signed-in frame's controller.
+    TrayIcon {
+        objectName: "trayIcon"
+        shell: stack.currentItem && stack.currentItem.route === "/home" ? stack.currentItem.controller : null
+        window: app.Window.window
+    }
+
     Component {
         id: loginScreen
         LoginHost {

@@ -22,7 +22,8 @@ QList<TrayEntry> trayMenu(const TrayInput& in) {
     QList<TrayEntry> out{{A::ShowWindow, QStringLiteral("显示主窗口")}};
     if (in.signedIn) {
         out.append({A::Separator});
-        TrayEntry toggle{A::ToggleConnect, in.phase == Phase::Connected ? QStringLiteral("断开") : QStringLiteral("连接")};
+        TrayEntry toggle{A::ToggleConnect,
+                         in.phase == Phase::Connected ? QStringLiteral("断开") : QStringLiteral("连接")};
         toggle.enabled = !in.connectBusy;
         out.append(toggle);
         if (!in.frequent.isEmpty())

@@ -20,11 +20,11 @@ struct TrayInput {
     Phase phase = Phase::Disconnected;
     bool connectBusy = false; // the one-tap connect would not take a tap now
     bool healing = false;
-    bool signedIn = false;       // a frame is shown; without one only the window and 退出
-    QString statusText;          // as the home page's status row says it
-    QString lineName;            // the current line's, empty without one
-    QString currentId;           // the current line's id
-    QList<TrayLine> frequent;    // the home page's lines, in its order (four at most are shown)
+    bool signedIn = false;    // a frame is shown; without one only the window and 退出
+    QString statusText;       // as the home page's status row says it
+    QString lineName;         // the current line's, empty without one
+    QString currentId;        // the current line's id
+    QList<TrayLine> frequent; // the home page's lines, in its order (four at most are shown)
 };
 
 struct TrayEntry {

@@ -12,7 +12,7 @@
 
 #include "channel/qt/qt_poster.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QSGRendererInterface>
 #include <cstdio>
 
@@ -58,7 +58,8 @@ int runWindow(int argc, char** argv, const std::vector<std::string>& appArgument
     if (kes::host::softwareSceneGraphWanted({view(quickBackend), view(rhiBackend)},
                                             kes::host::graphicsRasteriser))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
+    // A QApplication rather than a QGuiApplication: the tray icon's menu is a QMenu.
+    QApplication app(argc, argv);
     // Channel calls run on the messenger's platform thread, one at a time; replies come back here.
     auto messenger = kes::host::makeHostMessenger(kes::qtPoster(&app), platform);
 
