@@ -46,7 +46,7 @@ std::function<void()> firstFrameHook(QQuickWindow* window) {
 #endif
 }
 
-int runWindow(int argc, char** argv, const std::vector<std::string>& appArguments) {
+int runWindow(int argc, char** argv, const std::vector<std::string>& appArguments, bool minimized) {
     kes::host::Platform& platform = kes::host::systemPlatform();
     // Before any window: without a GPU, Qt Quick's own software scene graph rather than OpenGL or
     // Direct3D drawn on the CPU; the environment's explicit choice stands.
@@ -71,7 +71,7 @@ int runWindow(int argc, char** argv, const std::vector<std::string>& appArgument
         return 1;
     }
     kes::host::HostWindow host(window, platform.registry);
-    host.show(firstFrameHook(window));
+    host.show(firstFrameHook(window), minimized);
     return app.exec();
 }
 
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         return 0;
     kes::host::attachConsole();
     kes::host::enterUiThread();
-    const int rc = runWindow(argc, argv, startup.appArguments);
+    const int rc = runWindow(argc, argv, startup.appArguments, startup.minimized);
     kes::host::leaveUiThread();
     return rc;
 }

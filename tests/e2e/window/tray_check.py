@@ -5,7 +5,8 @@ the tray's messages), starts the real program (the Linux launcher, the devservic
 core), sees its StatusNotifierItem register, reads its title, tooltip and status, and presses its
 menu entries through com.canonical.dbusmenu (GetLayout, Event "clicked"): connect, a line,
 显示主窗口 after the window was closed to the tray, and 退出, which ends the program with the
-tunnel left up.
+tunnel left up. Then a start with --minimized (hidden after its first frame, the adopted tunnel in
+the tooltip) and a start that connects by itself (启动时自动连接).
 
   tray_check.py <build dir> <output dir>
 It runs itself again inside a D-Bus session and a runtime folder of its own."""
@@ -106,8 +107,12 @@ class TrayHost:
         return self.bus.call_sync(dest, path, iface, method, params, None, 0, 10000, None).unpack()
 
     def pid_of(self, sender):
-        return self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                         "GetConnectionUnixProcessID", "(s)", (sender,))[0]
+        """The process of a bus name; None once it has left the bus (an earlier start's item)."""
+        try:
+            return self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                             "GetConnectionUnixProcessID", "(s)", (sender,))[0]
+        except self.GLib.Error:
+            return None
 
     def wait_item(self, pid, limit):
         end = time.monotonic() + limit
@@ -169,6 +174,17 @@ class Item:
                        (entries[0]["id"], "clicked", GLib.Variant("s", ""), 0))
 
 
+class TrayLauncher(linux_launcher.LinuxLauncher):
+    """Starts the program with --minimized when told, and has it say when its first frame is drawn."""
+    minimized = False
+
+    def command(self):
+        return super().command() + (["--minimized"] if self.minimized else [])
+
+    def environment(self, service):
+        return dict(super().environment(service), KES_FIRST_FRAME="report")
+
+
 def window_shown(launcher, program):
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.proc.pid)],
                          capture_output=True, text=True, env=dict(os.environ, DISPLAY=launcher.display)).stdout
@@ -185,9 +201,13 @@ def wait_until(what, check, limit):
 
 def check(build, out):
     host = TrayHost()
-    launcher = linux_launcher.LinuxLauncher(build, out)
+    launcher = TrayLauncher(build, out)
     service = program = None
     step = 0
+
+    def kesctl(*args):
+        subprocess.run([os.path.join(build, "tools/kesctl/kesctl"), *args], check=True,
+                       env=dict(os.environ, XDG_CONFIG_HOME=launcher.folders["config"]), stdout=subprocess.DEVNULL)
 
     def passed(text):
         nonlocal step
@@ -245,8 +265,7 @@ def check(build, out):
         passed(f"a pick of {other} from the menu connected to it, now checked")
 
         # Closing the window hides it to the tray, the first time with a message.
-        subprocess.run([os.path.join(build, "tools/kesctl/kesctl"), "prefs", "close_action", "tray"], check=True,
-                       env=dict(os.environ, XDG_CONFIG_HOME=launcher.folders["config"]), stdout=subprocess.DEVNULL)
+        kesctl("prefs", "close_action", "tray")
         launcher.close_window(program)
         wait_until("the closed window did not hide", lambda: not window_shown(launcher, program), LIMIT)
         assert program.alive(), "closing the window to the tray ended the program"
@@ -268,6 +287,39 @@ def check(build, out):
         assert code == 0, f"退出 ended the program with {code}"
         assert node in service.tunnels(), f"the tunnel of {node} did not stay up: {service.tunnels()}"
         passed(f"退出 ended the program (exit 0), the tunnel of {node} stays up")
+
+        # The start at sign-in: hidden, its first frame drawn, in the tray with the adopted tunnel.
+        launcher.minimized = True
+        program = launcher.start(service, exposed=False)
+        d = program.driver
+        item = host.wait_item(program.proc.pid, LIMIT)
+        d.wait_text("statusText", "已连接", CONNECT_LIMIT)
+        item.wait_tooltip(f"红隼加速器 · 已连接 · {d.get('shellState', 'currentLine')['name']}", LIMIT)
+        log = os.path.join(out, f"program-{launcher.starts}.log")
+        wait_until("the hidden window drew no first frame", lambda: '"firstFrame":true' in open(log).read(), LIMIT)
+        assert not window_shown(launcher, program), "--minimized showed the window"
+        item.press("显示主窗口")
+        wait_until("显示主窗口 did not show the window of a minimized start", lambda: window_shown(launcher, program),
+                   LIMIT)
+        passed("--minimized: the window hidden after its first frame, the tray shown; 显示主窗口 showed it")
+        item.press("断开")
+        d.wait_text("statusText", "未连接", CONNECT_LIMIT)
+        kesctl("prefs", "close_action", "quit")
+        code = program.close()
+        assert code == 0, f"closing the window ended the program with {code}"
+        passed("断开 from the menu; with 退出程序 again, closing the window ends the program")
+
+        # 启动时自动连接: the next start connects by itself, once, with no press.
+        kesctl("prefs", "auto_connect", "on")
+        launcher.minimized = False
+        program = launcher.start(service)
+        d = program.driver
+        d.wait_text("statusText", "已连接", CONNECT_LIMIT)
+        item = host.wait_item(program.proc.pid, LIMIT)
+        item.wait_tooltip(f"红隼加速器 · 已连接 · {d.get('shellState', 'currentLine')['name']}", LIMIT)
+        passed("启动时自动连接: the start connected by itself")
+        code = program.close()
+        assert code == 0, f"closing the window ended the program with {code}"
         return 0
     except AssertionError as e:
         print(f"FAIL: {e}", file=sys.stderr)
