@@ -2,6 +2,7 @@
 
 #include "app/services/preference_file.h"
 #include "app/services/store_error.h"
+#include "app/services/vpn.h"
 
 #include <QVariantMap>
 #include <array>
@@ -17,8 +18,8 @@ struct Choice {
 };
 
 struct Setting {
-    const char* name; // kesctl's
-    const char* key;  // the preference file's
+    const char* name;            // kesctl's
+    const char* key;             // the preference file's
     std::vector<Choice> choices; // the first is the default
 };
 
@@ -143,7 +144,24 @@ bool Preferences::autostart() const {
     return read("autostart") == QLatin1String("on");
 }
 void Preferences::setAutostart(bool on) {
+    if (on == autostart())
+        return;
     set(QStringLiteral("autostart"), on ? QStringLiteral("on") : QStringLiteral("off"));
+    if (autostart() == on)
+        applyAutostart(this, on);
+}
+
+QCoro::Task<void> Preferences::applyAutostart(QPointer<Preferences> self, bool on) {
+    const bool done = co_await Vpn::setLogonStart(on);
+    if (done)
+        co_return;
+    try {
+        setValue(QStringLiteral("autostart"), on ? QStringLiteral("off") : QStringLiteral("on"));
+    } catch (const StoreError&) {
+        // the file cannot be written either: it says what the user chose, the system does not
+    }
+    if (self)
+        emit self->autostartRefused();
 }
 bool Preferences::autoConnect() const {
     return read("auto_connect") == QLatin1String("on");

@@ -3,8 +3,11 @@
 // the token: what closing the window does, starting at sign-in, connecting at start and the look.
 // Each is one text among a few; a missing, damaged or unknown value reads as the default, and the
 // next change writes a good one. Every instance reads the file itself and hears every other
-// instance's change, so the views, the tray and kesctl agree.
+// instance's change, so the views, the tray and kesctl agree. Turning "开机自动启动" on or off
+// has the host register or remove the start at sign-in; when it cannot, the choice goes back.
+#include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -56,10 +59,13 @@ class Preferences : public QObject {
     void appearanceChanged();
     // A write failed (disk full, no permission); the value stays as it was.
     void writeFailed(const QString& reason);
+    // The host could not register (or remove) the start at sign-in: the choice went back.
+    void autostartRefused();
 
   private:
     void set(const QString& name, const QString& value);
     void announce(const QString& name);
+    static QCoro::Task<void> applyAutostart(QPointer<Preferences> self, bool on);
 };
 
 } // namespace kes

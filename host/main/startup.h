@@ -11,9 +11,7 @@ namespace kes::host {
 
 // Marks a process that the host itself started elevated; compared as a whole argument.
 inline constexpr std::string_view kElevatedSwitch = "--kes-elevated";
-// Starts with the window hidden (its first frame drawn) and only the tray icon shown: the start
-// at sign-in. Compared as a whole argument; passed on to the elevated copy.
-inline constexpr std::string_view kMinimizedSwitch = "--minimized";
+// kMinimizedSwitch (logon_start.h), the start at sign-in, is passed on to the elevated copy.
 
 struct Startup {
     // An elevated copy was started: this process ends at once with exit code 0.

@@ -3,12 +3,16 @@
 // Windows a Task Scheduler task of the current user, run at log-on with the highest rights it
 // has (registered by the elevated host); on the Linux stand-in an XDG autostart entry.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kes::host {
 
 // The task's name in the scheduler's root folder; the uninstaller removes it by this name.
 inline constexpr const char* kLogonTaskName = "Kestrel";
+// What the program is started with there: the window hidden, the tray shown. Compared as a whole
+// argument.
+inline constexpr std::string_view kMinimizedSwitch = "--minimized";
 
 class LogonStart {
   public:

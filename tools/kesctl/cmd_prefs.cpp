@@ -3,6 +3,7 @@
 
 #include "app/services/preferences.h"
 #include "app/services/store_error.h"
+#include "app/services/vpn.h"
 
 #include <QJsonArray>
 
@@ -30,10 +31,18 @@ QCoro::Task<int> run(Context& c) {
         if (!values.contains(value))
             co_return refuse(c, QStringLiteral("%1 is one of %2, not %3")
                                     .arg(name, values.join(QStringLiteral(", ")), value));
+        // The start at sign-in is the host's to register, as the window's switch has it.
+        if (name == QLatin1String("autostart") &&
+            !co_await kes::Vpn::setLogonStart(value == QLatin1String("on"))) {
+            printFailure(cmd, QStringLiteral("the start at sign-in could not be changed"),
+                         QStringLiteral("the host did not register or remove it"));
+            co_return kFailed;
+        }
         try {
             Preferences::setValue(name, value);
         } catch (const kes::StoreError& e) {
-            printFailure(cmd, QStringLiteral("cannot store the preference"), QString::fromStdString(e.what()));
+            printFailure(cmd, QStringLiteral("cannot store the preference"),
+                         QString::fromStdString(e.what()));
             co_return kFailed;
         }
     }
