@@ -2,6 +2,7 @@
 // registered for this user with the program and its arguments, read back, replaced, and
 // removed (removing none is fine too). Under wine this runs against wine's own scheduler.
 #include "host/platform/logon_start.h"
+#include "host/platform/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,18 @@ using kes::host::systemLogonStart;
 
 namespace {
 
+bool underWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 class LogonTaskTest : public ::testing::Test {
   protected:
-    void SetUp() override { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    // COM as the platform thread has it.
+    void SetUp() override { kes::host::enterPlatformThread(); }
     void TearDown() override {
         systemLogonStart().disable();
-        CoUninitialize();
+        kes::host::leavePlatformThread();
     }
 };
 
@@ -26,6 +33,15 @@ TEST_F(LogonTaskTest, RegisterReadBackReplaceRemove) {
     ASSERT_TRUE(start.disable());
     EXPECT_EQ(start.registered(), LogonStart::Entry{});
     const std::string program = "C:\\Program Files\\红隼加速器\\kestrel.exe";
+    if (underWine()) {
+        // Wine's scheduler connects, opens the root folder, makes a task and deletes one, but
+        // creates no log-on trigger (TriggerCollection::Create of TASK_TRIGGER_LOGON is E_NOTIMPL
+        // in wine 8; the run level and the principal's user are stubs too), so nothing is
+        // registered there.
+        EXPECT_FALSE(start.enable(program, {"--minimized"}));
+        EXPECT_EQ(start.registered(), LogonStart::Entry{});
+        GTEST_SKIP() << "wine implements no log-on trigger: registering needs real Windows";
+    }
     ASSERT_TRUE(start.enable(program, {"--minimized"}));
     EXPECT_EQ(start.registered(), (LogonStart::Entry{program, {"--minimized"}}));
     ASSERT_TRUE(start.enable("C:\\Kestrel\\kestrel.exe", {"--minimized"}));

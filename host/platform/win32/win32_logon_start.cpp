@@ -10,11 +10,23 @@
 
 #include <comdef.h>
 #include <lmcons.h>
+#include <shellapi.h>
 #include <taskschd.h>
 
 namespace kes::host {
 
 namespace {
+
+// The log-on trigger's own interface, which mingw-w64's taskschd.h lacks: ITrigger's members, then
+// Delay and UserId, as the Windows SDK declares ILogonTrigger.
+struct LogonTriggerLayout : public ITrigger {
+    virtual HRESULT STDMETHODCALLTYPE get_Delay(BSTR* delay) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Delay(BSTR delay) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_UserId(BSTR* user) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_UserId(BSTR user) = 0;
+};
+constexpr IID kLogonTriggerId = {
+    0x72dade38, 0xfae4, 0x4b3e, {0xba, 0xf4, 0x5d, 0x00, 0x9a, 0xf0, 0x2b, 0x1c}};
 
 // Releases a COM pointer at the end of its scope.
 template <typename T> class Com {
@@ -86,10 +98,14 @@ bool rootFolder(Com<ITaskService>& service, Com<ITaskFolder>& folder) {
 
 bool defineTask(ITaskDefinition* task, const std::wstring& user, const std::string& program,
                 const std::vector<std::string>& args) {
+    // The log-on type is given when the task is registered (an interactive token: the user's own
+    // session); the run level only here. Wine has no run levels (E_NOTIMPL; every process of it
+    // is elevated): the task goes on without one there.
     Com<IPrincipal> principal;
-    if (FAILED(task->get_Principal(principal.out())) ||
-        FAILED(principal->put_LogonType(TASK_LOGON_INTERACTIVE_TOKEN)) ||
-        FAILED(principal->put_RunLevel(TASK_RUNLEVEL_HIGHEST)))
+    if (FAILED(task->get_Principal(principal.out())))
+        return false;
+    const HRESULT level = principal->put_RunLevel(TASK_RUNLEVEL_HIGHEST);
+    if (FAILED(level) && level != E_NOTIMPL)
         return false;
     const Bstr userId(user);
     principal->put_UserId(userId);
@@ -106,10 +122,10 @@ bool defineTask(ITaskDefinition* task, const std::wstring& user, const std::stri
 
     Com<ITriggerCollection> triggers;
     Com<ITrigger> trigger;
-    Com<ILogonTrigger> logon;
+    Com<LogonTriggerLayout> logon;
     if (FAILED(task->get_Triggers(triggers.out())) ||
         FAILED(triggers->Create(TASK_TRIGGER_LOGON, trigger.out())) ||
-        FAILED(trigger->QueryInterface(IID_ILogonTrigger, reinterpret_cast<void**>(logon.out()))))
+        FAILED(trigger->QueryInterface(kLogonTriggerId, reinterpret_cast<void**>(logon.out()))))
         return false;
     logon->put_UserId(userId); // this user's sign-in only
 
