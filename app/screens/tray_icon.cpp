@@ -172,8 +172,10 @@ void TrayIcon::showWindow() {
 }
 
 bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
+    // Hidden only where a tray shows the icon to bring it back: without one the close ends the
+    // program as it always has.
     if (watched == window_ && event->type() == QEvent::Close && icon_ && icon_->isVisible() &&
-        prefs_.closeToTray()) {
+        QSystemTrayIcon::isSystemTrayAvailable() && prefs_.closeToTray()) {
         event->ignore();
         window_->hide();
         if (!told_) {
