@@ -29,6 +29,9 @@ Call connectProxy(std::string conf) {
 Call setProxy(std::int32_t port) {
     return {Method::SetProxy, mapOf({{std::string(key::kPort), Value(port)}})};
 }
+Call setLogonStart(bool on) {
+    return {Method::SetLogonStart, mapOf({{std::string(key::kOn), Value(on)}})};
+}
 Call plain(Method m) {
     return {m, Value()};
 }

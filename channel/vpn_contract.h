@@ -29,12 +29,13 @@ enum class Method : std::uint8_t {
     ProxyRunning,
     Disconnect,
     Status,
+    SetLogonStart,
 };
 
 inline constexpr std::array kMethods{
     Method::Connect,      Method::ConnectSingbox, Method::KernelReady, Method::SingboxReady,
     Method::KernelDir,    Method::ConnectProxy,   Method::SetProxy,    Method::ClearProxy,
-    Method::ProxyRunning, Method::Disconnect,     Method::Status,
+    Method::ProxyRunning, Method::Disconnect,     Method::Status,      Method::SetLogonStart,
 };
 
 // kMethods[i] is Method(i), so the arrays below are indexed by Method.
@@ -42,19 +43,19 @@ static_assert([] {
     for (std::size_t i = 0; i < kMethods.size(); ++i)
         if (static_cast<std::size_t>(kMethods[i]) != i)
             return false;
-    return kMethods.size() == static_cast<std::size_t>(Method::Status) + 1;
+    return kMethods.size() == static_cast<std::size_t>(Method::SetLogonStart) + 1;
 }());
 
 // The names on the wire.
 inline constexpr std::array<std::string_view, kMethods.size()> kMethodNames{
     "connect",  "connectSingbox", "kernelReady",  "singboxReady", "kernelDir", "connectProxy",
-    "setProxy", "clearProxy",     "proxyRunning", "disconnect",   "status",
+    "setProxy", "clearProxy",     "proxyRunning", "disconnect",   "status",    "setLogonStart",
 };
 
 // What the library sends; the others are there for other callers of the host (kes-host).
 inline constexpr std::array kLibraryMethods{
-    Method::Connect,      Method::KernelReady, Method::SingboxReady, Method::KernelDir,
-    Method::ConnectProxy, Method::SetProxy,    Method::Disconnect,   Method::Status,
+    Method::Connect,  Method::KernelReady, Method::SingboxReady, Method::KernelDir,     Method::ConnectProxy,
+    Method::SetProxy, Method::Disconnect,  Method::Status,       Method::SetLogonStart,
 };
 
 constexpr std::string_view methodName(Method m) {
@@ -72,6 +73,9 @@ constexpr bool takesConfiguration(Method m) {
 namespace key {
 inline constexpr std::string_view kConf = "conf";
 inline constexpr std::string_view kPort = "port";
+// setLogonStart: true registers the start of this program at the user's sign-in (hidden in the
+// tray), false removes it; the answer is whether the system did so.
+inline constexpr std::string_view kOn = "on";
 } // namespace key
 
 namespace code {
@@ -136,6 +140,7 @@ Call connect(std::string conf); // {"conf": conf}
 Call connectSingbox(std::string conf);
 Call connectProxy(std::string conf);
 Call setProxy(std::int32_t port); // {"port": port}
+Call setLogonStart(bool on);      // {"on": on}
 // A method without an argument; for one that takes an argument the call carries none.
 Call plain(Method m);
 // A method that takes a configuration: the map with the configuration; any other: plain.

@@ -63,6 +63,11 @@ Type: files; Name: "{commonappdata}\Kestrel\wireguard.exe.new"
 Type: files; Name: "{commonappdata}\Kestrel\sing-box.exe"
 Type: files; Name: "{commonappdata}\Kestrel\sing-box.exe.new"
 
+[UninstallRun]
+; The start at sign-in the program registered for "开机自动启动" (a Task Scheduler task of this
+; name, host/platform/logon_start.h); when there is none this changes nothing.
+Filename: "{sys}\schtasks.exe"; Parameters: "/Delete /TN ""Kestrel"" /F"; Flags: runhidden; RunOnceId: "RemoveLogonTask"
+
 [Run]
 ; After an interactive install the user may start it; after a silent update it starts again by itself.
 Filename: "{app}\kestrel.exe"; Description: "{cm:LaunchProgram,红隼加速器}"; Flags: nowait postinstall skipifsilent

@@ -3,12 +3,13 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrel
 
-// The account and membership, the update check, the signed-in devices, support, the web site
-// and terms, and signing out after a confirmation.
+// The account and membership, the update check, the preferences (shown in the page's place),
+// the signed-in devices, support, the web site and terms, and signing out after a confirmation.
 Item {
     id: page
     objectName: "settingsPage"
     property ShellState shell
+    readonly property SettingsController controller: settings
 
     SettingsController {
         id: settings
@@ -16,8 +17,16 @@ Item {
         shell: page.shell
     }
 
+    Loader {
+        anchors.fill: parent
+        active: settings.preferencesOpen
+        visible: active
+        sourceComponent: Component { PreferencesPage {} }
+    }
+
     ScrollPage {
         anchors.fill: parent
+        visible: !settings.preferencesOpen
         columnBottom: Theme.longPageBottom
 
         SoftCard {
@@ -80,6 +89,15 @@ Item {
                     subtitle: settings.updateSubtitle
                     trailing: settings.checkingUpdate ? updateSpinner : null
                     onTapped: settings.checkUpdate()
+                }
+                InfoTile {
+                    objectName: "preferencesRow"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    icon.name: "tune"
+                    title: "偏好设置"
+                    onTapped: settings.openPreferences()
                 }
                 InfoTile {
                     objectName: "devicesRow"

@@ -13,6 +13,31 @@ namespace kes {
 
 SettingsController::SettingsController(QObject* parent) : PageController(parent) {
     connect(this, &PageController::shellChanged, this, &SettingsController::followUpdateDialog);
+    connect(this, &PageController::shellChanged, this, &SettingsController::followTab);
+}
+
+// Coming back to the settings shows the settings, not the preferences left open there.
+void SettingsController::followTab() {
+    disconnect(tabWatch_);
+    if (ShellState* frame = shell())
+        tabWatch_ = connect(frame, &ShellState::tabChanged, this, [this, frame] {
+            if (frame->tab() != Page::Settings)
+                closePreferences();
+        });
+}
+
+void SettingsController::openPreferences() {
+    if (preferencesOpen_ || !shown())
+        return;
+    preferencesOpen_ = true;
+    emit preferencesOpenChanged();
+}
+
+void SettingsController::closePreferences() {
+    if (!preferencesOpen_)
+        return;
+    preferencesOpen_ = false;
+    emit preferencesOpenChanged();
 }
 
 // The spinner goes when the frame's update dialog has closed.

@@ -1,5 +1,5 @@
 #pragma once
-// The settings page: the account and membership lines, the frame's update dialog (one at a
+// The settings page: the account and membership lines, the preferences shown in its place, the frame's update dialog (one at a
 // time, the row's spinner while it is open), the devices dialog with signing other devices
 // out, the support address, the web site and terms, and the sign-out confirmation's outcome.
 #include "app/pages/devices_model.h"
@@ -24,6 +24,8 @@ class SettingsController : public kes::PageController {
     Q_PROPERTY(QString supportEmail READ supportEmail CONSTANT FINAL)
     Q_PROPERTY(QString websiteHost READ websiteHost CONSTANT FINAL)
     Q_PROPERTY(QString versionText READ versionText CONSTANT FINAL)
+    // The preferences are shown in the page's place; leaving the page closes them.
+    Q_PROPERTY(bool preferencesOpen READ preferencesOpen NOTIFY preferencesOpenChanged FINAL)
 
   public:
     explicit SettingsController(QObject* parent = nullptr);
@@ -39,6 +41,7 @@ class SettingsController : public kes::PageController {
     QString supportEmail() const;
     QString websiteHost() const;
     QString versionText() const;
+    bool preferencesOpen() const { return preferencesOpen_; }
 
     // Has the frame open its update dialog (which checks at once), unless this page's is open.
     Q_INVOKABLE void checkUpdate();
@@ -49,20 +52,26 @@ class SettingsController : public kes::PageController {
     Q_INVOKABLE void copySupportEmail();
     Q_INVOKABLE void openWebsite();
     Q_INVOKABLE void openTerms();
+    Q_INVOKABLE void openPreferences();
+    Q_INVOKABLE void closePreferences();
     // The sign-out confirmation closed: only "退出" signs out.
     Q_INVOKABLE void logoutConfirmed(bool yes);
 
   signals:
     void checkingUpdateChanged();
     void devicesOpenChanged();
+    void preferencesOpenChanged();
     void devicesShown(); // for drivers: the dialog opened with a fresh list
 
   private:
     static QCoro::Task<void> fetchDevices(QPointer<SettingsController> self);
     static QCoro::Task<void> revoke(QPointer<SettingsController> self, qint64 id);
     void followUpdateDialog();
+    void followTab();
 
     QMetaObject::Connection updateDialogWatch_;
+    QMetaObject::Connection tabWatch_;
+    bool preferencesOpen_ = false;
     bool checkingUpdate_ = false;
     DevicesModel devices_;
     bool devicesOpen_ = false;

@@ -28,6 +28,10 @@ Rectangle {
     // The controller under a name of its own: the pages' own `shell` would hide the id inside
     // their slots' components.
     readonly property ShellState controller: shell
+    // The settings page may show the preferences in its place, under a title of their own, and
+    // the back arrow then leads back to the settings.
+    readonly property SettingsController settingsController: settingsSlot.item ? settingsSlot.item.controller : null
+    readonly property bool inPreferences: shell.tab === Page.Settings && settingsController !== null && settingsController.preferencesOpen
 
     ShellState {
         id: shell
@@ -56,9 +60,9 @@ Rectangle {
         PageHeader {
             objectName: "pageHeader"
             Layout.fillWidth: true
-            title: frame.pages.find(p => p.page === shell.tab).title
+            title: frame.inPreferences ? "偏好设置" : frame.pages.find(p => p.page === shell.tab).title
             canGoBack: shell.tab !== Page.Home
-            onBack: shell.tab = Page.Home
+            onBack: if (frame.inPreferences) frame.settingsController.closePreferences(); else shell.tab = Page.Home
             trailing: frame.wide && shell.tab === Page.Lines ? remeasure : null
         }
         Item {
@@ -95,6 +99,7 @@ Rectangle {
                 sourceComponent: Component { NoticePage { shell: frame.controller } } // qmllint disable unqualified
             }
             PageSlot {
+                id: settingsSlot
                 anchors.fill: parent; shown: shell.tab === Page.Settings; soon: pageArea.firstFrameDrawn
                 sourceComponent: Component { SettingsPage { shell: frame.controller } } // qmllint disable unqualified
             }

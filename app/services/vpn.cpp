@@ -98,6 +98,11 @@ QCoro::Task<bool> Vpn::setProxy() {
     co_return vpn::isTrue(answer);
 }
 
+QCoro::Task<bool> Vpn::setLogonStart(bool on) {
+    auto answer = co_await vpnChannel().invoke(vpn::call::setLogonStart(on));
+    co_return vpn::isTrue(answer);
+}
+
 QCoro::Task<VpnResult> Vpn::disconnect() {
     vpn::Call call = vpn::call::plain(vpn::Method::Disconnect);
     auto answer = co_await vpnChannel().invoke(std::move(call), timing::kVpnDisconnect);

@@ -27,6 +27,8 @@ class Vpn {
     static QCoro::Task<QString> status();                     // the disconnected text on any failure
     // Whether the host runs the fallback proxy; false on failure.
     static QCoro::Task<bool> proxyRunning();
+    // The start at sign-in registered (on) or removed by the host; false when it could not.
+    static QCoro::Task<bool> setLogonStart(bool on);
     // The host's status text, or nothing when the query failed (error, no handler, not a text),
     // for the callers that must not take a failed query for a disconnected host.
     static QCoro::Task<std::optional<QString>> queryStatus();

@@ -22,6 +22,7 @@ bool mayChangePath(vpn::Method m) {
     case vpn::Method::KernelDir:
     case vpn::Method::ProxyRunning:
     case vpn::Method::Status:
+    case vpn::Method::SetLogonStart:
         return false;
     }
     return true;

@@ -11,6 +11,10 @@ namespace kes::shell {
 // refresh_flow.cpp
 QCoro::Task<> refresh(Core s);
 QCoro::Task<> refreshNodes(Core s);
+// startup_flow.cpp: the refresh of a frame that starts; the first of the run may connect.
+QCoro::Task<> startupRefresh(Core s);
+// The next start-up counts as the run's first again (for tests).
+void forgetStartup();
 // status_tick.cpp
 QCoro::Task<> syncVpnStatus(Core s);
 // user_actions.cpp

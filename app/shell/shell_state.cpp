@@ -78,7 +78,7 @@ void ShellState::start() {
         lifecycleBound_ = QObject::connect(app, SIGNAL(applicationStateChanged(Qt::ApplicationState)), this,
                                            SLOT(onApplicationState(Qt::ApplicationState)));
     }
-    shell::refresh(core_);
+    shell::startupRefresh(core_);
     statusTimer_.start();
 }
 

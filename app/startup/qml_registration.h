@@ -15,6 +15,7 @@
 #include "app/pages/settings_controller.h"
 #include "app/screens/login_controller.h"
 #include "app/screens/update_dialog_controller.h"
+#include "app/services/preferences.h"
 #include "app/services/vpn_state.h"
 #include "app/shell/connection_display.h"
 #include "app/shell/kernel_progress.h"
@@ -175,6 +176,13 @@ struct InviteControllerForeign {
     Q_GADGET
     QML_FOREIGN(kes::InviteController)
     QML_NAMED_ELEMENT(InviteController)
+};
+
+// Each instance reads the file and hears every other one's change.
+struct PreferencesForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::Preferences)
+    QML_NAMED_ELEMENT(Preferences)
 };
 
 struct NoticeModelForeign {

@@ -21,6 +21,7 @@ inline constexpr std::string_view kFallbackConfIo = "无法写入备用通道配
 inline constexpr std::string_view kLaunchFailed = "备用通道启动失败";
 inline constexpr std::string_view kBadCall = "malformed method call";
 inline constexpr std::string_view kPortRequired = "port 1-65535 required";
+inline constexpr std::string_view kOnRequired = "on (true or false) required";
 } // namespace text
 
 // "<base> [KES_CH_3_0_PROXY]"

@@ -126,6 +126,21 @@ Answer disconnect(Platform& p) {
     return Answer::success(clean);
 }
 
+// The start at sign-in runs this very program, hidden in the tray. Only the elevated host can
+// register a task of the highest run level, which is why the library asks the host.
+Answer setLogonStart(Platform& p, const Value& args) {
+    const Value* value = args.find(vpn::key::kOn);
+    const bool* on = value ? value->asBool() : nullptr;
+    if (!on)
+        return errorAnswer(vpn::code::kBadArgs, text::kOnRequired);
+    if (!*on)
+        return Answer::success(p.logonStart.disable());
+    const std::string self = p.paths.executablePath();
+    if (self.empty())
+        return Answer::success(false);
+    return Answer::success(p.logonStart.enable(self, {std::string(kMinimizedSwitch)}));
+}
+
 Answer status(Platform& p) {
     bool proxy = proxyProcessAlive(p);
     // A proxy setting of ours left behind by a proxy that died; the user's own stays.
@@ -165,6 +180,8 @@ Answer HandleVpnCall(Platform& p, const MethodCall& call) {
         return disconnect(p);
     case vpn::Method::Status:
         return status(p);
+    case vpn::Method::SetLogonStart:
+        return setLogonStart(p, call.args);
     }
     return Answer::notImplemented();
 }

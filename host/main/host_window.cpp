@@ -32,26 +32,31 @@ HostWindow::~HostWindow() {
     qApp->removeNativeEventFilter(this);
 }
 
-void HostWindow::show(std::function<void()> onFirstFrame) {
+void HostWindow::show(std::function<void()> onFirstFrame, bool hidden) {
     const NativeWindow native = static_cast<NativeWindow>(window_->winId());
     setCloaked(native, true);
     auto once = std::make_shared<QMetaObject::Connection>();
     // frameSwapped comes from the render thread; the rest runs here.
     *once = connect(
         window_, &QQuickWindow::frameSwapped, this,
-        [this, once, native, onFirstFrame = std::move(onFirstFrame)] {
+        [this, once, native, hidden, onFirstFrame = std::move(onFirstFrame)] {
             // Frames swapped before this ran are queued too: only the first counts.
             if (!*once)
                 return;
             disconnect(*once);
             *once = {};
+            if (hidden)
+                window_->hide();
             setCloaked(native, false);
             if (onFirstFrame)
                 onFirstFrame();
         },
         Qt::QueuedConnection);
-    QTimer::singleShot(kes::time::scaled(timing::kFirstFrameLimit), this,
-                       [native] { setCloaked(native, false); });
+    QTimer::singleShot(kes::time::scaled(timing::kFirstFrameLimit), this, [this, native, once, hidden] {
+        if (hidden && *once) // no frame yet: hidden all the same
+            window_->hide();
+        setCloaked(native, false);
+    });
     window_->show();
 }
 

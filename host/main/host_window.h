@@ -23,7 +23,9 @@ class HostWindow final : public QObject, public QAbstractNativeEventFilter {
     ~HostWindow() override;
 
     // Shows the window; it is seen only once its first frame is drawn, when `onFirstFrame` runs.
-    void show(std::function<void()> onFirstFrame = {});
+    // `hidden`: the window is hidden once that frame is drawn (the tray's icon shows it later,
+    // at once, as it is drawn already).
+    void show(std::function<void()> onFirstFrame = {}, bool hidden = false);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

@@ -13,7 +13,7 @@
 
 #include "channel/qt/qt_poster.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QSGRendererInterface>
 #include <cstdio>
 
@@ -47,7 +47,7 @@ std::function<void()> firstFrameHook(QQuickWindow* window) {
 #endif
 }
 
-int runWindow(int argc, char** argv, const std::vector<std::string>& appArguments) {
+int runWindow(int argc, char** argv, const std::vector<std::string>& appArguments, bool minimized) {
     kes::host::Platform& platform = kes::host::systemPlatform();
     // Before any window: without a GPU, Qt Quick's own software scene graph rather than OpenGL or
     // Direct3D drawn on the CPU; the environment's explicit choice stands.
@@ -59,7 +59,8 @@ int runWindow(int argc, char** argv, const std::vector<std::string>& appArgument
     if (kes::host::softwareSceneGraphWanted({view(quickBackend), view(rhiBackend)},
                                             kes::host::graphicsRasteriser))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
+    // A QApplication rather than a QGuiApplication: the tray icon's menu is a QMenu.
+    QApplication app(argc, argv);
     // Channel calls run on the messenger's platform thread, one at a time; replies come back here.
     auto messenger = kes::host::makeHostMessenger(kes::qtPoster(&app), platform);
     // Wakes and network changes reach the library on the messenger, so they go before it does.
@@ -73,7 +74,7 @@ int runWindow(int argc, char** argv, const std::vector<std::string>& appArgument
         return 1;
     }
     kes::host::HostWindow host(window, platform.registry);
-    host.show(firstFrameHook(window));
+    host.show(firstFrameHook(window), minimized);
     return app.exec();
 }
 
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
         return 0;
     kes::host::attachConsole();
     kes::host::enterUiThread();
-    const int rc = runWindow(argc, argv, startup.appArguments);
+    const int rc = runWindow(argc, argv, startup.appArguments, startup.minimized);
     kes::host::leaveUiThread();
     return rc;
 }

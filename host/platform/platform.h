@@ -2,6 +2,7 @@
 // The operating-system layer under the host core. Each interface is small and has a Win32
 // implementation and a Linux stand-in; the core sees only these, so the same logic runs (and
 // is tested) on both. Texts and paths are UTF-8 everywhere; the Win32 layer converts.
+#include "host/platform/logon_start.h"
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -247,6 +248,7 @@ struct Platform {
     Paths& paths;
     Clock& clock;
     ComponentDigests& digests;
+    LogonStart& logonStart;
 };
 
 // The operating system's own implementation (Win32, or the Linux stand-in).

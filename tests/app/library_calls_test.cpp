@@ -25,6 +25,7 @@ class LibraryCallsTest : public QObject {
         QCoro::waitFor(kes::Vpn::connect(QStringLiteral("[Interface]")));
         QCoro::waitFor(kes::Vpn::connectProxy(QStringLiteral("{}")));
         QCoro::waitFor(kes::Vpn::setProxy());
+        QCoro::waitFor(kes::Vpn::setLogonStart(true));
         QCoro::waitFor(kes::Vpn::disconnect());
         QCoro::waitFor(kes::Vpn::status());
         QCoro::waitFor(kes::Vpn::queryStatus());

@@ -360,6 +360,27 @@ class FakePlatform::Digests final : public ComponentDigests {
     FakePlatform& f_;
 };
 
+class FakePlatform::Logon final : public host::LogonStart {
+  public:
+    explicit Logon(FakePlatform& f) : f_(f) {}
+    bool enable(const std::string& program, const std::vector<std::string>& args) override {
+        if (f_.logonRefused)
+            return false;
+        f_.logonTask = {program, args};
+        return true;
+    }
+    bool disable() override {
+        if (f_.logonRefused)
+            return false;
+        f_.logonTask = {};
+        return true;
+    }
+    Entry registered() override { return f_.logonTask; }
+
+  private:
+    FakePlatform& f_;
+};
+
 class FakePlatform::Time final : public Clock {
   public:
     explicit Time(FakePlatform& f) : f_(f) {}
@@ -376,9 +397,10 @@ FakePlatform::FakePlatform()
     : services_(std::make_unique<Services>(*this)), processes_(std::make_unique<Procs>(*this)),
       elevation_(std::make_unique<Elev>(*this)), registry_(std::make_unique<Reg>(*this)),
       files_(std::make_unique<Files>(*this)), paths_(std::make_unique<Places>(*this)),
-      clock_(std::make_unique<Time>(*this)),
-      digests_(std::make_unique<Digests>(*this)), platform_{*services_, *processes_, *elevation_, *registry_,
-                                                            *files_,    *paths_,     *clock_,     *digests_} {
+      clock_(std::make_unique<Time>(*this)), digests_(std::make_unique<Digests>(*this)),
+      logon_(std::make_unique<Logon>(*this)), platform_{*services_, *processes_, *elevation_,
+                                                        *registry_, *files_,     *paths_,
+                                                        *clock_,    *digests_,   *logon_} {
     for (const char* name : {"wireguard.exe", "sing-box.exe"})
         expectedDigests[name] = platform::Sha256::of(genuine(name));
     for (const std::string& d :

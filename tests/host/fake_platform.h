@@ -132,6 +132,10 @@ class FakePlatform {
     void installService(std::optional<milliseconds> runningFrom = milliseconds(0));
     bool serviceInstalled() const { return services.count("WireGuardTunnel$kestrel") != 0; }
 
+    // ---- the start at sign-in: the task registered, and whether the system refuses one
+    host::LogonStart::Entry logonTask;
+    bool logonRefused = false;
+
     // ---- the clock
     milliseconds now{0};
     std::vector<milliseconds> sleeps;
@@ -146,6 +150,7 @@ class FakePlatform {
     class Places;
     class Time;
     class Digests;
+    class Logon;
     friend class Services;
     friend class Procs;
     friend class Elev;
@@ -154,6 +159,7 @@ class FakePlatform {
     friend class Places;
     friend class Time;
     friend class Digests;
+    friend class Logon;
 
     std::uint32_t runFakeProgram(const Run& run, bool& hangs);
     bool isFileThere(const std::string& p) const;
@@ -168,6 +174,7 @@ class FakePlatform {
     std::unique_ptr<host::Paths> paths_;
     std::unique_ptr<host::Clock> clock_;
     std::unique_ptr<host::ComponentDigests> digests_;
+    std::unique_ptr<host::LogonStart> logon_;
     host::Platform platform_;
 };
 

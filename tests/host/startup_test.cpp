@@ -22,6 +22,8 @@ struct StartCase {
     Args args;
     bool relaunched;
     Args appArguments;
+    bool minimized = false;
+    Args relaunchArgs = {"--kes-elevated"};
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) {
@@ -42,14 +44,15 @@ TEST_P(StartupTest, RelaunchAndArguments) {
     Startup s = decideStartup(c.args, fake.platform().elevation, fake.platform().paths);
     EXPECT_EQ(s.relaunched, c.relaunched);
     EXPECT_EQ(s.appArguments, c.appArguments);
+    EXPECT_EQ(s.minimized, c.minimized);
     const bool checked =
         !c.elevated && std::find(c.args.begin(), c.args.end(), "--kes-elevated") == c.args.end();
     EXPECT_EQ(prompts, checked ? 1 : 0);
     if (c.relaunched) {
-        // Only the switch goes to the elevated copy, whatever this start was given.
+        // Only the switches go to the elevated copy, whatever else this start was given.
         ASSERT_EQ(fake.relaunches.size(), 1u);
         EXPECT_EQ(fake.relaunches[0].program, fake.exePath);
-        EXPECT_EQ(fake.relaunches[0].args, Args{"--kes-elevated"});
+        EXPECT_EQ(fake.relaunches[0].args, c.relaunchArgs);
     } else {
         EXPECT_TRUE(fake.relaunches.empty());
     }
@@ -76,7 +79,31 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--KES-ELEVATED", "--kes-elevated=1"},
                   false,
                   {"--KES-ELEVATED", "--kes-elevated=1"}},
-        StartCase{"LookalikesStillRelaunch", false, Status::Started, {"--kes-elevated "}, true, {}}),
+        StartCase{"LookalikesStillRelaunch", false, Status::Started, {"--kes-elevated "}, true, {}},
+        // The start at sign-in: hidden here, and in the elevated copy.
+        StartCase{"MinimizedSurvivesTheRelaunch",
+                  false,
+                  Status::Started,
+                  {"a", "--minimized"},
+                  true,
+                  {},
+                  false,
+                  {"--kes-elevated", "--minimized"}},
+        StartCase{"MinimizedElevatedCopy",
+                  false,
+                  Status::Started,
+                  {"--kes-elevated", "--minimized", "b"},
+                  false,
+                  {"b"},
+                  true},
+        StartCase{
+            "MinimizedDeclinedGoesOnHidden", false, Status::Cancelled, {"--minimized"}, false, {}, true},
+        StartCase{"MinimizedLookalike",
+                  true,
+                  Status::Started,
+                  {"--minimised", "-minimized"},
+                  false,
+                  {"--minimised", "-minimized"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ThemeCase {

@@ -157,6 +157,9 @@ class KesctlTest : public QObject {
         QTest::newRow("component without a kind") << QStringList{"component"} << "missing tunnel|proxy";
         QTest::newRow("component of an unknown kind")
             << QStringList{"component", "kernel"} << "no such component: kernel";
+        QTest::newRow("prefs unknown name") << QStringList{"prefs", "theme"} << "no preference theme";
+        QTest::newRow("prefs value it does not take")
+            << QStringList{"prefs", "appearance", "tray"} << "appearance is one of light, dark, system, not tray";
         // a word too many, for every command
         const QList<QStringList> extra{{"me", "extra"},
                                        {"nodes", "extra"},
@@ -174,7 +177,8 @@ class KesctlTest : public QObject {
                                        {"watch", "1", "extra"},
                                        {"login", "a@b.c", "pw", "extra"},
                                        {"register", "a@b.c", "123456", "extra"},
-                                       {"update", "install", "pkg.exe", "extra"}};
+                                       {"update", "install", "pkg.exe", "extra"},
+                                       {"prefs", "autostart", "on", "extra"}};
         for (const QStringList& args : extra)
             QTest::newRow(qPrintable(args.join(' '))) << args << "unexpected extra";
     }
@@ -410,6 +414,43 @@ class KesctlTest : public QObject {
     }
 
     // What kes-host needs by hand: the service's own configurations for a line, as files.
+    // The preferences as a person sets them from the terminal, in the file the window reads; a
+    // damaged value reads as the default and the next set replaces it, keeping the rest.
+    void prefsReadAndWrite() {
+        const QString file = home_.path() + "/Kestrel/prefs/kes_prefs.json";
+        Run all = kesctl({"prefs"});
+        QCOMPARE(all.exitCode, 0);
+        QCOMPARE(all.lines.value(0).value("close_action").toString(), QStringLiteral("quit"));
+        QCOMPARE(all.lines.value(0).value("autostart").toString(), QStringLiteral("off"));
+        QCOMPARE(all.lines.value(0).value("auto_connect").toString(), QStringLiteral("off"));
+        QCOMPARE(all.lines.value(0).value("appearance").toString(), QStringLiteral("light"));
+
+        Run set = kesctl({"prefs", "close_action", "tray"});
+        QCOMPARE(set.exitCode, 0);
+        QCOMPARE(set.lines.value(0).value("value").toString(), QStringLiteral("tray"));
+        Run one = kesctl({"prefs", "close_action"});
+        QCOMPARE(one.lines.value(0).value("value").toString(), QStringLiteral("tray"));
+        QCOMPARE(one.lines.value(0).value("values").toArray(), QJsonArray({"quit", "tray"}));
+
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QJsonObject stored = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        stored.insert("kes_appearance", "neon");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(stored).toJson());
+        f.close();
+        QCOMPARE(kesctl({"prefs", "appearance"}).lines.value(0).value("value").toString(), QStringLiteral("light"));
+        QCOMPARE(kesctl({"prefs", "appearance", "system"}).exitCode, 0);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonObject after = QJsonDocument::fromJson(f.readAll()).object();
+        QCOMPARE(after.value("kes_appearance").toString(), QStringLiteral("system"));
+        QCOMPARE(after.value("kes_close_action").toString(), QStringLiteral("tray"));
+        QCOMPARE(after.value("kes_device"), stored.value("kes_device")); // the rest as it was
+        QCOMPARE(after.size(), stored.size());
+        QCOMPARE(kesctl({"prefs", "close_action", "quit"}).exitCode, 0);
+    }
+
     void configWritesTheServicesConfigurations_data() {
         QTest::addColumn<QString>("node");
         QTest::addColumn<bool>("withProxy");

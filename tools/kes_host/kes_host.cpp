@@ -111,6 +111,8 @@ std::string_view falseMeans(kes::vpn::Method m) {
         return "no fallback proxy runs";
     case M::Disconnect:
         return "something of ours still runs";
+    case M::SetLogonStart:
+        return "the system did not register or remove the start at sign-in";
     case M::KernelDir:
     case M::Status:
         break;
@@ -122,7 +124,7 @@ std::string_view falseMeans(kes::vpn::Method m) {
 int usage(std::ostream& out = std::cerr) {
     std::string plain, configured;
     for (kes::vpn::Method m : kes::vpn::kMethods) {
-        if (m == kes::vpn::Method::SetProxy)
+        if (m == kes::vpn::Method::SetProxy || m == kes::vpn::Method::SetLogonStart)
             continue;
         std::string& list = kes::vpn::takesConfiguration(m) ? configured : plain;
         list += (list.empty() ? "" : "|") + std::string(kes::vpn::methodName(m));
@@ -131,6 +133,7 @@ int usage(std::ostream& out = std::cerr) {
     out << "usage: kes-host " << plain << "\n"
         << "       kes-host " << configured << " <file>\n"
         << "       kes-host " << setProxy << " [port]\n"
+        << "       kes-host " << kes::vpn::methodName(kes::vpn::Method::SetLogonStart) << " on|off\n"
         << "One call of the host's handler on this machine, its answer as one JSON line.\n"
         << "Exit 0 when it answers success (and not false), 1 when false, an error or not implemented.\n";
     return 2;
@@ -175,9 +178,17 @@ int main(int argc, char** argv) {
         if (!end || *end || port < 1 || port > 65535)
             return refuse(std::string("the port must be a number from 1 to 65535, not ") + argv[2]);
         call = kes::vpn::call::setProxy(static_cast<std::int32_t>(port)).envelope();
+    } else if (known == kes::vpn::Method::SetLogonStart && argc == 3) {
+        const std::string on = argv[2];
+        if (on != "on" && on != "off")
+            return refuse("setLogonStart takes on or off, not " + on);
+        call = kes::vpn::call::setLogonStart(on == "on").envelope();
     } else if (argc != 2) {
-        return refuse(std::string("unexpected ") +
-                      argv[argc > 3 && known == kes::vpn::Method::SetProxy ? 3 : 2]);
+        return refuse(
+            std::string("unexpected ") +
+            argv[argc > 3 && (known == kes::vpn::Method::SetProxy || known == kes::vpn::Method::SetLogonStart)
+                     ? 3
+                     : 2]);
     }
 
     std::promise<kes::Bytes> replied;

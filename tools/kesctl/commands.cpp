@@ -19,6 +19,7 @@
     X(disconnect)                                                                                            \
     X(watch)                                                                                                 \
     X(component)                                                                                             \
+    X(prefs)                                                                                                 \
     X(update)
 
 namespace kesctl {

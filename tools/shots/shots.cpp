@@ -364,6 +364,30 @@ void settingsDialogs(ViewRig& rig, const QString& name) {
     shoot(rig, "settings-update-check");
 }
 
+// The preferences page as first opened (every default), then with every other choice.
+void preferencesPage(ViewRig& rig, const QString& name) {
+    if (!openFrame(rig, name))
+        return;
+    rig.shell()->setProperty("tab", 5);
+    rig.settle(100);
+    rig.click("preferencesRow");
+    if (!waitFor([&] { return rig.shown("preferencesPage"); }))
+        fail(name, "no preferences page");
+    rig.settle(300);
+    shoot(rig, "preferences-defaults");
+    for (const char* item : {"closeAction_tray", "autostartSwitch", "autoConnectSwitch", "appearance_dark"})
+        rig.click(item);
+    rig.settle(300);
+    shoot(rig, "preferences-tray-dark");
+    rig.click("appearance_system");
+    rig.click("autostartSwitch");
+    rig.settle(300);
+    shoot(rig, "preferences-system");
+    for (const char* item : {"closeAction_quit", "autoConnectSwitch", "appearance_light"})
+        rig.click(item);
+    rig.settle(100);
+}
+
 const std::vector<Scene> kScenes{
     {"login", loginScenes},
     {"frame", framePages},
@@ -373,6 +397,7 @@ const std::vector<Scene> kScenes{
     {"buy", buyPage},
     {"update-dialog", updateDialog},
     {"settings-dialogs", settingsDialogs},
+    {"preferences", preferencesPage},
 };
 
 } // namespace

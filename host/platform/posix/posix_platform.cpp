@@ -28,7 +28,8 @@ Platform& systemPlatform() {
     static standin::PosixPaths paths;
     static ScaledClock clock;
     static BuiltDigests digests;
-    static Platform platform{services, processes, elevation, registry, files, paths, clock, digests};
+    static Platform platform{services, processes, elevation, registry,          files,
+                             paths,    clock,     digests,   systemLogonStart()};
     return platform;
 }
 

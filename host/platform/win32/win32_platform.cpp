@@ -31,7 +31,8 @@ Platform& systemPlatform() {
     static win32::Win32Paths paths;
     static ScaledClock clock;
     static BuiltDigests digests;
-    static Platform platform{services, processes, elevation, registry, files, paths, clock, digests};
+    static Platform platform{services, processes, elevation, registry,          files,
+                             paths,    clock,     digests,   systemLogonStart()};
     return platform;
 }
 

@@ -3,6 +3,7 @@
 // the test's own seams.
 #include "app/build_settings.h"
 #include "app/services/clipboard.h"
+#include "app/services/preferences.h"
 #include "app/services/store.h"
 #include "app/services/url_opener.h"
 #include "app/shell/shell_state.h"
@@ -211,6 +212,59 @@ class SettingsPageTest : public QObject {
         QVERIFY(rig_->click("checkUpdateRow")); // and again
         QCOMPARE(requested.count(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(rig_->shown("updateDialogTitle"), kWait);
+    }
+
+    // The row after "检查更新" shows the preferences in the page's place under their own title,
+    // every default marked; each pick is stored at once and marked; back leads to the settings,
+    // and leaving the page for another closes them.
+    void preferencesPage() {
+        QVERIFY(openSettings());
+        QVERIFY(rig_->item("preferencesRow")->y() > rig_->item("checkUpdateRow")->y());
+        QVERIFY(rig_->item("preferencesRow")->y() < rig_->item("devicesRow")->y());
+        QVERIFY(rig_->click("preferencesRow"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->shown("preferencesPage"), kWait);
+        QVERIFY(!rig_->shown("devicesRow"));
+        QCOMPARE(rig_->text("headerTitle"), QStringLiteral("偏好设置"));
+        const auto checked = [&](const char* name) { return rig_->item(name)->property("checked").toBool(); };
+        QVERIFY(checked("closeAction_quit") && !checked("closeAction_tray"));
+        QVERIFY(!checked("autostartSwitch") && !checked("autoConnectSwitch"));
+        QVERIFY(checked("appearance_light") && !checked("appearance_dark") && !checked("appearance_system"));
+
+        const struct {
+            const char* press;
+            const char* name;
+            const char* stored;
+        } picks[] = {
+            {"closeAction_tray", "close_action", "tray"},  {"autostartSwitch", "autostart", "on"},
+            {"autoConnectSwitch", "auto_connect", "on"},   {"appearance_dark", "appearance", "dark"},
+            {"appearance_system", "appearance", "system"}, {"autostartSwitch", "autostart", "off"},
+            {"closeAction_quit", "close_action", "quit"},
+        };
+        for (const auto& pick : picks) {
+            QVERIFY(rig_->click(pick.press));
+            QCOMPARE(kes::Preferences::value(pick.name), std::optional<QString>(pick.stored));
+        }
+        QVERIFY(checked("closeAction_quit") && checked("autoConnectSwitch") && !checked("autostartSwitch"));
+        QVERIFY(checked("appearance_system") && !checked("appearance_dark"));
+        // a change from elsewhere (kesctl in this process) is shown too
+        QVERIFY(kes::Preferences::setValue("appearance", "light"));
+        rig_->settle(20);
+        QVERIFY(checked("appearance_light"));
+
+        QVERIFY(rig_->click("headerBack"));
+        QVERIFY(!rig_->shown("preferencesPage"));
+        QVERIFY(rig_->shown("devicesRow"));
+        QCOMPARE(rig_->text("headerTitle"), QStringLiteral("设置"));
+        QCOMPARE(rig_->shell()->property("tab").toInt(), 5);
+
+        QVERIFY(rig_->click("preferencesRow"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->shown("preferencesPage"), kWait);
+        rig_->shell()->setProperty("tab", 0);
+        rig_->settle(20);
+        rig_->shell()->setProperty("tab", 5);
+        rig_->settle(20);
+        QVERIFY(!rig_->shown("preferencesPage"));
+        QCOMPARE(rig_->text("headerTitle"), QStringLiteral("设置"));
     }
 };
 

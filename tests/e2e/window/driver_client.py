@@ -171,13 +171,13 @@ class Driver:
             self.wait(view, "moving", False, limit=10)
 
 
-def connect(port_file, alive, limit=60):
-    """Waits for the port file of a program just started and connects to its driver; then waits
-    until its window is on the screen."""
+def connect(port_file, alive, limit=60, exposed=True):
+    """Waits for the port file of a program just started and connects to its driver; then, unless
+    `exposed` is False (a start with its window hidden), waits until its window is on the screen."""
     port = read_port_file(port_file, alive, limit)
     driver = Driver(port)
     end = time.monotonic() + limit
-    while not driver.hello().get("exposed"):
+    while exposed and not driver.hello().get("exposed"):
         if time.monotonic() > end:
             raise AssertionError(f"the window was not on the screen within {limit} s")
         time.sleep(0.05)

@@ -29,7 +29,8 @@ A launcher gives (see Launcher below):
   system_pids()             the processes the system itself runs for the program, beside it and
                             its components (none on Linux; wine's server and its own programs)
 Common to all, here: start(service) starts the program with the test driver on a free port and
-answers a Program whose .driver is connected and whose window is on the screen."""
+answers a Program whose .driver is connected and whose window is on the screen (unless told
+exposed=False, for a start with the window hidden)."""
 import os
 import shutil
 import subprocess
@@ -129,7 +130,7 @@ class Launcher:
         return []
 
     # ---- common
-    def start(self, service):
+    def start(self, service, exposed=True):
         self.starts += 1
         port_file = os.path.join(self.work, f"driver-port-{self.starts}")
         env = self.environment(service)
@@ -139,7 +140,7 @@ class Launcher:
         started = time.monotonic()
         proc = subprocess.Popen(self.command(), env=env, stdout=log, stderr=subprocess.STDOUT)
         try:
-            driver = connect(port_file, lambda: proc.poll() is None, self.start_limit)
+            driver = connect(port_file, lambda: proc.poll() is None, self.start_limit, exposed)
         except AssertionError:
             if proc.poll() is None:
                 proc.kill()
