@@ -28,14 +28,15 @@ Item {
     }
     Component.onCompleted: go(initialRoute)
 
-    // The components below use the file's ids, which are in scope; Qt 6.4's qmllint cannot
-    // see that (6.5's `pragma ComponentBehavior: Bound` would say it), hence its marks.
     // In the tray whichever screen is shown; its menu acts on the signed-in frame's controller.
     TrayIcon {
         objectName: "trayIcon"
-        shell: stack.currentItem && stack.currentItem.route === "/home" ? stack.currentItem.controller : null
+        shell: app.currentRoute === "/home" && stack.currentItem ? (stack.currentItem as Shell).controller : null
         window: app.Window.window
     }
+
+    // The components below use the file's ids, which are in scope; Qt 6.4's qmllint cannot
+    // see that (6.5's `pragma ComponentBehavior: Bound` would say it), hence its marks.
 
     Component {
         id: loginScreen

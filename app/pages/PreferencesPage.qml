@@ -106,9 +106,9 @@ Item {
                             required property int index
                             objectName: "closeAction_" + modelData.value
                             label: modelData.label
-                            checked: prefs.closeAction === modelData.value
-                            divider: index < prefs.closeActionChoices.length - 1
-                            onPicked: prefs.closeAction = modelData.value
+                            checked: prefs.closeAction === modelData.value // qmllint disable unqualified
+                            divider: index < prefs.closeActionChoices.length - 1 // qmllint disable unqualified
+                            onPicked: prefs.closeAction = modelData.value // qmllint disable unqualified
                         }
                     }
                 }
@@ -159,9 +159,9 @@ Item {
                             required property int index
                             objectName: "appearance_" + modelData.value
                             label: modelData.label
-                            checked: prefs.appearance === modelData.value
-                            divider: index < prefs.appearanceChoices.length - 1
-                            onPicked: prefs.appearance = modelData.value
+                            checked: prefs.appearance === modelData.value // qmllint disable unqualified
+                            divider: index < prefs.appearanceChoices.length - 1 // qmllint disable unqualified
+                            onPicked: prefs.appearance = modelData.value // qmllint disable unqualified
                         }
                     }
                 }

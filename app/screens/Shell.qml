@@ -30,7 +30,7 @@ Rectangle {
     readonly property ShellState controller: shell
     // The settings page may show the preferences in its place, under a title of their own, and
     // the back arrow then leads back to the settings.
-    readonly property SettingsController settingsController: settingsSlot.item ? settingsSlot.item.controller : null
+    readonly property SettingsController settingsController: settingsSlot.item ? (settingsSlot.item as SettingsPage).controller : null
     readonly property bool inPreferences: shell.tab === Page.Settings && settingsController !== null && settingsController.preferencesOpen
 
     ShellState {

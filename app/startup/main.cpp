@@ -1,9 +1,11 @@
 #include "app/startup/main.h"
 
 #include "app/platform/tls_library.h"
+#include "app/services/preferences.h"
 #include "app/services/vpn_channel.h"
 #include "app/startup/qml_module.h"
 #include "app/startup/window_hooks.h"
+#include "app/theme/look.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -38,6 +40,11 @@ extern "C" QQuickWindow* kes_app_main(kes::BinaryMessenger* messenger, int argc,
 
     auto* engine = new QQmlEngine;
     kes::setUpQmlEngine(*engine);
+    // The look follows the stored choice, from the first frame on and whenever it changes.
+    auto* preferences = new kes::Preferences(engine);
+    kes::Look::instance().setAppearance(preferences->appearance());
+    QObject::connect(preferences, &kes::Preferences::appearanceChanged, preferences,
+                     [preferences] { kes::Look::instance().setAppearance(preferences->appearance()); });
     QList<QQmlError> errors;
     QObject::connect(engine, &QQmlEngine::warnings, engine,
                      [&errors](const QList<QQmlError>& more) { errors << more; });
