@@ -29,12 +29,13 @@ enum class Method : std::uint8_t {
     ProxyRunning,
     Disconnect,
     Status,
+    LogFiles,
 };
 
 inline constexpr std::array kMethods{
     Method::Connect,      Method::ConnectSingbox, Method::KernelReady, Method::SingboxReady,
     Method::KernelDir,    Method::ConnectProxy,   Method::SetProxy,    Method::ClearProxy,
-    Method::ProxyRunning, Method::Disconnect,     Method::Status,
+    Method::ProxyRunning, Method::Disconnect,     Method::Status,      Method::LogFiles,
 };
 
 // kMethods[i] is Method(i), so the arrays below are indexed by Method.
@@ -42,19 +43,20 @@ static_assert([] {
     for (std::size_t i = 0; i < kMethods.size(); ++i)
         if (static_cast<std::size_t>(kMethods[i]) != i)
             return false;
-    return kMethods.size() == static_cast<std::size_t>(Method::Status) + 1;
+    return kMethods.size() == static_cast<std::size_t>(Method::LogFiles) + 1;
 }());
 
 // The names on the wire.
 inline constexpr std::array<std::string_view, kMethods.size()> kMethodNames{
     "connect",  "connectSingbox", "kernelReady",  "singboxReady", "kernelDir", "connectProxy",
-    "setProxy", "clearProxy",     "proxyRunning", "disconnect",   "status",
+    "setProxy", "clearProxy",     "proxyRunning", "disconnect",   "status",    "logFiles",
 };
 
 // What the library sends; the others are there for other callers of the host (kes-host).
 inline constexpr std::array kLibraryMethods{
     Method::Connect,      Method::KernelReady, Method::SingboxReady, Method::KernelDir,
     Method::ConnectProxy, Method::SetProxy,    Method::Disconnect,   Method::Status,
+    Method::LogFiles,
 };
 
 constexpr std::string_view methodName(Method m) {
@@ -72,6 +74,9 @@ constexpr bool takesConfiguration(Method m) {
 namespace key {
 inline constexpr std::string_view kConf = "conf";
 inline constexpr std::string_view kPort = "port";
+// The "logFiles" answer: the host's log files, newest first, or why it keeps none.
+inline constexpr std::string_view kFiles = "files";
+inline constexpr std::string_view kAbsence = "absence";
 } // namespace key
 
 namespace code {

@@ -3,6 +3,7 @@
 // to its end of the channel and shows the library's window until it is closed. Closing it leaves a
 // tunnel, the proxy and the system proxy as they are; the next start finds them.
 #include "host/core/host_channel.h"
+#include "host/core/host_log.h"
 #include "host/core/zone_marks.h"
 #include "host/main/app_library.h"
 #include "host/main/host_window.h"
@@ -59,6 +60,7 @@ int runWindow(int argc, char** argv, const std::vector<std::string>& appArgument
                                             kes::host::graphicsRasteriser))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
+    kes::host::startHostLog(platform);
     // Channel calls run on the messenger's platform thread, one at a time; replies come back here.
     auto messenger = kes::host::makeHostMessenger(kes::qtPoster(&app), platform);
 
