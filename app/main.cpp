@@ -2,6 +2,7 @@
 
 #include "app/platform/tls_library.h"
 #include "app/qml_module.h"
+#include "app/services/log/app_log.h"
 #include "app/services/vpn_channel.h"
 #include "app/window_hooks.h"
 
@@ -34,6 +35,7 @@ extern "C" QQuickWindow* kes_app_main(kes::BinaryMessenger* messenger, int argc,
     (void)argc;
     (void)argv;
     kes::platform::keepTlsLibraryUntilExit(); // before the first request
+    kes::logs::start();
     kes::bindLibraryVpnChannel(messenger);
 
     auto* engine = new QQmlEngine;

@@ -49,15 +49,19 @@ class SettingsController : public PageController {
     Q_INVOKABLE void openTerms();
     // The sign-out confirmation closed: only "退出" signs out.
     Q_INVOKABLE void logoutConfirmed(bool yes);
+    // Asks where, then writes the diagnostics zip there (one at a time) and says how it went.
+    Q_INVOKABLE void exportDiagnostics();
 
   signals:
     void checkingUpdateChanged();
     void devicesOpenChanged();
     void devicesShown(); // for drivers: the dialog opened with a fresh list
+    void diagnosticsWritten(const QString& file, bool ok); // for drivers
 
   private:
     static QCoro::Task<void> fetchDevices(QPointer<SettingsController> self);
     static QCoro::Task<void> revoke(QPointer<SettingsController> self, qint64 id);
+    static QCoro::Task<void> writeDiagnostics(QPointer<SettingsController> self, QString file);
     void followUpdateDialog();
 
     QMetaObject::Connection updateDialogWatch_;
@@ -65,6 +69,7 @@ class SettingsController : public PageController {
     DevicesModel devices_;
     bool devicesOpen_ = false;
     bool fetching_ = false;
+    bool exporting_ = false;
 };
 
 } // namespace kes

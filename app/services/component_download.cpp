@@ -1,5 +1,6 @@
 #include "app/services/component_download.h"
 
+#include "app/services/log/log_categories.h"
 #include "app/services/download_sink.h"
 #include "app/services/kernel_error.h"
 #include "app/services/net/file_transfer.h"
@@ -9,7 +10,9 @@
 #include "app/services/stream_digests.h"
 #include "app/timing.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QUrl>
 #include <QNetworkReply>
 #include <algorithm>
 #include <filesystem>
@@ -120,6 +123,10 @@ QCoro::Task<void> downloadComponent(ComponentSpec component, std::function<void(
                                     QString target) {
     const QString partPath = target + QStringLiteral(".part");
     std::optional<KernelError> failure;
+    QElapsedTimer took;
+    took.start();
+    qCInfo(logs::component).noquote() << "downloading" << component.fileName << "from"
+                                      << QUrl(component.url).path() << "to" << target;
     try {
         co_await fetch(component, onProgress, partPath, target);
     } catch (const KernelError& e) {
@@ -133,8 +140,13 @@ QCoro::Task<void> downloadComponent(ComponentSpec component, std::function<void(
         failure = KernelError(component.label + QStringLiteral("准备失败：未知错误"));
     }
     QFile::remove(partPath); // best effort
-    if (failure)
+    if (failure) {
+        qCWarning(logs::component).noquote()
+            << component.fileName << "failed after" << took.elapsed() << "ms:" << failure->message();
         throw *failure;
+    }
+    qCInfo(logs::component).noquote() << component.fileName << "in place, digest checked, after"
+                                      << took.elapsed() << "ms";
 }
 
 } // namespace kes

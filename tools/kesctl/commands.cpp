@@ -19,7 +19,8 @@
     X(disconnect)                                                                                            \
     X(watch)                                                                                                 \
     X(component)                                                                                             \
-    X(update)
+    X(update)                                                                                                \
+    X(diag)
 
 namespace kesctl {
 
