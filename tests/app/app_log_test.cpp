@@ -90,8 +90,8 @@ class AppLogTest : public QObject {
         QTest::newRow("a bare key") << QStringLiteral("key yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk= left")
                                     << QStringLiteral("key *** left");
         QTest::newRow("secret fields of a JSON body")
-            << QStringLiteral(R"({"email":"x","password":"p\"w","code":"123456","token":"t"})")
-            << QStringLiteral(R"({"email":"x","password":"***","code":"***","token":"***"})");
+            << QStringLiteral("{\"email\":\"x\",\"password\":\"p\\\"w\",\"code\":\"123456\",\"token\":\"t\"}")
+            << QStringLiteral("{\"email\":\"x\",\"password\":\"***\",\"code\":\"***\",\"token\":\"***\"}");
         QTest::newRow("a URL's query and fragment")
             << QStringLiteral("open https://pay.example.com/cashier/ord-1?sign=abc&amount=9#top now")
             << QStringLiteral("open https://pay.example.com/cashier/ord-1?*** now");

@@ -13,6 +13,10 @@ constexpr quint16 kVersion = 20;       // 2.0: deflate
 constexpr quint16 kUtf8Names = 0x0800; // general purpose bit 11
 constexpr quint16 kStored = 0;
 constexpr quint16 kDeflated = 8;
+// Made on Unix, so readers take the names as the UTF-8 flag says (Info-ZIP's unzip converts the
+// names of an MS-DOS archive from its code page whatever the flag), with rw-r--r-- files.
+constexpr quint16 kMadeBy = (3 << 8) | kVersion;
+constexpr quint32 kFileMode = 0100644u << 16;
 
 void put16(QByteArray& out, quint16 v) {
     char b[2];
@@ -103,7 +107,7 @@ QByteArray ZipWriter::finish() const {
     for (qsizetype i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
         put32(out, kCentralHeader);
-        put16(out, kVersion); // made by: MS-DOS attributes, version 2.0
+        put16(out, kMadeBy);
         put16(out, kVersion);
         put16(out, kUtf8Names);
         put16(out, e.method);
@@ -117,7 +121,7 @@ QByteArray ZipWriter::finish() const {
         put16(out, 0); // comment
         put16(out, 0); // disk
         put16(out, 0); // internal attributes
-        put32(out, 0); // external attributes
+        put32(out, kFileMode); // external attributes
         put32(out, offsets[i]);
         out += e.name;
     }
