@@ -54,9 +54,8 @@ inline constexpr std::array<std::string_view, kMethods.size()> kMethodNames{
 
 // What the library sends; the others are there for other callers of the host (kes-host).
 inline constexpr std::array kLibraryMethods{
-    Method::Connect,      Method::KernelReady, Method::SingboxReady, Method::KernelDir,
-    Method::ConnectProxy, Method::SetProxy,    Method::Disconnect,   Method::Status,
-    Method::LogFiles,
+    Method::Connect,  Method::KernelReady, Method::SingboxReady, Method::KernelDir, Method::ConnectProxy,
+    Method::SetProxy, Method::Disconnect,  Method::Status,       Method::LogFiles,
 };
 
 constexpr std::string_view methodName(Method m) {

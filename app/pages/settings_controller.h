@@ -56,7 +56,8 @@ class SettingsController : public PageController {
     void checkingUpdateChanged();
     void devicesOpenChanged();
     void devicesShown(); // for drivers: the dialog opened with a fresh list
-    void diagnosticsWritten(const QString& file, bool ok); // for drivers
+    // For drivers: the diagnostics zip was written to `file`, or could not be.
+    void diagnosticsWritten(const QString& file, bool ok);
 
   private:
     static QCoro::Task<void> fetchDevices(QPointer<SettingsController> self);

@@ -1,8 +1,8 @@
 #include "app/services/component_download.h"
 
-#include "app/services/log/log_categories.h"
 #include "app/services/download_sink.h"
 #include "app/services/kernel_error.h"
+#include "app/services/log/log_categories.h"
 #include "app/services/net/file_transfer.h"
 #include "app/services/net/network.h"
 #include "app/services/net/network_reason.h"
@@ -12,8 +12,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QUrl>
 #include <QNetworkReply>
+#include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -125,8 +125,8 @@ QCoro::Task<void> downloadComponent(ComponentSpec component, std::function<void(
     std::optional<KernelError> failure;
     QElapsedTimer took;
     took.start();
-    qCInfo(logs::component).noquote() << "downloading" << component.fileName << "from"
-                                      << QUrl(component.url).path() << "to" << target;
+    qCInfo(logs::component).noquote()
+        << "downloading" << component.fileName << "from" << QUrl(component.url).path() << "to" << target;
     try {
         co_await fetch(component, onProgress, partPath, target);
     } catch (const KernelError& e) {
@@ -141,12 +141,12 @@ QCoro::Task<void> downloadComponent(ComponentSpec component, std::function<void(
     }
     QFile::remove(partPath); // best effort
     if (failure) {
-        qCWarning(logs::component).noquote()
+        qCInfo(logs::component).noquote()
             << component.fileName << "failed after" << took.elapsed() << "ms:" << failure->message();
         throw *failure;
     }
-    qCInfo(logs::component).noquote() << component.fileName << "in place, digest checked, after"
-                                      << took.elapsed() << "ms";
+    qCInfo(logs::component).noquote()
+        << component.fileName << "in place, digest checked, after" << took.elapsed() << "ms";
 }
 
 } // namespace kes

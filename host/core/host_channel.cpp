@@ -26,11 +26,12 @@ std::string outcomeOf(const Answer& answer) {
 
 // Each call's method, outcome and duration; the arguments stay out (a configuration holds the
 // tunnel's private key), and so does a name outside the contract, which is anyone's text.
-void logCall(const std::optional<MethodCall>& call, const Answer& answer, std::chrono::steady_clock::duration took) {
+void logCall(const std::optional<MethodCall>& call, const Answer& answer,
+             std::chrono::steady_clock::duration took) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
-    std::string name = !call ? "(undecodable call)"
+    std::string name = !call                            ? "(undecodable call)"
                        : vpn::methodNamed(call->method) ? call->method
-                                                         : "(a method outside the contract)";
+                                                        : "(a method outside the contract)";
     logHost("host", name + " -> " + outcomeOf(answer) + " in " + std::to_string(ms) + " ms");
 }
 

@@ -82,10 +82,11 @@ class AppLogTest : public QObject {
             << QStringLiteral("reply carried *** twice: ***");
         QTest::newRow("bearer") << QStringLiteral("sent Bearer abc.def-123 to /api/me")
                                 << QStringLiteral("sent Bearer *** to /api/me");
-        QTest::newRow("authorization header")
-            << QStringLiteral("header Authorization: Basic dXNlcjpwdw==") << QStringLiteral("header Authorization: ***");
+        QTest::newRow("authorization header") << QStringLiteral("header Authorization: Basic dXNlcjpwdw==")
+                                              << QStringLiteral("header Authorization: ***");
         QTest::newRow("configuration keys")
-            << QStringLiteral("[Interface] PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk= PresharedKey=abc")
+            << QStringLiteral(
+                   "[Interface] PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk= PresharedKey=abc")
             << QStringLiteral("[Interface] PrivateKey = *** PresharedKey=***");
         QTest::newRow("a bare key") << QStringLiteral("key yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk= left")
                                     << QStringLiteral("key *** left");
@@ -98,8 +99,8 @@ class AppLogTest : public QObject {
         QTest::newRow("e-mail addresses masked as the account card masks them")
             << QStringLiteral("signed in as alice.wong@example.com and bob@kestrel.test, ab@x.io")
             << QStringLiteral("signed in as al****@example.com and bo**@kestrel.test, **@x.io");
-        QTest::newRow("what helps stays") << QStringLiteral("GET /api/nodes 200 45 ms")
-                                          << QStringLiteral("GET /api/nodes 200 45 ms");
+        QTest::newRow("what helps stays")
+            << QStringLiteral("GET /api/nodes 200 45 ms") << QStringLiteral("GET /api/nodes 200 45 ms");
     }
     void redaction() {
         QFETCH(QString, line);
@@ -157,9 +158,9 @@ class AppLogTest : public QObject {
 
         ScriptedHost host(this);
         host.on(std::string(kes::vpn::methodName(kes::vpn::Method::LogFiles)),
-                ScriptedReply::value(kes::mapOf({{std::string(kes::vpn::key::kFiles), kes::Value(kes::Value::List{})},
-                                                 {std::string(kes::vpn::key::kAbsence),
-                                                  kes::Value("the host's log was not started")}})));
+                ScriptedReply::value(kes::mapOf(
+                    {{std::string(kes::vpn::key::kFiles), kes::Value(kes::Value::List{})},
+                     {std::string(kes::vpn::key::kAbsence), kes::Value("the host's log was not started")}})));
         host.bindLibrary();
         const QString zip = dir_.filePath(QStringLiteral("no-log.zip"));
         QCOMPARE(kes::test::waitTask(kes::diag::writeDiagnostics(zip)), std::nullopt);
@@ -168,7 +169,8 @@ class AppLogTest : public QObject {
         const QByteArray json = Unzip::member(zip, QStringLiteral("diagnostics.json"));
         const QJsonObject logs = QJsonDocument::fromJson(json).object().value("logs").toObject();
         QVERIFY(logs.value("library").toObject().value("absence").toString().contains("cannot be made"));
-        QCOMPARE(logs.value("host").toObject().value("absence").toString(), QStringLiteral("the host's log was not started"));
+        QCOMPARE(logs.value("host").toObject().value("absence").toString(),
+                 QStringLiteral("the host's log was not started"));
         QCOMPARE(json.count("cannot be made"), 1);
     }
 
@@ -184,10 +186,11 @@ class AppLogTest : public QObject {
         QByteArray big;
         for (int i = 0; i < 2000; ++i)
             big += "2026-12-31T19:42:07.123Z api GET /api/nodes 200 45 ms\n";
-        const QList<QPair<QString, QByteArray>> members{{QStringLiteral("library/kestrel-app.log"), big},
-                                                        {QStringLiteral("empty.txt"), {}},
-                                                        {QStringLiteral("short.txt"), "x"},
-                                                        {QStringLiteral("说明.txt"), QStringLiteral("诊断").toUtf8()}};
+        const QList<QPair<QString, QByteArray>> members{
+            {QStringLiteral("library/kestrel-app.log"), big},
+            {QStringLiteral("empty.txt"), {}},
+            {QStringLiteral("short.txt"), "x"},
+            {QStringLiteral("说明.txt"), QStringLiteral("诊断").toUtf8()}};
         for (const auto& [name, bytes] : members)
             writer.add(name, bytes);
         const QByteArray archive = writer.finish();
@@ -230,16 +233,18 @@ class AppLogTest : public QObject {
 
         ScriptedHost host(this);
         host.on(std::string(kes::vpn::methodName(kes::vpn::Method::LogFiles)),
-                ScriptedReply::value(kes::mapOf(
-                    {{std::string(kes::vpn::key::kFiles), kes::Value(kes::Value::List{kes::Value(hostLog.toStdString())})},
-                     {std::string(kes::vpn::key::kAbsence), kes::Value("")}})));
+                ScriptedReply::value(
+                    kes::mapOf({{std::string(kes::vpn::key::kFiles),
+                                 kes::Value(kes::Value::List{kes::Value(hostLog.toStdString())})},
+                                {std::string(kes::vpn::key::kAbsence), kes::Value("")}})));
         host.bindLibrary();
         const QString zip = dir_.filePath(QStringLiteral("diagnostics.zip"));
         QCOMPARE(kes::test::waitTask(kes::diag::writeDiagnostics(zip)), std::nullopt);
         QVERIFY(Unzip::testsClean(zip));
         const QStringList names = Unzip::names(zip);
-        QCOMPARE(names, (QStringList{QStringLiteral("library/kestrel-app.log"), QStringLiteral("host/kestrel-host.log"),
-                                     QStringLiteral("diagnostics.json")}));
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("library/kestrel-app.log"),
+                              QStringLiteral("host/kestrel-host.log"), QStringLiteral("diagnostics.json")}));
         for (const QString& name : names) {
             const QByteArray bytes = Unzip::member(zip, name);
             QVERIFY2(!bytes.contains(kToken), qPrintable(name));
@@ -262,14 +267,16 @@ class AppLogTest : public QObject {
         QCOMPARE(toasts.size(), 10);
         QCOMPARE(toasts.first().toObject().value("text").toString(), QStringLiteral("提示 3"));
         QCOMPARE(toasts.last().toObject().value("text").toString(), QStringLiteral("提示 12"));
-        QVERIFY(QDateTime::fromString(toasts.last().toObject().value("at").toString(), Qt::ISODateWithMs).isValid());
+        QVERIFY(QDateTime::fromString(toasts.last().toObject().value("at").toString(), Qt::ISODateWithMs)
+                    .isValid());
         QVERIFY(!report.value("logs").toObject().value("host").toObject().contains("absence"));
     }
 
     void aFileThatCannotBeWrittenSaysWhy() {
         ScriptedHost host(this);
         host.bindLibrary();
-        const auto problem = kes::test::waitTask(kes::diag::writeDiagnostics(dir_.filePath("missing/folder/d.zip")));
+        const auto problem =
+            kes::test::waitTask(kes::diag::writeDiagnostics(dir_.filePath("missing/folder/d.zip")));
         QVERIFY(problem && problem->contains(QStringLiteral("cannot be written")));
     }
 };

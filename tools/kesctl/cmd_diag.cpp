@@ -34,8 +34,8 @@ QCoro::Task<int> run(Context& context) {
 } // namespace
 
 Command cmd_diag() {
-    return {"diag", "<file>", "write the diagnostics zip (both logs, versions, line, measurements, toasts) to <file>",
-            &run};
+    return {"diag", "<file>",
+            "write the diagnostics zip (both logs, versions, line, measurements, toasts) to <file>", &run};
 }
 
 } // namespace kesctl

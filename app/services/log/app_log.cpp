@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QStandardPaths>
 #include <memory>
@@ -17,6 +18,7 @@ struct State {
     std::unique_ptr<LogFile> file;
     QStringList secrets;
     QtMessageHandler before = nullptr;
+    QLoggingCategory::CategoryFilter filterBefore = nullptr;
     bool installed = false;
 };
 
@@ -26,6 +28,14 @@ State& state() {
 }
 
 constexpr QLatin1StringView kPrefix("kes.");
+
+// Ours write information and up while the log runs; the others as the filter before says.
+void filter(QLoggingCategory* category) {
+    if (state().filterBefore)
+        state().filterBefore(category);
+    if (QLatin1StringView(category->categoryName()).startsWith(kPrefix))
+        category->setEnabled(QtInfoMsg, true);
+}
 
 void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     State& s = state();
@@ -63,15 +73,18 @@ void start(const QString& directory) {
     if (!s.installed) {
         s.installed = true;
         s.before = qInstallMessageHandler(&handle);
+        s.filterBefore = QLoggingCategory::installFilter(&filter);
     }
 }
 
 void stop() {
     State& s = state();
     if (s.installed) {
+        QLoggingCategory::installFilter(s.filterBefore);
         qInstallMessageHandler(s.before);
         s.installed = false;
         s.before = nullptr;
+        s.filterBefore = nullptr;
     }
     QMutexLocker lock(&s.mutex);
     s.file.reset();

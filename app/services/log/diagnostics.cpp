@@ -31,7 +31,8 @@ struct LogSet {
 
 QCoro::Task<LogSet> hostLogs() {
     vpn::Call call = vpn::call::plain(vpn::Method::LogFiles);
-    const auto answer = co_await vpnChannel().invoke(std::move(call), time::scaled(timing::kDiagnosticsHostLog));
+    const auto answer =
+        co_await vpnChannel().invoke(std::move(call), time::scaled(timing::kDiagnosticsHostLog));
     LogSet set{QStringLiteral("host"), {}, {}};
     const Value::Map* map = answer && answer->isSuccess() ? answer->value.asMap() : nullptr;
     if (!map) {
@@ -66,11 +67,10 @@ std::optional<QByteArray> readLog(const QString& path) {
 }
 
 QJsonObject versions() {
-    return {{QStringLiteral("program"), QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1) +
-                                            QLatin1Char(' ') +
-                                            (QCoreApplication::applicationVersion().isEmpty()
-                                                 ? settings::appVersion()
-                                                 : QCoreApplication::applicationVersion())},
+    return {{QStringLiteral("program"),
+             QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1) + QLatin1Char(' ') +
+                 (QCoreApplication::applicationVersion().isEmpty() ? settings::appVersion()
+                                                                   : QCoreApplication::applicationVersion())},
             {QStringLiteral("library"), settings::appVersion()},
             {QStringLiteral("qt"), QString::fromLatin1(qVersion())},
             {QStringLiteral("os"), QSysInfo::prettyProductName()},
@@ -134,7 +134,8 @@ QCoro::Task<std::optional<QString>> writeDiagnostics(QString path) {
     report.insert(QStringLiteral("logs"), logsSeen);
     const QStringList none;
     zip.add(QStringLiteral("diagnostics.json"),
-            logs::redact(QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Indented)), none).toUtf8());
+            logs::redact(QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Indented)), none)
+                .toUtf8());
 
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))

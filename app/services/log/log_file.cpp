@@ -8,8 +8,8 @@ LogFile::LogFile(QString directory, QString stem, qint64 rotateBytes)
     : directory_(std::move(directory)), stem_(std::move(stem)), rotateBytes_(rotateBytes) {}
 
 QString LogFile::fileAt(int age) const {
-    const QString name = age == 0 ? stem_ + QStringLiteral(".log")
-                                  : QStringLiteral("%1.%2.log").arg(stem_).arg(age);
+    const QString name =
+        age == 0 ? stem_ + QStringLiteral(".log") : QStringLiteral("%1.%2.log").arg(stem_).arg(age);
     return QDir(directory_).filePath(name);
 }
 
@@ -24,7 +24,8 @@ bool LogFile::open() {
     }
     file_.setFileName(fileAt(0));
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        failure_ = QStringLiteral("the log file %1 cannot be written: %2").arg(fileAt(0), file_.errorString());
+        failure_ =
+            QStringLiteral("the log file %1 cannot be written: %2").arg(fileAt(0), file_.errorString());
         return false;
     }
     return true;
@@ -47,7 +48,8 @@ void LogFile::write(const QByteArray& line) {
             return;
     }
     if (file_.write(line) != line.size() || !file_.flush()) {
-        failure_ = QStringLiteral("the log file %1 cannot be written: %2").arg(fileAt(0), file_.errorString());
+        failure_ =
+            QStringLiteral("the log file %1 cannot be written: %2").arg(fileAt(0), file_.errorString());
         file_.close();
     }
 }

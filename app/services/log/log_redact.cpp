@@ -25,23 +25,27 @@ const QRegularExpression& keyLine() {
 }
 // A 32-byte key in base64, whatever its name: 43 characters and "=".
 const QRegularExpression& bareKey() {
-    static const QRegularExpression re(QStringLiteral(R"((?<![A-Za-z0-9+/])[A-Za-z0-9+/]{42}[AEIMQUYcgkosw048]=)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"((?<![A-Za-z0-9+/])[A-Za-z0-9+/]{42}[AEIMQUYcgkosw048]=)"));
     return re;
 }
 // "password": "…" and its kin in a JSON text (a body quoted in a message).
 const QRegularExpression& secretField() {
     static const QRegularExpression re(
-        QStringLiteral(R"re(("(?:password|new_password|old_password|code|token|private_key|preshared_key|privateKey|presharedKey)"\s*:\s*)"(?:[^"\\]|\\.)*")re"),
+        QStringLiteral(
+            R"re(("(?:password|new_password|old_password|code|token|private_key|preshared_key|privateKey|presharedKey)"\s*:\s*)"(?:[^"\\]|\\.)*")re"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 const QRegularExpression& urlQuery() {
-    static const QRegularExpression re(QStringLiteral(R"((\b[a-z][a-z0-9+.-]*://[^\s?#"'<>]*)[?#][^\s"'<>]*)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral(R"((\b[a-z][a-z0-9+.-]*://[^\s?#"'<>]*)[?#][^\s"'<>]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 const QRegularExpression& email() {
-    static const QRegularExpression re(QStringLiteral(R"([A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)+)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"([A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)+)"));
     return re;
 }
 } // namespace

@@ -117,10 +117,10 @@ QByteArray ZipWriter::finish() const {
         put32(out, static_cast<quint32>(e.data.size()));
         put32(out, e.size);
         put16(out, static_cast<quint16>(e.name.size()));
-        put16(out, 0); // extra
-        put16(out, 0); // comment
-        put16(out, 0); // disk
-        put16(out, 0); // internal attributes
+        put16(out, 0);         // extra
+        put16(out, 0);         // comment
+        put16(out, 0);         // disk
+        put16(out, 0);         // internal attributes
         put32(out, kFileMode); // external attributes
         put32(out, offsets[i]);
         out += e.name;

@@ -64,7 +64,7 @@ QCoro::Task<QString> Updater::download(UpdateInfo info, update::ProgressFn onPro
         qCInfo(logs::update).noquote() << "downloaded and checked after" << took.elapsed() << "ms:" << file;
         co_return file;
     } catch (const UpdateError& e) {
-        qCWarning(logs::update).noquote() << "download failed after" << took.elapsed() << "ms:" << e.message();
+        qCInfo(logs::update).noquote() << "download failed after" << took.elapsed() << "ms:" << e.message();
         throw;
     }
 }
