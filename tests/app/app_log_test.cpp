@@ -10,6 +10,7 @@
 #include "app/services/log/log_redact.h"
 #include "app/services/log/zip_writer.h"
 #include "channel/vpn_contract.h"
+#include "common/crc32.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/wait_task.h"
 
@@ -177,6 +178,7 @@ class AppLogTest : public QObject {
     void zipChecksums() {
         QCOMPARE(kes::diag::crc32("123456789"), 0xCBF43926u);
         QCOMPARE(kes::diag::crc32({}), 0u);
+        QCOMPARE(kes::crc32Update(kes::crc32Update(0, "1234", 4), "56789", 5), 0xCBF43926u); // in pieces
     }
 
     // Stored and deflated members, an empty one and a CJK name: unzip lists and checks them all

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,7 +158,8 @@ class LogSecretsTest : public QObject {
         for (const QString& f : logs)
             (f.contains(QLatin1String("kestrel-host")) ? hostLog : appLog) += readAll(f);
         QVERIFY2(appLog.contains(" api POST /api/register 200 "), appLog.constData());
-        QVERIFY(appLog.contains(" api POST /api/login "));
+        QVERIFY(appLog.contains(" api POST /api/login 200 refused "));
+        QVERIFY(appLog.contains(" api GET /api/order_status 200 "));
         QVERIFY(appLog.contains(" connect connected {"));
         QVERIFY(appLog.contains(" component downloading wireguard.exe"));
         QVERIFY(appLog.contains("le****@kestrel.test") || !appLog.contains("@kestrel.test"));

@@ -1,7 +1,8 @@
 #include "app/services/log/zip_writer.h"
 
+#include "common/crc32.h"
+
 #include <QtEndian>
-#include <array>
 
 namespace kes::diag {
 
@@ -29,20 +30,6 @@ void put32(QByteArray& out, quint32 v) {
     out.append(b, 4);
 }
 
-const std::array<quint32, 256>& crcTable() {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    return table;
-}
-
 // qCompress gives a 4-byte length, a 2-byte zlib header, the raw deflate stream and a 4-byte
 // Adler-32: a zip entry holds the middle alone.
 QByteArray rawDeflate(const QByteArray& data) {
@@ -54,10 +41,7 @@ QByteArray rawDeflate(const QByteArray& data) {
 } // namespace
 
 quint32 crc32(const QByteArray& data) {
-    quint32 c = 0xFFFFFFFFu;
-    for (char ch : data)
-        c = crcTable()[(c ^ static_cast<quint8>(ch)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return crc32Update(0, data.constData(), static_cast<std::size_t>(data.size()));
 }
 
 ZipWriter::ZipWriter(QDateTime stamp) {
@@ -84,22 +68,28 @@ void ZipWriter::add(const QString& name, const QByteArray& content) {
     entries_.append(std::move(e));
 }
 
+// The fields the local header and the central directory entry share, from "version needed" to
+// the extra field's length.
+void ZipWriter::sharedFields(QByteArray& out, const Entry& e) const {
+    put16(out, kVersion);
+    put16(out, kUtf8Names);
+    put16(out, e.method);
+    put16(out, dosTime_);
+    put16(out, dosDate_);
+    put32(out, e.crc);
+    put32(out, static_cast<quint32>(e.data.size()));
+    put32(out, e.size);
+    put16(out, static_cast<quint16>(e.name.size()));
+    put16(out, 0); // no extra field
+}
+
 QByteArray ZipWriter::finish() const {
     QByteArray out;
     QList<quint32> offsets;
     for (const Entry& e : entries_) {
         offsets.append(static_cast<quint32>(out.size()));
         put32(out, kLocalHeader);
-        put16(out, kVersion);
-        put16(out, kUtf8Names);
-        put16(out, e.method);
-        put16(out, dosTime_);
-        put16(out, dosDate_);
-        put32(out, e.crc);
-        put32(out, static_cast<quint32>(e.data.size()));
-        put32(out, e.size);
-        put16(out, static_cast<quint16>(e.name.size()));
-        put16(out, 0); // no extra field
+        sharedFields(out, e);
         out += e.name;
         out += e.data;
     }
@@ -108,16 +98,7 @@ QByteArray ZipWriter::finish() const {
         const Entry& e = entries_[i];
         put32(out, kCentralHeader);
         put16(out, kMadeBy);
-        put16(out, kVersion);
-        put16(out, kUtf8Names);
-        put16(out, e.method);
-        put16(out, dosTime_);
-        put16(out, dosDate_);
-        put32(out, e.crc);
-        put32(out, static_cast<quint32>(e.data.size()));
-        put32(out, e.size);
-        put16(out, static_cast<quint16>(e.name.size()));
-        put16(out, 0);         // extra
+        sharedFields(out, e);
         put16(out, 0);         // comment
         put16(out, 0);         // disk
         put16(out, 0);         // internal attributes

@@ -27,6 +27,7 @@ class ZipWriter {
         quint32 size = 0;
         QByteArray data;
     };
+    void sharedFields(QByteArray& out, const Entry& e) const;
     QList<Entry> entries_;
     quint16 dosTime_ = 0;
     quint16 dosDate_ = 0;

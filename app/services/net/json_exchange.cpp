@@ -109,7 +109,7 @@ QString outcomeOf(QNetworkReply* reply, const JsonExchange& result, const Troubl
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QString code = status.isValid() ? status.toString() : QStringLiteral("-");
     if (result.outcome == JsonExchange::Outcome::Object)
-        return code;
+        return reply::isOk(result.object) ? code : code + QStringLiteral(" refused"); // "ok": false
     return code + QStringLiteral(" failed: ") + reasonOf(reply, trouble);
 }
 
