@@ -6,7 +6,9 @@
 #include "host/core/vpn_errors.h"
 #include "host/core/vpn_handler.h"
 
+#include <array>
 #include <chrono>
+#include <mutex>
 
 namespace kes::host {
 
@@ -24,15 +26,53 @@ std::string outcomeOf(const Answer& answer) {
     return "ok";
 }
 
+// The calls that only ask: the library polls some of them every few seconds, so each is logged
+// when its answer differs from the one logged last, and a day of polling does not push the
+// connects out of the log.
+bool onlyAsks(vpn::Method m) {
+    switch (m) {
+    case vpn::Method::KernelReady:
+    case vpn::Method::SingboxReady:
+    case vpn::Method::KernelDir:
+    case vpn::Method::ProxyRunning:
+    case vpn::Method::Status:
+    case vpn::Method::LogFiles:
+        return true;
+    case vpn::Method::Connect:
+    case vpn::Method::ConnectSingbox:
+    case vpn::Method::ConnectProxy:
+    case vpn::Method::SetProxy:
+    case vpn::Method::ClearProxy:
+    case vpn::Method::Disconnect:
+        break;
+    }
+    return false;
+}
+
+bool sameAsLastTime(vpn::Method m, const std::string& outcome) {
+    static std::mutex mutex;
+    static std::array<std::string, vpn::kMethods.size()> last;
+    std::lock_guard lock(mutex);
+    std::string& seen = last[static_cast<std::size_t>(m)];
+    if (seen == outcome)
+        return true;
+    seen = outcome;
+    return false;
+}
+
 // Each call's method, outcome and duration; the arguments stay out (a configuration holds the
 // tunnel's private key), and so does a name outside the contract, which is anyone's text.
 void logCall(const std::optional<MethodCall>& call, const Answer& answer,
              std::chrono::steady_clock::duration took) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
-    std::string name = !call                            ? "(undecodable call)"
-                       : vpn::methodNamed(call->method) ? call->method
-                                                        : "(a method outside the contract)";
-    logHost("host", name + " -> " + outcomeOf(answer) + " in " + std::to_string(ms) + " ms");
+    const std::optional<vpn::Method> method = call ? vpn::methodNamed(call->method) : std::nullopt;
+    const std::string outcome = outcomeOf(answer);
+    if (method && onlyAsks(*method) && sameAsLastTime(*method, outcome))
+        return;
+    std::string name = !call    ? "(undecodable call)"
+                       : method ? call->method
+                                : "(a method outside the contract)";
+    logHost("host", name + " -> " + outcome + " in " + std::to_string(ms) + " ms");
 }
 
 HandlerFn vpnHandler(Platform& platform) {

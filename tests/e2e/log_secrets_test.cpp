@@ -165,6 +165,9 @@ class LogSecretsTest : public QObject {
         QVERIFY(appLog.contains("le****@kestrel.test") || !appLog.contains("@kestrel.test"));
         QVERIFY2(hostLog.contains(" host connect -> true in "), hostLog.constData());
         QVERIFY(hostLog.contains(" host disconnect -> true in "));
+        // The status polled while connected is a line per process that saw it (connect, watch,
+        // disconnect), not one per tick.
+        QVERIFY(hostLog.count(" host status -> connected in ") <= 3);
 
         QProcess list;
         list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip});
