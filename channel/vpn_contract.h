@@ -65,6 +65,28 @@ constexpr std::string_view methodName(Method m) {
 // Compared exactly, byte for byte and case-sensitive; nullopt for a name outside the contract.
 std::optional<Method> methodNamed(std::string_view name);
 
+// The methods that only ask: they start, stop and change nothing on the host. The others may
+// change the way traffic leaves, whatever their answer says.
+constexpr bool onlyAsks(Method m) {
+    switch (m) {
+    case Method::KernelReady:
+    case Method::SingboxReady:
+    case Method::KernelDir:
+    case Method::ProxyRunning:
+    case Method::Status:
+    case Method::LogFiles:
+        return true;
+    case Method::Connect:
+    case Method::ConnectSingbox:
+    case Method::ConnectProxy:
+    case Method::SetProxy:
+    case Method::ClearProxy:
+    case Method::Disconnect:
+        break;
+    }
+    return false;
+}
+
 // The methods whose argument is a configuration text (bare, or the map with key::kConf).
 constexpr bool takesConfiguration(Method m) {
     return m == Method::Connect || m == Method::ConnectProxy || m == Method::ConnectSingbox;

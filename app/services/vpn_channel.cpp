@@ -9,23 +9,7 @@ namespace {
 // The calls after which traffic may take another way out: a tunnel or the fallback proxy came
 // up or went down, whatever the answer says (a late or failed call may have done half of it).
 bool mayChangePath(vpn::Method m) {
-    switch (m) {
-    case vpn::Method::Connect:
-    case vpn::Method::ConnectSingbox:
-    case vpn::Method::ConnectProxy:
-    case vpn::Method::SetProxy:
-    case vpn::Method::ClearProxy:
-    case vpn::Method::Disconnect:
-        return true;
-    case vpn::Method::KernelReady:
-    case vpn::Method::SingboxReady:
-    case vpn::Method::KernelDir:
-    case vpn::Method::ProxyRunning:
-    case vpn::Method::Status:
-    case vpn::Method::LogFiles:
-        return false;
-    }
-    return true;
+    return !vpn::onlyAsks(m);
 }
 
 // Whether the host last said the tunnel runs; nothing until a status answer after the latest

@@ -26,29 +26,8 @@ std::string outcomeOf(const Answer& answer) {
     return "ok";
 }
 
-// The calls that only ask: the library polls some of them every few seconds, so each is logged
-// when its answer differs from the one logged last, and a day of polling does not push the
-// connects out of the log.
-bool onlyAsks(vpn::Method m) {
-    switch (m) {
-    case vpn::Method::KernelReady:
-    case vpn::Method::SingboxReady:
-    case vpn::Method::KernelDir:
-    case vpn::Method::ProxyRunning:
-    case vpn::Method::Status:
-    case vpn::Method::LogFiles:
-        return true;
-    case vpn::Method::Connect:
-    case vpn::Method::ConnectSingbox:
-    case vpn::Method::ConnectProxy:
-    case vpn::Method::SetProxy:
-    case vpn::Method::ClearProxy:
-    case vpn::Method::Disconnect:
-        break;
-    }
-    return false;
-}
-
+// A call that only asks is logged when its answer differs from the one logged last: the library
+// polls some of them every few seconds, and a day of polling must not push the connects out.
 bool sameAsLastTime(vpn::Method m, const std::string& outcome) {
     static std::mutex mutex;
     static std::array<std::string, vpn::kMethods.size()> last;
@@ -67,7 +46,7 @@ void logCall(const std::optional<MethodCall>& call, const Answer& answer,
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
     const std::optional<vpn::Method> method = call ? vpn::methodNamed(call->method) : std::nullopt;
     const std::string outcome = outcomeOf(answer);
-    if (method && onlyAsks(*method) && sameAsLastTime(*method, outcome))
+    if (method && vpn::onlyAsks(*method) && sameAsLastTime(*method, outcome))
         return;
     std::string name = !call    ? "(undecodable call)"
                        : method ? call->method
