@@ -172,6 +172,9 @@ TEST_F(HostThread, ClosingWithCallsQueued) {
 // call that acts is a line, a call that only asks is a line only when its answer changed, and
 // "logFiles" names the file.
 TEST_F(HostThread, TheLogNamesTheCallsThatActEachTime) {
+    // Once per process, as in the program: a repeated run finds it in a folder that is gone.
+    if (kes::host::hostLogState().absence != "the host's log was not started")
+        GTEST_SKIP() << "the host's log was started earlier in this process";
     ui.run([&] { kes::host::startHostLog(kes::host::systemPlatform()); });
     start();
     const char* const calls[] = {"status", "disconnect", "status", "status", "disconnect", "logFiles"};
