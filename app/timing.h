@@ -83,4 +83,7 @@ inline constexpr milliseconds kUpdateSpeedShownAfter = 600ms; // measured, not w
 inline constexpr milliseconds kOrderPoll = 3s;
 inline constexpr int kOrderPollMaxTicks = 120;
 
+// Diagnostics: how long the host may take to name its log files
+inline constexpr milliseconds kDiagnosticsHostLog = 5s;
+
 } // namespace kes::timing

@@ -30,12 +30,14 @@ enum class Method : std::uint8_t {
     Disconnect,
     Status,
     SetLogonStart,
+    LogFiles,
 };
 
 inline constexpr std::array kMethods{
     Method::Connect,      Method::ConnectSingbox, Method::KernelReady, Method::SingboxReady,
     Method::KernelDir,    Method::ConnectProxy,   Method::SetProxy,    Method::ClearProxy,
     Method::ProxyRunning, Method::Disconnect,     Method::Status,      Method::SetLogonStart,
+    Method::LogFiles,
 };
 
 // kMethods[i] is Method(i), so the arrays below are indexed by Method.
@@ -43,19 +45,20 @@ static_assert([] {
     for (std::size_t i = 0; i < kMethods.size(); ++i)
         if (static_cast<std::size_t>(kMethods[i]) != i)
             return false;
-    return kMethods.size() == static_cast<std::size_t>(Method::SetLogonStart) + 1;
+    return kMethods.size() == static_cast<std::size_t>(Method::LogFiles) + 1;
 }());
 
 // The names on the wire.
 inline constexpr std::array<std::string_view, kMethods.size()> kMethodNames{
-    "connect",  "connectSingbox", "kernelReady",  "singboxReady", "kernelDir", "connectProxy",
-    "setProxy", "clearProxy",     "proxyRunning", "disconnect",   "status",    "setLogonStart",
+    "connect",      "connectSingbox", "kernelReady", "singboxReady", "kernelDir",
+    "connectProxy", "setProxy",       "clearProxy",  "proxyRunning", "disconnect",
+    "status",       "setLogonStart",  "logFiles",
 };
 
 // What the library sends; the others are there for other callers of the host (kes-host).
 inline constexpr std::array kLibraryMethods{
     Method::Connect,  Method::KernelReady, Method::SingboxReady, Method::KernelDir,     Method::ConnectProxy,
-    Method::SetProxy, Method::Disconnect,  Method::Status,       Method::SetLogonStart,
+    Method::SetProxy, Method::Disconnect,  Method::Status,       Method::SetLogonStart, Method::LogFiles,
 };
 
 constexpr std::string_view methodName(Method m) {
@@ -64,6 +67,29 @@ constexpr std::string_view methodName(Method m) {
 
 // Compared exactly, byte for byte and case-sensitive; nullopt for a name outside the contract.
 std::optional<Method> methodNamed(std::string_view name);
+
+// The methods that only ask: they start, stop and change nothing on the host. The others may
+// change the way traffic leaves, whatever their answer says.
+constexpr bool onlyAsks(Method m) {
+    switch (m) {
+    case Method::KernelReady:
+    case Method::SingboxReady:
+    case Method::KernelDir:
+    case Method::ProxyRunning:
+    case Method::Status:
+    case Method::LogFiles:
+        return true;
+    case Method::Connect:
+    case Method::ConnectSingbox:
+    case Method::ConnectProxy:
+    case Method::SetProxy:
+    case Method::ClearProxy:
+    case Method::Disconnect:
+    case Method::SetLogonStart:
+        break;
+    }
+    return false;
+}
 
 // The methods whose argument is a configuration text (bare, or the map with key::kConf).
 constexpr bool takesConfiguration(Method m) {
@@ -76,6 +102,9 @@ inline constexpr std::string_view kPort = "port";
 // setLogonStart: true registers the start of this program at the user's sign-in (hidden in the
 // tray), false removes it; the answer is whether the system did so.
 inline constexpr std::string_view kOn = "on";
+// The "logFiles" answer: the host's log files, newest first, or why it keeps none.
+inline constexpr std::string_view kFiles = "files";
+inline constexpr std::string_view kAbsence = "absence";
 } // namespace key
 
 namespace code {

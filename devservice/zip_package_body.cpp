@@ -1,9 +1,10 @@
 #include "devservice/zip_package_body.h"
 
+#include "common/crc32.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QPair>
-#include <array>
 
 namespace kes::dev {
 
@@ -11,26 +12,15 @@ namespace {
 const QByteArray kMemberName = QByteArrayLiteral("kestrel.exe");
 
 quint32 crc32Of(BodySource& body) {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    quint32 crc = 0xFFFFFFFFu;
+    quint32 crc = 0;
     for (qint64 at = 0; at < body.size();) {
         const QByteArray piece = body.read(at, 1 << 20);
         if (piece.isEmpty())
             break;
-        for (char ch : piece)
-            crc = table[(crc ^ static_cast<quint8>(ch)) & 0xFF] ^ (crc >> 8);
+        crc = crc32Update(crc, piece.constData(), static_cast<std::size_t>(piece.size()));
         at += piece.size();
     }
-    return crc ^ 0xFFFFFFFFu;
+    return crc;
 }
 
 // Every attempt of a download asks again; the member's checksum is worked out once per package.

@@ -73,6 +73,16 @@ Item {
                             Accessible.name: text
                         }
                     }
+                    InfoTile {
+                        objectName: "diagnosticsRow"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 12
+                        Layout.rightMargin: 12
+                        icon: "document"
+                        title: "导出诊断信息"
+                        subtitle: "日志与版本信息打包为一个文件，不含密码等隐私"
+                        onTapped: settings.exportDiagnostics()
+                    }
                 }
                 Rectangle {
                     Layout.fillWidth: true

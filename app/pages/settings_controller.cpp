@@ -1,12 +1,15 @@
 #include "app/pages/settings_controller.h"
 
 #include "app/build_settings.h"
+#include "app/platform/save_location.h"
 #include "app/services/api.h"
 #include "app/services/clipboard.h"
+#include "app/services/log/diagnostics.h"
 #include "app/services/net/reply.h"
 #include "app/services/url_opener.h"
 #include "app/shell/shell_state.h"
 
+#include <QDir>
 #include <QUrl>
 
 namespace kes {
@@ -151,6 +154,29 @@ void SettingsController::openWebsite() {
 
 void SettingsController::openTerms() {
     UrlOpener::open(settings::serviceOrigin() + QStringLiteral("/terms"));
+}
+
+void SettingsController::exportDiagnostics() {
+    if (exporting_ || !shown())
+        return;
+    const std::optional<QString> file =
+        platform::askSaveLocation(diag::suggestedFileName(), QStringLiteral("zip"));
+    if (!file)
+        return; // the user changed their mind
+    exporting_ = true;
+    writeDiagnostics(this, *file);
+}
+
+QCoro::Task<void> SettingsController::writeDiagnostics(QPointer<SettingsController> self, QString file) {
+    const std::optional<QString> problem = co_await diag::writeDiagnostics(file);
+    if (!self)
+        co_return;
+    self->exporting_ = false;
+    emit self->diagnosticsWritten(file, !problem);
+    if (!self->shown())
+        co_return;
+    self->toast(problem ? QStringLiteral("诊断信息导出失败，请换一个位置重试")
+                        : QStringLiteral("诊断信息已导出到 ") + QDir::toNativeSeparators(file));
 }
 
 void SettingsController::logoutConfirmed(bool yes) {

@@ -56,16 +56,21 @@ class SettingsController : public kes::PageController {
     Q_INVOKABLE void closePreferences();
     // The sign-out confirmation closed: only "退出" signs out.
     Q_INVOKABLE void logoutConfirmed(bool yes);
+    // Asks where, then writes the diagnostics zip there (one at a time) and says how it went.
+    Q_INVOKABLE void exportDiagnostics();
 
   signals:
     void checkingUpdateChanged();
     void devicesOpenChanged();
     void preferencesOpenChanged();
     void devicesShown(); // for drivers: the dialog opened with a fresh list
+    // For drivers: the diagnostics zip was written to `file`, or could not be.
+    void diagnosticsWritten(const QString& file, bool ok);
 
   private:
     static QCoro::Task<void> fetchDevices(QPointer<SettingsController> self);
     static QCoro::Task<void> revoke(QPointer<SettingsController> self, qint64 id);
+    static QCoro::Task<void> writeDiagnostics(QPointer<SettingsController> self, QString file);
     void followUpdateDialog();
     void followTab();
 
@@ -76,6 +81,7 @@ class SettingsController : public kes::PageController {
     DevicesModel devices_;
     bool devicesOpen_ = false;
     bool fetching_ = false;
+    bool exporting_ = false;
 };
 
 } // namespace kes

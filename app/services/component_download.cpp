@@ -2,6 +2,7 @@
 
 #include "app/services/download_sink.h"
 #include "app/services/kernel_error.h"
+#include "app/services/log/log_categories.h"
 #include "app/services/net/body_receive.h"
 #include "app/services/net/file_transfer.h"
 #include "app/services/net/network.h"
@@ -10,8 +11,10 @@
 #include "app/services/stream_digests.h"
 #include "app/timing.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkReply>
+#include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -104,6 +107,10 @@ QCoro::Task<void> downloadComponent(ComponentSpec component, std::function<void(
                                     QString target) {
     const QString partPath = target + QStringLiteral(".part");
     std::optional<KernelError> failure;
+    QElapsedTimer took;
+    took.start();
+    qCInfo(logs::component).noquote()
+        << "downloading" << component.fileName << "from" << QUrl(component.url).path() << "to" << target;
     try {
         co_await fetch(component, onProgress, partPath, target);
     } catch (const KernelError& e) {
@@ -117,8 +124,13 @@ QCoro::Task<void> downloadComponent(ComponentSpec component, std::function<void(
         failure = KernelError(component.label + QStringLiteral("准备失败：未知错误"));
     }
     QFile::remove(partPath); // best effort
-    if (failure)
+    if (failure) {
+        qCInfo(logs::component).noquote()
+            << component.fileName << "failed after" << took.elapsed() << "ms:" << failure->message();
         throw *failure;
+    }
+    qCInfo(logs::component).noquote()
+        << component.fileName << "in place, digest checked, after" << took.elapsed() << "ms";
 }
 
 } // namespace kes

@@ -1,6 +1,7 @@
 #include "app/services/store.h"
 
 #include "app/platform/secret_box.h"
+#include "app/services/log/app_log.h"
 #include "app/services/preference_file.h"
 #include "app/services/store_error.h"
 
@@ -34,7 +35,9 @@ std::optional<QString> Store::token() {
     const auto plain = secret::open(QByteArray::fromBase64(stored->toLatin1()), PreferenceFile::directory());
     if (!plain)
         return std::nullopt;
-    return QString::fromUtf8(*plain);
+    const QString token = QString::fromUtf8(*plain);
+    logs::hide(token);
+    return token;
 }
 
 void Store::setToken(std::optional<QString> token) {
@@ -45,6 +48,7 @@ void Store::setToken(std::optional<QString> token) {
     const auto sealed = secret::seal(token->toUtf8(), PreferenceFile::directory());
     if (!sealed)
         throw StoreError(QStringLiteral("the token cannot be protected on this system"));
+    logs::hide(*token);
     PreferenceFile::write(kToken, QString::fromLatin1(sealed->toBase64()));
 }
 

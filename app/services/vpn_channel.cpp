@@ -1,5 +1,6 @@
 #include "app/services/vpn_channel.h"
 
+#include "app/services/log/log_categories.h"
 #include "app/services/net/network.h"
 #include "app/services/system_events.h"
 
@@ -23,6 +24,7 @@ bool mayChangePath(vpn::Method m) {
     case vpn::Method::ProxyRunning:
     case vpn::Method::Status:
     case vpn::Method::SetLogonStart:
+    case vpn::Method::LogFiles:
         return false;
     }
     return true;
@@ -34,6 +36,19 @@ std::optional<bool>& tunnelSeenUp() {
     static std::optional<bool> seen;
     return seen;
 }
+
+// The host logs each call itself; what only this end sees is a call that got no answer, so
+// the library's log names every failed one.
+void logFailedCall(vpn::Method method, const std::optional<Answer>& answer) {
+    const std::string_view name = vpn::methodName(method);
+    QString outcome = QStringLiteral("not implemented");
+    if (!answer)
+        outcome = QStringLiteral("got no answer in time");
+    else if (answer->isError())
+        outcome = QStringLiteral("error ") + QString::fromStdString(answer->code);
+    qCInfo(logs::host).noquote() << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+                                 << outcome;
+}
 } // namespace
 
 VpnChannel::VpnChannel(BinaryMessenger* messenger) : channel_(messenger, std::string(vpn::kChannel)) {}
@@ -44,6 +59,8 @@ QCoro::Task<std::optional<Answer>> VpnChannel::invoke(vpn::Call call,
     MethodCall envelope = call.envelope();
     std::optional<Answer> answer =
         co_await channel_.invoke(std::move(envelope.method), std::move(envelope.args), limit);
+    if (!answer || !answer->isSuccess())
+        logFailedCall(method, answer);
     // Every change of the path passes here, so the shared client never sends a request on a
     // connection opened the other way.
     if (mayChangePath(method)) {

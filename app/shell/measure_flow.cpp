@@ -1,4 +1,5 @@
 // Measuring all lines and choosing one.
+#include "app/shell/flow_log.h"
 #include "app/shell/shell_flows.h"
 
 namespace kes::shell {
@@ -26,6 +27,7 @@ QCoro::Task<> pingAll(Core s) {
                       ? LineMeasures::inListOrder(s->nodes, result.echoesInOrder, result.probesInOrder,
                                                   s->pings, s->probes)
                       : LineMeasures(s->nodes, s->pings, s->probes);
+    noteMeasured(s->nodes, s->measures);
     s->redraw();
 }
 

@@ -3,6 +3,7 @@
 #include "app/platform/freed_memory.h"
 #include "app/services/precise_timer.h"
 #include "app/services/system_events.h"
+#include "app/shell/flow_log.h"
 #include "app/shell/shell_flows.h"
 #include "app/timing.h"
 
@@ -32,6 +33,7 @@ void ShellCore::toast(const QString& text) {
 }
 
 void ShellCore::event(const QString& kind, const QJsonObject& fields) {
+    logFlowEvent(*this, kind, fields);
     if (alive && view)
         emit view->flowEvent(kind, fields);
 }

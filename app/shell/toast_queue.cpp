@@ -1,5 +1,6 @@
 #include "app/shell/toast_queue.h"
 
+#include "app/services/log/diagnostic_notes.h"
 #include "app/services/precise_timer.h"
 #include "app/timing.h"
 
@@ -16,6 +17,7 @@ ToastQueue::ToastQueue(QObject* parent) : QObject(parent) {
 }
 
 void ToastQueue::push(const QString& text) {
+    diag::noteToast(text);
     waiting_.enqueue(text);
     emit queued(text);
     if (!showing_)

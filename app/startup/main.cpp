@@ -1,6 +1,7 @@
 #include "app/startup/main.h"
 
 #include "app/platform/tls_library.h"
+#include "app/services/log/app_log.h"
 #include "app/services/preferences.h"
 #include "app/services/vpn_channel.h"
 #include "app/startup/qml_module.h"
@@ -36,6 +37,7 @@ extern "C" QQuickWindow* kes_app_main(kes::BinaryMessenger* messenger, int argc,
     (void)argc;
     (void)argv;
     kes::platform::keepTlsLibraryUntilExit(); // before the first request
+    kes::logs::start();
     kes::bindLibraryVpnChannel(messenger);
 
     auto* engine = new QQmlEngine;

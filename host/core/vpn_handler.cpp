@@ -4,6 +4,7 @@
 #include "host/core/call_arguments.h"
 #include "host/core/component_directory.h"
 #include "host/core/configuration_file.h"
+#include "host/core/host_log.h"
 #include "host/core/host_timing.h"
 #include "host/core/singbox_processes.h"
 #include "host/core/system_proxy.h"
@@ -149,6 +150,15 @@ Answer status(Platform& p) {
     bool connected = tunnelServiceRunning(p) || elevatedSingboxAlive(p) || proxy;
     return Answer::success(Value(connected ? vpn::status::kConnected : vpn::status::kDisconnected));
 }
+
+Answer logFiles() {
+    HostLogState state = hostLogState();
+    Value::List files;
+    for (std::string& f : state.files)
+        files.emplace_back(std::move(f));
+    return Answer::success(mapOf({{std::string(vpn::key::kFiles), Value(std::move(files))},
+                                  {std::string(vpn::key::kAbsence), Value(std::move(state.absence))}}));
+}
 } // namespace
 
 Answer HandleVpnCall(Platform& p, const MethodCall& call) {
@@ -182,6 +192,8 @@ Answer HandleVpnCall(Platform& p, const MethodCall& call) {
         return status(p);
     case vpn::Method::SetLogonStart:
         return setLogonStart(p, call.args);
+    case vpn::Method::LogFiles:
+        return logFiles();
     }
     return Answer::notImplemented();
 }

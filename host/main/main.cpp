@@ -4,6 +4,7 @@
 // tunnel, the proxy and the system proxy as they are; the next start finds them.
 #include "host/core/host_channel.h"
 #include "host/core/system_events.h"
+#include "host/core/host_log.h"
 #include "host/core/zone_marks.h"
 #include "host/main/app_library.h"
 #include "host/main/host_window.h"
@@ -61,6 +62,7 @@ int runWindow(int argc, char** argv, const std::vector<std::string>& appArgument
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // A QApplication rather than a QGuiApplication: the tray icon's menu is a QMenu.
     QApplication app(argc, argv);
+    kes::host::startHostLog(platform);
     // Channel calls run on the messenger's platform thread, one at a time; replies come back here.
     auto messenger = kes::host::makeHostMessenger(kes::qtPoster(&app), platform);
     // Wakes and network changes reach the library on the messenger, so they go before it does.

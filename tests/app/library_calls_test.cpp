@@ -1,7 +1,8 @@
 // Every call the library makes on the channel is one of the contract's, and the library makes
-// exactly the calls the contract says it makes: each operation of Vpn and Kernel is run against
-// a host that records what arrives.
+// exactly the calls the contract says it makes: each operation of Vpn and Kernel, and the
+// diagnostics, is run against a host that records what arrives.
 #include "app/services/kernel.h"
+#include "app/services/log/diagnostics.h"
 #include "app/services/vpn.h"
 #include "channel/vpn_contract.h"
 #include "tests/support/scripted_host.h"
@@ -32,6 +33,7 @@ class LibraryCallsTest : public QObject {
         QCoro::waitFor(kes::Kernel::dir());
         QCoro::waitFor(kes::Kernel::ready());
         QCoro::waitFor(kes::Kernel::singboxReady());
+        QCoro::waitFor(kes::diag::writeDiagnostics(local.filePath(QStringLiteral("diagnostics.zip"))));
 
         std::set<kes::vpn::Method> called;
         for (const std::string& name : host.methods()) {

@@ -7,12 +7,14 @@
 #include "channel/envelope.h"
 #include "channel/vpn_contract.h"
 #include "host/core/host_channel.h"
+#include "host/core/host_log.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -165,3 +167,38 @@ TEST_F(HostThread, ClosingWithCallsQueued) {
 }
 
 } // namespace
+
+// The host's log, started as the program starts it and written from the platform thread: every
+// call that acts is a line, a call that only asks is a line only when its answer changed, and
+// "logFiles" names the file.
+TEST_F(HostThread, TheLogNamesTheCallsThatActEachTime) {
+    // Once per process, as in the program: a repeated run finds it in a folder that is gone.
+    if (kes::host::hostLogState().absence != "the host's log was not started")
+        GTEST_SKIP() << "the host's log was started earlier in this process";
+    ui.run([&] { kes::host::startHostLog(kes::host::systemPlatform()); });
+    start();
+    const char* const calls[] = {"status", "disconnect", "status", "status", "disconnect", "logFiles"};
+    expected = std::size(calls);
+    ui.run([&] {
+        for (const char* c : calls)
+            send(c);
+    });
+    ASSERT_EQ(allReceived.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    std::vector<Received> got;
+    ui.run([&] { got = received; });
+    ui.run([&] { messenger.reset(); });
+
+    const kes::host::HostLogState state = kes::host::hostLogState();
+    ASSERT_EQ(state.files.size(), 1u) << state.absence;
+    const Value::Map* answer = got.back().answer.value.asMap();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->at(0).second, Value(Value::List{Value(state.files[0])}));
+    std::ifstream in(state.files[0]);
+    int disconnects = 0, statuses = 0;
+    for (std::string line; std::getline(in, line);) {
+        disconnects += line.find(" host disconnect -> true in ") != std::string::npos;
+        statuses += line.find(" host status -> disconnected in ") != std::string::npos;
+    }
+    EXPECT_EQ(disconnects, 2);
+    EXPECT_LE(statuses, 1); // three asked, one answer
+}

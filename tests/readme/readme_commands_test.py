@@ -257,6 +257,18 @@ def check_watch(s):
     assert not any(l.get("viaProxy") is False for l in s.lines()), s.out
 
 
+def check_app_log(s):
+    ok(s)
+    assert " api POST /api/login 200 " in s.out and " connect connected {" in s.out, s.out
+    assert "demo@kestrel.test" not in s.out and "kestrel-demo" not in s.out, s.out
+
+
+def check_diagnostics_zip(s):
+    ok(s)
+    for member in ("library/kestrel-app.log", "host/kestrel-host.log", "diagnostics.json"):
+        assert member in s.out, s.out
+
+
 def check_logout(s):
     kesctl_last(ok=True)(s)
 
@@ -314,6 +326,9 @@ CHECKS = [
     (KESCTL + " status", check_status),
     (KESCTL + " watch 5", check_watch),
     (KESCTL + " disconnect", kesctl_last(ok=True, state="disconnected")),
+    ("cat $XDG_DATA_HOME/Kestrel/kestrel-app.log", check_app_log),
+    (KESCTL + " diag $T/diag.zip", kesctl_last(ok=True)),
+    ("unzip -l $T/diag.zip", check_diagnostics_zip),
     (KESCTL + " logout", check_logout),
     ("kill $DEVSERVICE; exec 3<&-; rm -rf $T; unset T XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME TMPDIR "
      "KES_SERVICE_ORIGIN KES_EXTRA_CA", check_cleaned_up),

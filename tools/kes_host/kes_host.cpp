@@ -115,6 +115,7 @@ std::string_view falseMeans(kes::vpn::Method m) {
         return "the system did not register or remove the start at sign-in";
     case M::KernelDir:
     case M::Status:
+    case M::LogFiles:
         break;
     }
     return {};

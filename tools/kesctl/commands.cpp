@@ -20,7 +20,8 @@
     X(watch)                                                                                                 \
     X(component)                                                                                             \
     X(prefs)                                                                                                 \
-    X(update)
+    X(update)                                                                                                \
+    X(diag)
 
 namespace kesctl {
 

@@ -9,8 +9,10 @@
 #include "app/build_settings.h"
 #include "app/platform/tls_library.h"
 #include "app/services/api_error.h"
+#include "app/services/log/app_log.h"
 #include "app/services/net/exchange_failure.h"
 #include "app/services/store_error.h"
+#include "host/core/host_log.h"
 #include "tools/in_process_host/in_process_host.h"
 
 #include <QCoreApplication>
@@ -123,6 +125,8 @@ int main(int argc, char** argv) {
     // The library reaches the host through this messenger, exactly as inside the real program:
     // the host core's handler runs in-process on the messenger's platform thread.
     kes::InProcessHost host(&app);
+    kes::logs::start();
+    kes::host::startHostLog(kes::host::systemPlatform());
     // The commands that keep the shell running hear of wakes and network changes as the window does.
     if (session || words.value(0) == QLatin1String("watch"))
         host.watchSystem();

@@ -1,11 +1,13 @@
 #include "app/services/net/json_exchange.h"
 
+#include "app/services/log/log_categories.h"
 #include "app/services/net/exchange_failure.h"
 #include "app/services/net/one_shot_body.h"
 #include "app/services/net/reply.h"
 #include "app/services/wakeup.h"
 #include "app/timing.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -95,6 +97,22 @@ void abandon(QNetworkReply* reply) {
                        [reply] { reply->abort(); });
 }
 
+// Method, path (no host, query or fragment), outcome and duration: a query may carry an order's
+// signature, and a body its password or code, so neither is written.
+void logExchange(const QByteArray& verb, const QNetworkRequest& request, const QString& outcome,
+                 const QElapsedTimer& took) {
+    qCInfo(logs::api).noquote() << QString::fromLatin1(verb) << request.url().path() << outcome
+                                << took.elapsed() << "ms";
+}
+
+QString outcomeOf(QNetworkReply* reply, const JsonExchange& result, const Trouble& trouble) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QString code = status.isValid() ? status.toString() : QStringLiteral("-");
+    if (result.outcome == JsonExchange::Outcome::Object)
+        return reply::isOk(result.object) ? code : code + QStringLiteral(" refused"); // "ok": false
+    return code + QStringLiteral(" failed: ") + reasonOf(reply, trouble);
+}
+
 JsonExchange decode(QNetworkReply* reply) {
     if (!isStatusOnly(reply->error()) ||
         !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
@@ -113,6 +131,8 @@ QCoro::Task<JsonExchange> exchangeJson(QNetworkAccessManager& client, QNetworkRe
                                        QByteArray verb, QByteArray body,
                                        std::optional<std::chrono::milliseconds> limit,
                                        OnTimeLimit onTimeLimit) {
+    QElapsedTimer took;
+    took.start();
     QNetworkReply* reply = nullptr;
     if (verb == "POST") {
         // sent once: a dropped connection fails the call rather than repeat what the user asked for
@@ -146,11 +166,13 @@ QCoro::Task<JsonExchange> exchangeJson(QNetworkAccessManager& client, QNetworkRe
             reply->deleteLater();
         }
         recordFailure({addressOf(request), QStringLiteral("timed out after ") + seconds(wait), true});
+        logExchange(verb, request, QStringLiteral("timed out"), took);
         co_return JsonExchange{JsonExchange::Outcome::TimedOut, {}};
     }
     JsonExchange result = decode(reply);
     if (result.outcome != JsonExchange::Outcome::Object)
         recordFailure({addressOf(request), reasonOf(reply, *trouble)});
+    logExchange(verb, request, outcomeOf(reply, result, *trouble), took);
     reply->deleteLater();
     co_return result;
 }

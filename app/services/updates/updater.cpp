@@ -2,13 +2,17 @@
 
 #include "app/build_settings.h"
 #include "app/services/api.h"
+#include "app/services/log/log_categories.h"
 #include "app/services/updates/update_check.h"
+#include "app/services/updates/update_error.h"
 #include "app/services/updates/update_install.h"
 #include "app/services/updates/update_version.h"
 #include "app/timing.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QUrl>
 
 namespace kes {
 
@@ -26,9 +30,14 @@ QCoro::Task<Updater::CheckResult> Updater::checkService() {
     // "checking" (the request is withdrawn then, not left running).
     const auto limit = kes::time::scaled(timing::kUpdateCheckLimit);
     const std::optional<QJsonObject> answer = co_await Api::latestVersion(limit);
-    if (!answer)
+    if (!answer) {
+        qCInfo(logs::update) << "check: no answer";
         co_return CheckResult{};
-    co_return CheckResult{true, update::offeredUpdate(*answer, isInstalled(), settings::appVersion())};
+    }
+    CheckResult result{true, update::offeredUpdate(*answer, isInstalled(), settings::appVersion())};
+    qCInfo(logs::update).noquote() << "check: running" << settings::appVersion() << "offered"
+                                   << (result.offer ? result.offer->version : QStringLiteral("nothing"));
+    co_return result;
 }
 
 bool Updater::isNewer(const QString& version) {
@@ -46,14 +55,27 @@ QString Updater::targetDir() {
 }
 
 QCoro::Task<QString> Updater::download(UpdateInfo info, update::ProgressFn onProgress) {
-    co_return co_await update::download(std::move(info), targetDir(), std::move(onProgress));
+    qCInfo(logs::update).noquote() << "downloading" << info.version << (info.portable ? "zip" : "installer")
+                                   << "from" << QUrl(info.url).path() << info.size << "bytes announced";
+    QElapsedTimer took;
+    took.start();
+    try {
+        QString file = co_await update::download(std::move(info), targetDir(), std::move(onProgress));
+        qCInfo(logs::update).noquote() << "downloaded and checked after" << took.elapsed() << "ms:" << file;
+        co_return file;
+    } catch (const UpdateError& e) {
+        qCInfo(logs::update).noquote() << "download failed after" << took.elapsed() << "ms:" << e.message();
+        throw;
+    }
 }
 
 QCoro::Task<void> Updater::install(QString file) {
+    qCInfo(logs::update).noquote() << "installing" << file;
     co_await update::install(std::move(file), installSystem());
 }
 
 QCoro::Task<void> Updater::installPortable(QString file) {
+    qCInfo(logs::update).noquote() << "installing the portable copy" << file;
     co_await update::installPortable(std::move(file), installSystem());
 }
 

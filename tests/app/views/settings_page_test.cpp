@@ -2,16 +2,23 @@
 // offscreen, against the devservice and the real host core; the clipboard and the browser are
 // the test's own seams.
 #include "app/build_settings.h"
+#include "app/pages/settings_controller.h"
 #include "app/services/clipboard.h"
 #include "app/services/preferences.h"
+#include "app/services/log/app_log.h"
 #include "app/services/store.h"
 #include "app/services/url_opener.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/toast_queue.h"
 #include "tests/support/view_rig.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using kes::test::ViewRig;
@@ -265,6 +272,36 @@ class SettingsPageTest : public QObject {
         rig_->settle(20);
         QVERIFY(!rig_->shown("preferencesPage"));
         QCOMPARE(rig_->text("headerTitle"), QStringLiteral("设置"));
+    // "导出诊断信息" writes the zip where the user chose (under test, the folder KES_SAVE_DIR
+    // names) and says where; the zip holds the library's log and the report.
+    void exportDiagnostics() {
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        qputenv("KES_SAVE_DIR", out.path().toUtf8());
+        kes::logs::start(out.filePath("logs"));
+        QVERIFY(openSettings());
+        QCOMPARE(rig_->item("diagnosticsRow")->property("title").toString(), QStringLiteral("导出诊断信息"));
+        auto* controller = qobject_cast<kes::SettingsController*>(rig_->find("settingsController"));
+        QVERIFY(controller);
+        QSignalSpy written(controller, &kes::SettingsController::diagnosticsWritten);
+        QVERIFY(rig_->click("diagnosticsRow"));
+        QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, kWait);
+        const QString file = written.at(0).at(0).toString();
+        QVERIFY(written.at(0).at(1).toBool());
+        QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(out.path()).absoluteFilePath());
+        QVERIFY(QFileInfo(file).fileName().startsWith(QStringLiteral("kestrel-diagnostics-")));
+        const QString said = QStringLiteral("诊断信息已导出到 ") + QDir::toNativeSeparators(file);
+        QTRY_COMPARE_WITH_TIMEOUT(toasts_, QStringList{said}, kWait);
+        if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), file});
+            QVERIFY(unzip.waitForFinished(10000));
+            const QString names = QString::fromUtf8(unzip.readAllStandardOutput());
+            QVERIFY2(names.contains(QStringLiteral("library/kestrel-app.log")), qPrintable(names));
+            QVERIFY(names.contains(QStringLiteral("diagnostics.json")));
+        }
+        kes::logs::stop();
+        qunsetenv("KES_SAVE_DIR");
     }
 };
 
