@@ -251,7 +251,7 @@ Item {
             Layout.fillWidth: true
             Layout.topMargin: 4
             implicitHeight: 44
-                icon.name: "share"
+            icon.name: "share"
             label: "复制邀请文案"
             onClicked: invite.copyShareText()
         }

@@ -73,16 +73,6 @@ Item {
                             Accessible.name: text
                         }
                     }
-                    InfoTile {
-                        objectName: "diagnosticsRow"
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 12
-                        Layout.rightMargin: 12
-                        icon: "document"
-                        title: "导出诊断信息"
-                        subtitle: "日志与版本信息打包为一个文件，不含密码等隐私"
-                        onTapped: settings.exportDiagnostics()
-                    }
                 }
                 Rectangle {
                     Layout.fillWidth: true
@@ -94,7 +84,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 12
                     Layout.rightMargin: 12
-                        icon.name: "update"
+                    icon.name: "update"
                     title: "检查更新"
                     subtitle: settings.updateSubtitle
                     trailing: settings.checkingUpdate ? updateSpinner : null
@@ -114,7 +104,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 12
                     Layout.rightMargin: 12
-                        icon.name: "devices"
+                    icon.name: "devices"
                     title: "登录设备"
                     subtitle: "查看当前登录的设备，可下线其他设备"
                     onTapped: settings.showDevices()
@@ -124,7 +114,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 12
                     Layout.rightMargin: 12
-                        icon.name: "support"
+                    icon.name: "support"
                     title: "联系客服"
                     subtitle: settings.supportEmail
                     onTapped: settings.copySupportEmail()
@@ -134,7 +124,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 12
                     Layout.rightMargin: 12
-                        icon.name: "globe"
+                    icon.name: "globe"
                     title: "官方网站"
                     subtitle: settings.websiteHost
                     onTapped: settings.openWebsite()
@@ -144,9 +134,19 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 12
                     Layout.rightMargin: 12
-                        icon.name: "document"
+                    icon.name: "document"
                     title: "用户协议与隐私政策"
                     onTapped: settings.openTerms()
+                }
+                InfoTile {
+                    objectName: "diagnosticsRow"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    icon.name: "document"
+                    title: "导出诊断信息"
+                    subtitle: "日志与版本信息打包为一个文件，不含密码等隐私"
+                    onTapped: settings.exportDiagnostics()
                 }
             }
         }
@@ -157,7 +157,7 @@ Item {
             Layout.topMargin: 18
             implicitHeight: 42
             label: "退出登录"
-                icon.name: "logout"
+            icon.name: "logout"
             tone: Theme.error
             onClicked: signOut.open()
         }

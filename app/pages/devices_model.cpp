@@ -1,6 +1,6 @@
 #include "app/pages/devices_model.h"
 
-#include "app/shell/text_format.h"
+#include "app/services/text_format.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

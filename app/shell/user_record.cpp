@@ -1,7 +1,7 @@
 #include "app/shell/user_record.h"
 
 #include "app/services/net/reply.h"
-#include "app/shell/text_format.h"
+#include "app/services/text_format.h"
 
 #include <QDateTime>
 #include <QJsonValue>

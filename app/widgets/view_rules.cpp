@@ -1,6 +1,6 @@
 #include "app/widgets/view_rules.h"
 
-#include "app/shell/text_format.h"
+#include "app/services/text_format.h"
 #include "app/widgets/flag_badge_kind.h"
 #include "app/widgets/line_tile_look.h"
 #include "app/widgets/scroll_keys.h"

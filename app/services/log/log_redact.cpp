@@ -1,6 +1,6 @@
 #include "app/services/log/log_redact.h"
 
-#include "app/widgets/text_format.h"
+#include "app/services/text_format.h"
 
 #include <QRegularExpression>
 

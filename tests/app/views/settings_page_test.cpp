@@ -272,6 +272,8 @@ class SettingsPageTest : public QObject {
         rig_->settle(20);
         QVERIFY(!rig_->shown("preferencesPage"));
         QCOMPARE(rig_->text("headerTitle"), QStringLiteral("设置"));
+    }
+
     // "导出诊断信息" writes the zip where the user chose (under test, the folder KES_SAVE_DIR
     // names) and says where; the zip holds the library's log and the report.
     void exportDiagnostics() {

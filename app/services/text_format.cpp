@@ -1,4 +1,4 @@
-#include "app/shell/text_format.h"
+#include "app/services/text_format.h"
 
 #include <QDateTime>
 
