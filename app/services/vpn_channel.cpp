@@ -21,6 +21,7 @@ bool mayChangePath(vpn::Method m) {
     case vpn::Method::KernelDir:
     case vpn::Method::ProxyRunning:
     case vpn::Method::Status:
+    case vpn::Method::Stats:
         return false;
     }
     return true;

@@ -53,4 +53,8 @@ inline constexpr milliseconds kTerminateWait = 2s;
 // rather than left running unseen.
 inline constexpr milliseconds kFirstFrameLimit = 5s;
 
+// "stats" answers within 50 ms: the tunnel's configuration interface gets what is left of that
+// after the service manager's queries. A bound of our own answer, so not scaled.
+inline constexpr milliseconds kTunnelCountersLimit = 35ms;
+
 } // namespace kes::host::timing

@@ -5,6 +5,7 @@
 #include "host/core/component_directory.h"
 #include "host/core/configuration_file.h"
 #include "host/core/host_timing.h"
+#include "host/core/session_stats.h"
 #include "host/core/singbox_processes.h"
 #include "host/core/system_proxy.h"
 #include "host/core/tunnel_service.h"
@@ -165,6 +166,10 @@ Answer HandleVpnCall(Platform& p, const MethodCall& call) {
         return disconnect(p);
     case vpn::Method::Status:
         return status(p);
+    case vpn::Method::Stats:
+        if (std::optional<vpn::SessionStats> stats = sessionStats(p))
+            return Answer::success(vpn::statsValue(*stats));
+        return Answer::success(Value()); // nothing runs: no figures, not zeros
     }
     return Answer::notImplemented();
 }

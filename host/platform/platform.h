@@ -52,6 +52,20 @@ class ServiceManager {
     // Stops the service and deletes it through the service manager itself, so that no program
     // of the service's is needed for it.
     virtual ServiceRemoval remove(const std::string& serviceName) = 0;
+    // The process of the running service; nullopt when it does not run or that cannot be read.
+    virtual std::optional<ProcessId> processOf(const std::string& serviceName) = 0;
+};
+
+// ---- the running tunnel's own configuration interface ----------------------------------
+class TunnelControl {
+  public:
+    virtual ~TunnelControl() = default;
+    // Sends `request` to the running WireGuard tunnel `tunnelName` through the interface its
+    // service keeps for configuration (a named pipe on Windows, a socket on the stand-in) and
+    // answers the whole reply; nullopt when it cannot be reached or has not answered within
+    // `limit` (a bound of the caller's own answer, not scaled).
+    virtual std::optional<std::string> exchange(const std::string& tunnelName, std::string_view request,
+                                                milliseconds limit) = 0;
 };
 
 // ---- processes -------------------------------------------------------------------------
@@ -247,6 +261,7 @@ struct Platform {
     Paths& paths;
     Clock& clock;
     ComponentDigests& digests;
+    TunnelControl& tunnel;
 };
 
 // The operating system's own implementation (Win32, or the Linux stand-in).

@@ -115,6 +115,7 @@ class FakePlatform {
         std::optional<milliseconds> runningFrom; // virtual time; nullopt: never runs
         std::optional<milliseconds> stopsAt;     // virtual time it stops running (still installed)
         bool deleting = false;                   // marked for deletion: gone once not running
+        std::optional<ProcessId> process;        // the service's process while it runs
     };
     // How long the tunnel service takes to stop after a stop control; nullopt: it ignores it.
     std::optional<milliseconds> serviceStopTakes = milliseconds(0);
@@ -132,6 +133,16 @@ class FakePlatform {
     void installService(std::optional<milliseconds> runningFrom = milliseconds(0));
     bool serviceInstalled() const { return services.count("WireGuardTunnel$kestrel") != 0; }
 
+    // ---- the tunnel's configuration interface: what it answers (nullopt: unreachable), and
+    // what it was asked, by which tunnel name, within which limit
+    std::optional<std::string> tunnelReply;
+    struct TunnelExchange {
+        std::string tunnel;
+        std::string request;
+        milliseconds limit;
+    };
+    std::vector<TunnelExchange> tunnelExchanges;
+
     // ---- the clock
     milliseconds now{0};
     std::vector<milliseconds> sleeps;
@@ -146,6 +157,8 @@ class FakePlatform {
     class Places;
     class Time;
     class Digests;
+    class TunnelCtl;
+    friend class TunnelCtl;
     friend class Services;
     friend class Procs;
     friend class Elev;
@@ -168,6 +181,7 @@ class FakePlatform {
     std::unique_ptr<host::Paths> paths_;
     std::unique_ptr<host::Clock> clock_;
     std::unique_ptr<host::ComponentDigests> digests_;
+    std::unique_ptr<host::TunnelControl> tunnel_;
     host::Platform platform_;
 };
 

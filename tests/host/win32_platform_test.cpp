@@ -1,8 +1,8 @@
 // The Win32 layer on Windows, run under wine in the cross build. Where wine cannot show a
 // behaviour (a real service, the elevation prompt, real alternate data streams, access
 // control), the case is skipped with the reason.
-#include "win32_test_support.h"
 #include "same_bytes.h"
+#include "win32_test_support.h"
 
 #include "common/digest.h"
 #include "host/core/component_directory.h"
@@ -268,7 +268,8 @@ TEST(Win32Files, MarksGoFromTheProgramAndItsDataFolderOnly) {
     test::win32::OtherPaths paths;
     paths.exe = dir / "app\\kestrel.exe";
     Platform& s = sys();
-    Platform moved{s.services, s.processes, s.elevation, s.registry, s.files, paths, s.clock, s.digests};
+    Platform moved{s.services, s.processes, s.elevation, s.registry, s.files,
+                   paths,      s.clock,     s.digests,   s.tunnel};
     stripZoneMarks(moved);
     for (const auto& f : ours)
         EXPECT_FALSE(exists(f + ":Zone.Identifier")) << f;

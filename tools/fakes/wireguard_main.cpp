@@ -6,6 +6,7 @@
 // configuration's "# kes-dev-report" line. With KES_STANDIN_TUNNEL=wireguard-go the daemon runs
 // a real userspace WireGuard interface instead (real_tunnel.h). Either way a stop signal to the
 // daemon takes everything of the tunnel down, as a stop control does to a Windows service.
+#include "control_socket.h"
 #include "fake_timing.h"
 #include "https_post.h"
 #include "real_tunnel.h"
@@ -172,7 +173,8 @@ int runRealService(const std::string& tunnel, const sigset_t& stops) {
         std::cerr << "wireguard: tunnel " << tunnel << " not started: " << up.error << "\n";
         return 1;
     }
-    if (!standin::writeServiceRecord(service, {"running", getpid(), tunnel})) {
+    if (!standin::writeServiceRecord(service,
+                                     {"running", getpid(), tunnel, false, realTunnelSocket(tunnel)})) {
         takeDownRealTunnel(tunnel, *up.pid);
         std::cerr << "wireguard: cannot write the service record\n";
         return 1;
@@ -213,12 +215,18 @@ int runService(const std::string& tunnel) {
             // The devservice learns first, so the exit check after "running" sees the tunnel.
             report(conf, true);
             up = true;
+            // The counters, as the real tunnel service answers them on its interface.
+            ControlSocket control;
+            const std::string socket = standin::serviceFile(service) + ".sock";
+            if (control.start(socket, {conf, std::chrono::system_clock::now()}))
+                record.control = socket;
             record.state = "running";
             standin::writeServiceRecord(service, record);
             stopped = stopSignalled(stops, std::chrono::milliseconds(0));
         }
     }
     record.state = "stop_pending";
+    record.control.clear(); // gone with its socket
     standin::writeServiceRecord(service, record);
     if (up)
         report(conf, false);

@@ -113,6 +113,7 @@ std::string_view falseMeans(kes::vpn::Method m) {
         return "something of ours still runs";
     case M::KernelDir:
     case M::Status:
+    case M::Stats:
         break;
     }
     return {};

@@ -1,0 +1,15 @@
+#pragma once
+#include "host/platform/platform.h"
+
+namespace kes::host::standin {
+
+// The socket that the tunnel's program named in its service record, reached through that
+// program's own view of the file system (/proc/<pid>/root): a real tunnel's wireguard-go keeps
+// it in a mount namespace of its own, the fake tunnel service in the shared one.
+class PosixTunnelControl final : public TunnelControl {
+  public:
+    std::optional<std::string> exchange(const std::string& tunnelName, std::string_view request,
+                                        milliseconds limit) override;
+};
+
+} // namespace kes::host::standin
