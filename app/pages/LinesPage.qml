@@ -109,6 +109,7 @@ Item {
                             latency: row.model.latency
                             throughput: row.model.throughput
                             unreachable: row.model.unreachable
+                            measuring: row.model.measuring
                             selected: !page.shell.autoMode && row.model.current
                             locked: !page.shell.active
                             connecting: page.shell.busy && row.model.current

@@ -23,7 +23,8 @@ QHash<int, QByteArray> LineModel::roles() {
             {UnreachableRole, "unreachable"},
             {CurrentRole, "current"},
             {FastestRole, "fastest"},
-            {VisibleRole, "visible"}};
+            {VisibleRole, "visible"},
+            {MeasuringRole, "measuring"}};
 }
 
 QVariant LineModel::data(const QModelIndex& index, int role) const {
@@ -58,6 +59,8 @@ QVariant LineModel::data(const QModelIndex& index, int role) const {
         return row == fastestRow_;
     case VisibleRole:
         return line.visible;
+    case MeasuringRole:
+        return m.measuring;
     default:
         return {};
     }
@@ -65,6 +68,7 @@ QVariant LineModel::data(const QModelIndex& index, int role) const {
 
 LineModel::Row LineModel::measure(const NodeRecord& line) const {
     Row r;
+    r.measuring = !pending_.isEmpty() && pending_.contains(line.endpoint);
     if (!line.endpoint.isEmpty()) {
         const auto ping = pings_.constFind(line.endpoint);
         if (ping != pings_.cend()) {
@@ -131,7 +135,26 @@ bool LineModel::setMeasurements(const PingMap& pings, const ProbeMap& probes) {
         any = true;
     }
     if (any)
-        emitChanged(changed, {LatencyRole, ThroughputRole, UnreachableRole});
+        emitChanged(changed, {LatencyRole, ThroughputRole, UnreachableRole, MeasuringRole});
+    return any;
+}
+
+bool LineModel::setPending(const QSet<QString>& endpoints) {
+    if (endpoints == pending_)
+        return false;
+    pending_ = endpoints;
+    std::vector<bool> changed(rows_.size(), false);
+    bool any = false;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        Row now = measure(lines_[static_cast<qsizetype>(i)]);
+        if (now == rows_[i])
+            continue;
+        rows_[i] = now;
+        changed[i] = true;
+        any = true;
+    }
+    if (any)
+        emitChanged(changed, {MeasuringRole});
     return any;
 }
 

@@ -9,6 +9,7 @@
 #include "app/shell/line_groups.h"
 #include "app/shell/line_model.h"
 #include "app/shell/line_summary.h"
+#include "app/shell/session_panel.h"
 #include "app/shell/shell_core.h"
 #include "app/shell/toast_queue.h"
 #include "app/shell/user_record.h"
@@ -48,6 +49,7 @@ class ShellState : public QObject {
     Q_PROPERTY(kes::Tone statusTone READ statusTone NOTIFY connectionChanged)
     Q_PROPERTY(QString connectText READ connectText NOTIFY connectionChanged)
     Q_PROPERTY(bool connectBusy READ connectBusy NOTIFY connectionChanged)
+    Q_PROPERTY(kes::SessionPanel* session READ session CONSTANT)
     // flags
     Q_PROPERTY(bool autoMode READ autoMode WRITE setAutoMode NOTIFY flagsChanged)
     Q_PROPERTY(bool keepConnected READ keepConnected NOTIFY flagsChanged)
@@ -119,12 +121,17 @@ class ShellState : public QObject {
     QString connectText() const { return display().connectText; }
     bool connectBusy() const { return display().connectBusy; }
     ToastQueue* toasts() { return &toasts_; }
+    // The home card's figures of the connected session.
+    SessionPanel* session() { return &session_; }
     // The component dialog: open while a tunnel component downloads.
     KernelProgress* kernelProgress() { return &kernelProgress_; }
     bool isAlive() const { return core_->alive; }
 
     // The shared state, for the flows, kesctl and tests.
     const Core& core() const { return core_; }
+
+    // A running measurement's echo for `host` is in: its lines show it at once.
+    void echoAnswered(const QString& host, std::optional<double> ms);
 
     // Brings the properties and models up to the shared state, announcing each group that
     // changed (the flows' redraw).
@@ -178,7 +185,9 @@ class ShellState : public QObject {
     LineGroups lineGroups_;
     ToastQueue toasts_;
     bool updateDialogOpen_ = false;
+    bool publishQueued_ = false;
     KernelProgress kernelProgress_;
+    SessionPanel session_;
     QTimer statusTimer_;
     Qt::ApplicationState lastAppState_ = Qt::ApplicationActive;
     bool lifecycleBound_ = false;
