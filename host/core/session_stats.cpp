@@ -30,6 +30,13 @@ std::optional<vpn::SessionStats> sessionStats(Platform& p) {
             s.received = c->received;
             s.sent = c->sent;
             s.handshakeSec = c->handshakeSec;
+            // The interface's own counts where there is one: what the user's traffic was, not what
+            // the tunnel made of it on the wire (about 6 % more).
+            if (std::optional<TunnelControl::InterfaceBytes> b =
+                    p.tunnel.interfaceBytes(std::string(kTunnelName))) {
+                s.received = b->received;
+                s.sent = b->sent;
+            }
         }
         return s;
     }

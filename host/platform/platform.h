@@ -66,6 +66,13 @@ class TunnelControl {
     // `limit` (a bound of the caller's own answer, not scaled).
     virtual std::optional<std::string> exchange(const std::string& tunnelName, std::string_view request,
                                                 milliseconds limit) = 0;
+    // What the tunnel's network interface carried, received and sent: the IP packets, without the
+    // tunnel's own framing and encryption; nullopt when there is no such interface here.
+    struct InterfaceBytes {
+        std::int64_t received = 0;
+        std::int64_t sent = 0;
+    };
+    virtual std::optional<InterfaceBytes> interfaceBytes(const std::string& tunnelName) = 0;
 };
 
 // ---- processes -------------------------------------------------------------------------

@@ -48,9 +48,14 @@ class TunnelRig {
     // all of them again.
     bool offerOnlySoundLine(bool only);
 
+    // The service, as the client reaches it (through the tunnel while one is up).
+    QString serviceOrigin() const { return dev_.origin(); }
+    QString serviceCa() const { return dev_.caPath(); }
+
     KesctlRun kesctl(const QStringList& args);
-    // A long-running kesctl (watch); its output read by the caller.
-    std::unique_ptr<QProcess> startKesctl(const QStringList& args);
+    // A long-running kesctl (watch); its output read by the caller. `extra` is put over its
+    // environment.
+    std::unique_ptr<QProcess> startKesctl(const QStringList& args, const QProcessEnvironment& extra = {});
 
     // What the client's namespace still holds of a tunnel: empty when nothing.
     QStringList leftovers();

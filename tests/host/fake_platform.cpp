@@ -88,6 +88,7 @@ class FakePlatform::TunnelCtl final : public TunnelControl {
         f_.tunnelExchanges.push_back({tunnel, std::string(request), limit});
         return f_.tunnelReply;
     }
+    std::optional<InterfaceBytes> interfaceBytes(const std::string&) override { return f_.tunnelInterface; }
 
   private:
     FakePlatform& f_;

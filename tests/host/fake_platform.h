@@ -136,6 +136,7 @@ class FakePlatform {
     // ---- the tunnel's configuration interface: what it answers (nullopt: unreachable), and
     // what it was asked, by which tunnel name, within which limit
     std::optional<std::string> tunnelReply;
+    std::optional<host::TunnelControl::InterfaceBytes> tunnelInterface; // nullopt: no interface
     struct TunnelExchange {
         std::string tunnel;
         std::string request;

@@ -92,6 +92,10 @@ TEST_F(Stats, TheTunnelAnswersItsCountersAndItsStart) {
     EXPECT_EQ(fake.tunnelExchanges[0].request, "get=1\n\n");
     EXPECT_LT(fake.tunnelExchanges[0].limit, 50ms); // the answer's own bound
     EXPECT_TRUE(fake.sleeps.empty());
+
+    // where the tunnel has a network interface, its counts are what the user's traffic was
+    fake.tunnelInterface = host::TunnelControl::InterfaceBytes{900, 180};
+    EXPECT_EQ(*stats(), (vpn::SessionStats{"tunnel", 1'700'000'000, 900, 180, 1'700'000'100}));
 }
 
 TEST_F(Stats, ATunnelWhoseInterfaceDoesNotAnswerGivesItsStartWithoutCounters) {

@@ -19,6 +19,7 @@
 #include "host/platform/posix/standin_paths.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -173,8 +174,14 @@ int runRealService(const std::string& tunnel, const sigset_t& stops) {
         std::cerr << "wireguard: tunnel " << tunnel << " not started: " << up.error << "\n";
         return 1;
     }
-    if (!standin::writeServiceRecord(service,
-                                     {"running", getpid(), tunnel, false, realTunnelSocket(tunnel)})) {
+    // The socket as its path reads from outside, through this program's root: without links
+    // (/var/run is one to /run, and a link would be followed in the reader's own file system).
+    std::string control = realTunnelSocket(tunnel);
+    if (char* real = ::realpath(control.c_str(), nullptr)) {
+        control = real;
+        std::free(real);
+    }
+    if (!standin::writeServiceRecord(service, {"running", getpid(), tunnel, false, control})) {
         takeDownRealTunnel(tunnel, *up.pid);
         std::cerr << "wireguard: cannot write the service record\n";
         return 1;

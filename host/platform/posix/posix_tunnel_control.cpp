@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -99,6 +101,28 @@ std::optional<std::string> PosixTunnelControl::exchange(const std::string& tunne
             return std::nullopt;
     }
     return reply;
+}
+
+std::optional<TunnelControl::InterfaceBytes>
+PosixTunnelControl::interfaceBytes(const std::string& tunnelName) {
+    std::ifstream in("/proc/net/dev");
+    std::string line;
+    const std::string name = tunnelName + ":";
+    while (std::getline(in, line)) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos || line.compare(start, name.size(), name) != 0)
+            continue;
+        // "<name>: rx_bytes packets errs drop fifo frame compressed multicast tx_bytes ..."
+        std::istringstream fields(line.substr(start + name.size()));
+        long long v[9] = {};
+        for (long long& f : v)
+            if (!(fields >> f))
+                return std::nullopt;
+        if (v[0] < 0 || v[8] < 0)
+            return std::nullopt;
+        return InterfaceBytes{v[0], v[8]};
+    }
+    return std::nullopt;
 }
 
 } // namespace kes::host::standin

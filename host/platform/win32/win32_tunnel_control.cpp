@@ -4,7 +4,11 @@
 #include "host/platform/win32/wide.h"
 
 #include <chrono>
+// windows.h first: the IP helper's headers need its types.
 #include <windows.h>
+
+#include <iphlpapi.h>
+#include <netioapi.h>
 
 namespace kes::host::win32 {
 
@@ -100,6 +104,18 @@ std::optional<std::string> Win32TunnelControl::exchange(const std::string& tunne
             return std::nullopt;
     }
     return reply;
+}
+
+std::optional<TunnelControl::InterfaceBytes>
+Win32TunnelControl::interfaceBytes(const std::string& tunnelName) {
+    NET_LUID luid{};
+    if (ConvertInterfaceAliasToLuid(toWide(tunnelName).c_str(), &luid) != NO_ERROR)
+        return std::nullopt;
+    MIB_IF_ROW2 row{};
+    row.InterfaceLuid = luid;
+    if (GetIfEntry2(&row) != NO_ERROR)
+        return std::nullopt;
+    return InterfaceBytes{static_cast<std::int64_t>(row.InOctets), static_cast<std::int64_t>(row.OutOctets)};
 }
 
 } // namespace kes::host::win32

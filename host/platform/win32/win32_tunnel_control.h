@@ -17,6 +17,8 @@ class Win32TunnelControl final : public TunnelControl {
   public:
     std::optional<std::string> exchange(const std::string& tunnelName, std::string_view request,
                                         milliseconds limit) override;
+    // The counts of the network adapter the tunnel service named after the tunnel.
+    std::optional<InterfaceBytes> interfaceBytes(const std::string& tunnelName) override;
 };
 
 } // namespace kes::host::win32
