@@ -68,7 +68,8 @@ QVariant LineModel::data(const QModelIndex& index, int role) const {
 
 LineModel::Row LineModel::measure(const NodeRecord& line) const {
     Row r;
-    r.measuring = !pending_.isEmpty() && pending_.contains(line.endpoint);
+    // a line without an endpoint gets no latency, so it never waits for one
+    r.measuring = !line.endpoint.isEmpty() && pending_.contains(line.endpoint);
     if (!line.endpoint.isEmpty()) {
         const auto ping = pings_.constFind(line.endpoint);
         if (ping != pings_.cend()) {
