@@ -125,25 +125,17 @@ bool LineModel::setMeasurements(const PingMap& pings, const ProbeMap& probes) {
         return false;
     pings_ = pings;
     probes_ = probes;
-    std::vector<bool> changed(rows_.size(), false);
-    bool any = false;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        Row now = measure(lines_[static_cast<qsizetype>(i)]);
-        if (now == rows_[i])
-            continue;
-        rows_[i] = now;
-        changed[i] = true;
-        any = true;
-    }
-    if (any)
-        emitChanged(changed, {LatencyRole, ThroughputRole, UnreachableRole, MeasuringRole});
-    return any;
+    return remeasure({LatencyRole, ThroughputRole, UnreachableRole, MeasuringRole});
 }
 
 bool LineModel::setPending(const QSet<QString>& endpoints) {
     if (endpoints == pending_)
         return false;
     pending_ = endpoints;
+    return remeasure({MeasuringRole});
+}
+
+bool LineModel::remeasure(const QList<int>& roles) {
     std::vector<bool> changed(rows_.size(), false);
     bool any = false;
     for (size_t i = 0; i < rows_.size(); ++i) {
@@ -155,7 +147,7 @@ bool LineModel::setPending(const QSet<QString>& endpoints) {
         any = true;
     }
     if (any)
-        emitChanged(changed, {MeasuringRole});
+        emitChanged(changed, roles);
     return any;
 }
 

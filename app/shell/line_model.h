@@ -73,6 +73,8 @@ class LineModel : public QAbstractListModel {
         friend bool operator==(const Row&, const Row&) = default;
     };
     Row measure(const NodeRecord& line) const;
+    // Every row measured again; the rows that changed announce `roles`.
+    bool remeasure(const QList<int>& roles);
     int rowOf(const std::optional<QString>& id, bool visibleOnly) const;
     void moveMark(int& mark, int row, int role);
     void emitChanged(const std::vector<bool>& changed, const QList<int>& roles);
