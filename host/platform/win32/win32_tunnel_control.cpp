@@ -4,8 +4,12 @@
 #include "host/platform/win32/wide.h"
 
 #include <chrono>
-// windows.h first: the IP helper's headers need its types.
+// winsock2.h and windows.h first: the IP helper's headers need their types (and ws2ipdef.h
+// for the interface rows).
+#include <winsock2.h>
 #include <windows.h>
+
+#include <ws2ipdef.h>
 
 #include <iphlpapi.h>
 #include <netioapi.h>
