@@ -30,13 +30,15 @@ std::optional<vpn::SessionStats> sessionStats(Platform& p) {
             s.received = c->received;
             s.sent = c->sent;
             s.handshakeSec = c->handshakeSec;
-            // The interface's own counts where there is one: what the user's traffic was, not what
-            // the tunnel made of it on the wire (about 6 % more).
-            if (std::optional<TunnelControl::InterfaceBytes> b =
-                    p.tunnel.interfaceBytes(std::string(kTunnelName))) {
-                s.received = b->received;
-                s.sent = b->sent;
-            }
+        }
+        // The interface's own counts where there is one: what the user's traffic was, not what
+        // the tunnel made of it on the wire (about 6 % more). They stand even when the service
+        // keeps no configuration interface (WireGuard for Windows since its kernel driver answers
+        // through the driver instead); the handshake then stays unknown.
+        if (std::optional<TunnelControl::InterfaceBytes> b =
+                p.tunnel.interfaceBytes(std::string(kTunnelName))) {
+            s.received = b->received;
+            s.sent = b->sent;
         }
         return s;
     }

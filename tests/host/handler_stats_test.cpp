@@ -112,6 +112,10 @@ TEST_F(Stats, ATunnelWhoseInterfaceDoesNotAnswerGivesItsStartWithoutCounters) {
         std::optional<vpn::SessionStats> s = vpn::statsOf(h.call("stats", {}));
         ASSERT_TRUE(s);
         EXPECT_EQ(*s, (vpn::SessionStats{"tunnel", 5000, std::nullopt, std::nullopt, std::nullopt}));
+        // its network interface still counts the traffic; the handshake stays unknown
+        f.tunnelInterface = host::TunnelControl::InterfaceBytes{70, 30};
+        EXPECT_EQ(vpn::statsOf(h.call("stats", {})),
+                  (vpn::SessionStats{"tunnel", 5000, 70, 30, std::nullopt}));
     }
 }
 
