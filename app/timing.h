@@ -19,6 +19,9 @@ inline constexpr milliseconds kApiAbandonedReply = 60s;
 // VPN channel client
 inline constexpr milliseconds kVpnConnect = 30s;
 inline constexpr milliseconds kVpnDisconnect = 15s;
+// The session figures: asked once a second while shown and connected, each ask given this long.
+inline constexpr milliseconds kSessionFiguresTick = 1s;
+inline constexpr milliseconds kVpnStats = 2s;
 
 // Tunnel component download: the response must begin within the first limit; after that the
 // body may take as long as it needs but must not fall silent for longer than the second.

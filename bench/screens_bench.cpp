@@ -5,6 +5,7 @@
 // scroll bar, by the keyboard) with the resident memory before and after them, list resets
 // with the memory they leave, and the frames a status tick draws when nothing changed.
 //   kes_screens_bench [lines ...]      (default 2000)
+//   kes_screens_bench connected         CPU while connected with the home card shown, 30 s
 #include "app/shell/shell_state.h"
 #include "app/timing.h"
 #include "bench/goal.h"
@@ -22,6 +23,8 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <string_view>
+#include <sys/resource.h>
 #include <vector>
 
 using kes::test::ViewRig;
@@ -317,17 +320,73 @@ bool linesPage(int lines) {
     return true;
 }
 
+// CPU time of this process (the client and the host core together) so far, in seconds.
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Connected, the home card shown and nothing else happening, at the real clock
+// ("kes_screens_bench connected"): the session figures' ticks (the host asked, the time redrawn)
+// with the status ticks and exit checks of the guard are all the work, for 30 s; then 30 s with
+// another page shown, where only the guard works.
+bool connectedIdle() {
+    ViewRig rig;
+    if (!rig.ready() || !rig.storeDemoToken() || !rig.load(QStringLiteral("/home")))
+        return false;
+    if (!QTest::qWaitFor(
+            [&] { return rig.shell() && rig.shell()->lines()->rowCount() > 0 && !rig.shell()->pinging(); },
+            30000))
+        return false;
+    rig.click("connectButton");
+    if (!QTest::qWaitFor(
+            [&] { return rig.text("statusText") == QStringLiteral("已连接") && rig.shown("sessionTime"); },
+            60000))
+        return false;
+    // the same 30 s with the home card shown (its figures tick) and with another page shown
+    for (const bool home : {true, false}) {
+        rig.shell()->setProperty("tab", home ? 0 : 5);
+        rig.settle(1000);
+        int drawn = 0;
+        auto counting =
+            QObject::connect(&rig.window, &QQuickWindow::frameSwapped, &rig.window, [&] { ++drawn; });
+        const int ms = 30 * kes::time::scaledMs(kes::timing::kSessionFiguresTick);
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        rig.settle(ms);
+        const double share = (cpuSeconds() - cpu0) / (static_cast<double>(wall.elapsed()) / 1000.0) * 100.0;
+        QObject::disconnect(counting);
+        std::printf("connected, %s shown, 30 s: %d frames drawn, %.2f %% of a core (%s) %s\n",
+                    home ? "the home card" : "the settings page", drawn, share,
+                    kes::bench::loadNote().c_str(),
+                    home ? kes::bench::goal("under 0.3 %", share < 0.3).c_str() : kes::bench::kNoGoal);
+        std::fflush(stdout);
+    }
+    rig.shell()->setProperty("tab", 0);
+    rig.settle(300);
+    rig.click("connectButton");
+    (void)QTest::qWaitFor([&] { return rig.text("statusText") == QStringLiteral("未连接"); }, 30000);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    // Ticks and limits at a tenth, so a few status ticks take seconds, not half a minute.
-    qputenv("KES_TIME_SCALE", "0.1");
+    const bool connected = argc == 2 && std::string_view(argv[1]) == "connected";
+    // Ticks and limits at a tenth, so a few status ticks take seconds, not half a minute; the
+    // connected figure at the real clock.
+    qputenv("KES_TIME_SCALE", connected ? "1" : "0.1");
     // Offscreen with the software renderer unless the environment says otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
+    if (connected)
+        return connectedIdle() ? 0 : 1;
     std::vector<int> counts;
     for (const QString& a : app.arguments().mid(1)) {
         bool ok = false;

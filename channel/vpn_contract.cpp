@@ -78,4 +78,53 @@ std::optional<SystemChange> decodeSystemChanged(const Bytes& bytes) {
     return std::nullopt;
 }
 
+namespace {
+std::optional<std::int64_t> wholeNumber(const Value& map, std::string_view key) {
+    const Value* v = map.find(key);
+    if (!v)
+        return std::nullopt;
+    if (const std::int64_t* wide = v->asInt64())
+        return *wide;
+    if (const std::int32_t* narrow = v->asInt32())
+        return *narrow;
+    return std::nullopt;
+}
+} // namespace
+
+Value statsValue(const SessionStats& stats) {
+    Value::Map m;
+    m.emplace_back(Value(key::kMode), Value(stats.mode));
+    auto put = [&m](std::string_view k, const std::optional<std::int64_t>& v) {
+        if (v)
+            m.emplace_back(Value(k), Value(*v));
+    };
+    put(key::kStarted, stats.startedSec);
+    put(key::kReceived, stats.received);
+    put(key::kSent, stats.sent);
+    put(key::kHandshake, stats.handshakeSec);
+    return Value(std::move(m));
+}
+
+std::optional<SessionStats> statsOf(const Answer& answer) {
+    if (!answer.isSuccess())
+        return std::nullopt;
+    const Value* mode = answer.value.find(key::kMode);
+    const std::string* modeText = mode ? mode->asText() : nullptr;
+    if (!modeText || (*modeText != mode::kTunnel && *modeText != mode::kProxy))
+        return std::nullopt;
+    SessionStats s;
+    s.mode = *modeText;
+    s.startedSec = wholeNumber(answer.value, key::kStarted);
+    s.received = wholeNumber(answer.value, key::kReceived);
+    s.sent = wholeNumber(answer.value, key::kSent);
+    s.handshakeSec = wholeNumber(answer.value, key::kHandshake);
+    // A counter that went backwards past zero is no counter.
+    if ((s.received && *s.received < 0) || (s.sent && *s.sent < 0))
+        s.received = s.sent = std::nullopt;
+    return s;
+}
+std::optional<SessionStats> statsOf(const std::optional<Answer>& answer) {
+    return answer ? statsOf(*answer) : std::nullopt;
+}
+
 } // namespace kes::vpn

@@ -31,13 +31,14 @@ enum class Method : std::uint8_t {
     Status,
     SetLogonStart,
     LogFiles,
+    Stats,
 };
 
 inline constexpr std::array kMethods{
     Method::Connect,      Method::ConnectSingbox, Method::KernelReady, Method::SingboxReady,
     Method::KernelDir,    Method::ConnectProxy,   Method::SetProxy,    Method::ClearProxy,
     Method::ProxyRunning, Method::Disconnect,     Method::Status,      Method::SetLogonStart,
-    Method::LogFiles,
+    Method::LogFiles,     Method::Stats,
 };
 
 // kMethods[i] is Method(i), so the arrays below are indexed by Method.
@@ -45,20 +46,21 @@ static_assert([] {
     for (std::size_t i = 0; i < kMethods.size(); ++i)
         if (static_cast<std::size_t>(kMethods[i]) != i)
             return false;
-    return kMethods.size() == static_cast<std::size_t>(Method::LogFiles) + 1;
+    return kMethods.size() == static_cast<std::size_t>(Method::Stats) + 1;
 }());
 
 // The names on the wire.
 inline constexpr std::array<std::string_view, kMethods.size()> kMethodNames{
     "connect",      "connectSingbox", "kernelReady", "singboxReady", "kernelDir",
     "connectProxy", "setProxy",       "clearProxy",  "proxyRunning", "disconnect",
-    "status",       "setLogonStart",  "logFiles",
+    "status",       "setLogonStart",  "logFiles",    "stats",
 };
 
 // What the library sends; the others are there for other callers of the host (kes-host).
 inline constexpr std::array kLibraryMethods{
-    Method::Connect,  Method::KernelReady, Method::SingboxReady, Method::KernelDir,     Method::ConnectProxy,
-    Method::SetProxy, Method::Disconnect,  Method::Status,       Method::SetLogonStart, Method::LogFiles,
+    Method::Connect,       Method::KernelReady, Method::SingboxReady, Method::KernelDir,
+    Method::ConnectProxy,  Method::SetProxy,    Method::Disconnect,   Method::Status,
+    Method::SetLogonStart, Method::LogFiles,    Method::Stats,
 };
 
 constexpr std::string_view methodName(Method m) {
@@ -78,6 +80,7 @@ constexpr bool onlyAsks(Method m) {
     case Method::ProxyRunning:
     case Method::Status:
     case Method::LogFiles:
+    case Method::Stats:
         return true;
     case Method::Connect:
     case Method::ConnectSingbox:
@@ -105,7 +108,19 @@ inline constexpr std::string_view kOn = "on";
 // The "logFiles" answer: the host's log files, newest first, or why it keeps none.
 inline constexpr std::string_view kFiles = "files";
 inline constexpr std::string_view kAbsence = "absence";
+// The "stats" answer's keys.
+inline constexpr std::string_view kMode = "mode";
+inline constexpr std::string_view kStarted = "started";   // seconds since 1970, UTC
+inline constexpr std::string_view kReceived = "rx_bytes"; // since the tunnel came up
+inline constexpr std::string_view kSent = "tx_bytes";
+inline constexpr std::string_view kHandshake = "last_handshake"; // seconds since 1970; 0: none yet
 } // namespace key
+
+// The "stats" answer's modes.
+namespace mode {
+inline constexpr std::string_view kTunnel = "tunnel";
+inline constexpr std::string_view kProxy = "proxy";
+} // namespace mode
 
 namespace code {
 // Given by the host.
@@ -183,5 +198,22 @@ bool isTrue(const std::optional<Answer>& answer);
 // The text of a success answer; nullopt for anything else.
 std::optional<std::string> textOf(const Answer& answer);
 std::optional<std::string> textOf(const std::optional<Answer>& answer);
+
+// What "stats" answers for the connection that runs: the tunnel's counters as its service keeps
+// them, or for the fallback proxy its start alone (sing-box keeps no counters we can read).
+// Nothing runs: the answer is the absent value, never zeros.
+struct SessionStats {
+    std::string mode; // mode::kTunnel or mode::kProxy
+    std::optional<std::int64_t> startedSec;
+    // The counters, when the tunnel's service could be asked (never for the proxy).
+    std::optional<std::int64_t> received;
+    std::optional<std::int64_t> sent;
+    std::optional<std::int64_t> handshakeSec;
+    friend bool operator==(const SessionStats&, const SessionStats&) = default;
+};
+Value statsValue(const SessionStats& stats);
+// nullopt for the absent value, a failure, or a map without a known mode.
+std::optional<SessionStats> statsOf(const Answer& answer);
+std::optional<SessionStats> statsOf(const std::optional<Answer>& answer);
 
 } // namespace kes::vpn

@@ -29,8 +29,8 @@ bool plausibleEmail(const QString& email) {
 
 // Node fields that only the service uses; /nodes leaves them out.
 const QStringList& internalNodeFields() {
-    static const QStringList fields{"exit_ip", "fallback",       "fault",      "mode",  "connect_error",
-                                    "wg_port", "wg_private_key", "wg_address", "wg_mtu"};
+    static const QStringList fields{"exit_ip", "fallback",       "fault",      "mode",   "connect_error",
+                                    "wg_port", "wg_private_key", "wg_address", "wg_mtu", "traffic"};
     return fields;
 }
 
@@ -248,6 +248,9 @@ HttpResponse ApiRoutes::connectNode(const Session& s, const QString& id, const Q
     in.endpoint = host + ":" + QString::number(node->value("wg_port").toInt(51820));
     in.reportUrl = c.origin + "/_dev/tunnel/" + QString::fromLatin1(QUrl::toPercentEncoding(id));
     in.fault = node->value("fault").toString();
+    const QJsonArray traffic = node->value("traffic").toArray();
+    if (traffic.size() == 2)
+        in.traffic = QString::number(traffic[0].toInteger()) + " " + QString::number(traffic[1].toInteger());
 
     QJsonObject reply{{"mode", node->value("mode").toString("wireguard")}, {"conf", wireGuardConf(in)}};
     const QJsonValue fallback = node->value("fallback");

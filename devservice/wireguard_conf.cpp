@@ -51,6 +51,8 @@ QString wireGuardConf(const WireGuardConfInput& in) {
     conf += "# kes-dev-report = " + in.reportUrl + "\n";
     if (!in.fault.isEmpty())
         conf += "# kes-dev-fault = " + in.fault + "\n";
+    if (!in.traffic.isEmpty())
+        conf += "# kes-dev-traffic = " + in.traffic + "\n";
     conf += "\n[Peer]\n";
     conf += "PublicKey = " + in.serverPublicKey + "\n";
     conf += "AllowedIPs = 0.0.0.0/0, ::/0\n";

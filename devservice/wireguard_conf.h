@@ -23,6 +23,7 @@ struct WireGuardConfInput {
     QString endpoint;  // host:port
     QString reportUrl; // <origin>/_dev/tunnel/<escaped id>
     QString fault;     // refuse | slow | never, or empty
+    QString traffic;   // "<down> <up>" bytes a second the fake tunnel's counters grow by, or empty
 };
 
 QString wireGuardConf(const WireGuardConfInput& in);

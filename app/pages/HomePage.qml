@@ -141,6 +141,76 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
+                Column {
+                    // the connected session's figures, under the line pill
+                    id: figures
+                    objectName: "sessionFigures"
+                    readonly property var session: page.shell ? page.shell.session : null
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: session !== null && session.shown
+                    spacing: 6
+                    Binding {
+                        target: figures.session
+                        property: "onScreen"
+                        value: page.visible && page.Window.window !== null
+                               && page.Window.window.visibility !== Window.Minimized
+                               && page.Window.window.visibility !== Window.Hidden
+                    }
+                    Row {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: 14
+                        Text {
+                            objectName: "sessionTime"
+                            visible: text !== ""
+                            text: figures.session ? figures.session.timeText : ""
+                            color: Theme.ink
+                            font.pixelSize: Theme.bodySize
+                            font.weight: Font.DemiBold
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                        Text {
+                            objectName: "sessionExit"
+                            visible: figures.session !== null && figures.session.exitText !== ""
+                            text: figures.session ? "出口 " + figures.session.exitText : ""
+                            color: Theme.secondaryText
+                            font.pixelSize: Theme.smallSize
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                    }
+                    Row {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: figures.session !== null && figures.session.hasRates
+                        spacing: 14
+                        Text {
+                            objectName: "sessionDown"
+                            text: figures.session ? "↓ " + figures.session.downText + " · " + figures.session.downTotalText : ""
+                            color: Theme.success
+                            font.pixelSize: Theme.smallSize
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                        Text {
+                            objectName: "sessionUp"
+                            text: figures.session ? "↑ " + figures.session.upText + " · " + figures.session.upTotalText : ""
+                            color: Theme.primary
+                            font.pixelSize: Theme.smallSize
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                    }
+                    Text {
+                        objectName: "sessionChannel"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: text !== ""
+                        text: figures.session ? figures.session.channelText : ""
+                        color: Theme.secondaryText
+                        font.pixelSize: Theme.smallSize
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
                 GradButton {
                     objectName: "joinButton"
                     Layout.fillWidth: true
@@ -198,6 +268,7 @@ Item {
                 name: model.name
                 latency: model.latency
                 unreachable: model.unreachable
+                measuring: model.measuring
                 selected: model.current
                 locked: !page.shell.active // qmllint disable unqualified
                 connecting: page.shell.busy && model.current // qmllint disable unqualified

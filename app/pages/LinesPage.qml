@@ -126,6 +126,7 @@ Item {
                             latency: row.model.latency
                             throughput: row.model.throughput
                             unreachable: row.model.unreachable
+                            measuring: row.model.measuring
                             selected: !page.shell.autoMode && row.model.current // qmllint disable unqualified
                             locked: !page.shell.active // qmllint disable unqualified
                             connecting: page.shell.busy && row.model.current // qmllint disable unqualified

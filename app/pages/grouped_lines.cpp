@@ -137,6 +137,7 @@ QVariant GroupedLines::emptyValue(int role) {
     case LineModel::CurrentRole:
     case LineModel::FastestRole:
     case LineModel::VisibleRole:
+    case LineModel::MeasuringRole:
         return false;
     case LineModel::LatencyRole:
     case LineModel::ThroughputRole:

@@ -23,8 +23,8 @@ class GroupedLines : public QAbstractListModel {
     // The lines' roles, and two more. A heading row answers GroupRole with its group's name and
     // the lines' other roles with empty values.
     enum Role {
-        HeadingRole = LineModel::VisibleRole + 1, // "heading": true on a group's heading row
-        GroupCountRole,                           // "groupCount": the visible lines of the row's group
+        HeadingRole = LineModel::LastRole + 1, // "heading": true on a group's heading row
+        GroupCountRole,                        // "groupCount": the visible lines of the row's group
     };
 
     explicit GroupedLines(QObject* parent = nullptr);

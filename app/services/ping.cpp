@@ -37,10 +37,13 @@ QCoro::Task<PingMap> Ping::many(QStringList hosts) {
 namespace {
 // One of the runners of many(): takes the next host not yet taken until none is left.
 QCoro::Task<> pingInTurn(const QStringList& hosts, const ProcessRunner& runner, qsizetype& next,
-                         std::vector<std::optional<double>>& means) {
+                         std::vector<std::optional<double>>& means,
+                         const std::function<void(qsizetype, std::optional<double>)>& answered) {
     while (next < hosts.size()) {
         const qsizetype i = next++;
         means[static_cast<size_t>(i)] = co_await Ping::once(hosts[i], runner);
+        if (answered)
+            answered(i, means[static_cast<size_t>(i)]);
     }
 }
 } // namespace
@@ -55,14 +58,16 @@ QCoro::Task<PingMap> Ping::many(QStringList hosts, ProcessRunner runner, int atO
     co_return result;
 }
 
-QCoro::Task<std::vector<std::optional<double>>> Ping::each(QStringList hosts, ProcessRunner runner, int atOnce) {
+QCoro::Task<std::vector<std::optional<double>>>
+Ping::each(QStringList hosts, ProcessRunner runner, int atOnce,
+           std::function<void(qsizetype, std::optional<double>)> answered) {
     std::vector<std::optional<double>> means(static_cast<size_t>(hosts.size()));
     qsizetype next = 0;
     const qsizetype runners = std::min<qsizetype>(std::max(atOnce, 1), hosts.size());
     std::vector<QCoro::Task<>> running;
     running.reserve(static_cast<size_t>(runners));
     for (qsizetype r = 0; r < runners; ++r)
-        running.push_back(pingInTurn(hosts, runner, next, means)); // they start at once
+        running.push_back(pingInTurn(hosts, runner, next, means, answered)); // they start at once
     for (QCoro::Task<>& t : running)
         co_await std::move(t);
     co_return means;

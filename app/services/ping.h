@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,9 +26,11 @@ class Ping {
     static constexpr int kAtOnce = 64;
     static QCoro::Task<PingMap> many(QStringList hosts);
     static QCoro::Task<PingMap> many(QStringList hosts, ProcessRunner runner, int atOnce = kAtOnce);
-    // The same for distinct hosts, each result at its host's place.
-    static QCoro::Task<std::vector<std::optional<double>>> each(QStringList hosts, ProcessRunner runner,
-                                                                int atOnce = kAtOnce);
+    // The same for distinct hosts, each result at its host's place; `answered` (when given) is
+    // told each host's index and result as soon as that is in.
+    static QCoro::Task<std::vector<std::optional<double>>>
+    each(QStringList hosts, ProcessRunner runner, int atOnce = kAtOnce,
+         std::function<void(qsizetype, std::optional<double>)> answered = {});
 };
 
 } // namespace kes

@@ -117,6 +117,12 @@ QCoro::Task<std::optional<QString>> Vpn::queryStatus() {
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<vpn::SessionStats>> Vpn::stats() {
+    vpn::Call call = vpn::call::plain(vpn::Method::Stats);
+    auto answer = co_await vpnChannel().invoke(std::move(call), timing::kVpnStats);
+    co_return vpn::statsOf(answer);
+}
+
 QCoro::Task<QString> Vpn::status() {
     auto status = co_await queryStatus();
     co_return status.value_or(QString::fromUtf8(vpn::status::kDisconnected));

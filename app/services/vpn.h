@@ -2,6 +2,8 @@
 // The library's side of the tunnel and proxy operations on the host's channel. Every operation
 // completes: failures become false (or the disconnected status) plus, for connect, connectProxy and
 // disconnect, a user-readable message in the call's own result.
+#include "channel/vpn_contract.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <optional>
@@ -32,6 +34,9 @@ class Vpn {
     // The host's status text, or nothing when the query failed (error, no handler, not a text),
     // for the callers that must not take a failed query for a disconnected host.
     static QCoro::Task<std::optional<QString>> queryStatus();
+    // The running connection's figures (2 s limit); nothing when nothing runs or the query
+    // failed (a host without the method, an error, no answer in time).
+    static QCoro::Task<std::optional<vpn::SessionStats>> stats();
 };
 
 } // namespace kes

@@ -25,6 +25,7 @@ bool mayChangePath(vpn::Method m) {
     case vpn::Method::Status:
     case vpn::Method::SetLogonStart:
     case vpn::Method::LogFiles:
+    case vpn::Method::Stats:
         return false;
     }
     return true;

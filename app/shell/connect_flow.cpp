@@ -12,6 +12,8 @@
 #include "app/services/vpn.h"
 #include "app/shell/status_mapping.h"
 
+#include <QDateTime>
+
 namespace kes::shell {
 
 namespace {
@@ -234,6 +236,9 @@ void commit(const Core& s, const Attempt& a, const Address& baseline, const Outc
     s->keepConnected = out.up;
     if (out.up)
         s->healAttempts = 0;
+    s->connectedAtMs = out.up ? std::optional<qint64>(QDateTime::currentMSecsSinceEpoch()) : std::nullopt;
+    if (!out.up)
+        s->exitIp.reset();
     Store::setNode(out.up ? std::optional<QString>(a.nodeId) : std::nullopt);
     s->step("stored");
     if (!s->shown())

@@ -55,6 +55,8 @@ QCoro::Task<> disconnect(Core s, Caller caller) {
         s->busy = false;
         s->redraw();
         s->viaProxy = false;
+        s->exitIp.reset();
+        s->connectedAtMs.reset();
         Store::setNode(std::nullopt);
         if (remembered)
             s->release.emplace(

@@ -28,4 +28,11 @@ bool exitMoved(const Address& baseline, const Address& address) {
     return !hasText(baseline) || *address != *baseline;
 }
 
+Address exitSeen(const Address& baseline, const QList<Address>& addresses) {
+    for (const Address& a : addresses)
+        if (exitMoved(baseline, a))
+            return a;
+    return std::nullopt;
+}
+
 } // namespace kes

@@ -16,4 +16,8 @@ bool tunnelHealthy(const Address& baseline, const QList<Address>& addresses, boo
 // when there is one.
 bool exitMoved(const Address& baseline, const Address& address);
 
+// The exit a passed check saw: the first address that differs from the baseline, or without a
+// baseline the first one present; nothing when none does.
+Address exitSeen(const Address& baseline, const QList<Address>& addresses);
+
 } // namespace kes

@@ -60,12 +60,13 @@ QCoro::Task<FallbackResult> useProxyFallback(Core s, QJsonValue description, Add
 }
 
 QCoro::Task<bool> tunnelWorksViaProxy(Core s, Address baseline) {
-    (void)s;
     const auto deadline = std::chrono::steady_clock::now() + time::scaled(timing::kProxyCheckDeadline);
     for (;;) {
         const Address seen = co_await probeExitIpViaProxy();
-        if (exitMoved(baseline, seen))
+        if (exitMoved(baseline, seen)) {
+            s->exitIp = seen;
             co_return true;
+        }
         if (std::chrono::steady_clock::now() >= deadline)
             co_return false;
         co_await pauseFor(time::scaled(timing::kProxyCheckPause));

@@ -9,7 +9,10 @@ namespace kes::shell {
 QCoro::Task<bool> tunnelWorks(Core s, Address baseline) {
     if (s->viaProxy) {
         const Address seen = co_await probeExitIpViaProxy();
-        co_return exitMoved(baseline, seen);
+        const bool moved = exitMoved(baseline, seen);
+        if (moved)
+            s->exitIp = seen;
+        co_return moved;
     }
     // both echoes at once, then the connectivity check
     const QString serviceUrl = serviceEchoUrl();
@@ -20,7 +23,10 @@ QCoro::Task<bool> tunnelWorks(Core s, Address baseline) {
     const Address b = co_await publicEcho;
     const QString checkUrl = settings::connectivityCheckUrl();
     const bool reach = co_await probeReach(checkUrl);
-    co_return tunnelHealthy(baseline, {a, b}, reach);
+    const bool healthy = tunnelHealthy(baseline, {a, b}, reach);
+    if (healthy)
+        s->exitIp = exitSeen(baseline, {a, b});
+    co_return healthy;
 }
 
 } // namespace kes::shell

@@ -35,11 +35,15 @@ QCoro::Task<LineMeasurement> measureLines(const QList<QJsonObject>& nodes) {
     return measureLines(nodes, systemProcessRunner());
 }
 
-QCoro::Task<LineMeasurement> measureLines(const QList<QJsonObject>& nodes, ProcessRunner runner) {
+QCoro::Task<LineMeasurement> measureLines(const QList<QJsonObject>& nodes, ProcessRunner runner,
+                                          EchoAnswered echoed) {
     // Both started before the first suspension; `nodes` is not touched after it.
     const QStringList hosts = pingHostsOf(nodes);
     const QStringList urls = probeUrlsOf(nodes);
-    auto pings = Ping::each(hosts, std::move(runner));
+    std::function<void(qsizetype, std::optional<double>)> answered;
+    if (echoed)
+        answered = [echoed, hosts](qsizetype i, std::optional<double> ms) { echoed(hosts[i], ms); };
+    auto pings = Ping::each(hosts, std::move(runner), Ping::kAtOnce, std::move(answered));
     auto probes = Probe::each(urls);
     LineMeasurement result;
     result.echoesInOrder = co_await std::move(pings);

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,7 +30,10 @@ QStringList pingHostsOf(const QList<QJsonObject>& nodes);
 QStringList probeUrlsOf(const QList<QJsonObject>& nodes);
 
 // The node list is read before the first suspension, so a temporary is fine.
+// `echoed` (when given) is told each endpoint's echo as soon as it is in.
+using EchoAnswered = std::function<void(const QString& host, std::optional<double> ms)>;
 QCoro::Task<LineMeasurement> measureLines(const QList<QJsonObject>& nodes);
-QCoro::Task<LineMeasurement> measureLines(const QList<QJsonObject>& nodes, ProcessRunner runner);
+QCoro::Task<LineMeasurement> measureLines(const QList<QJsonObject>& nodes, ProcessRunner runner,
+                                          EchoAnswered echoed = {});
 
 } // namespace kes

@@ -23,7 +23,8 @@ QHash<int, QByteArray> LineModel::roles() {
             {UnreachableRole, "unreachable"},
             {CurrentRole, "current"},
             {FastestRole, "fastest"},
-            {VisibleRole, "visible"}};
+            {VisibleRole, "visible"},
+            {MeasuringRole, "measuring"}};
 }
 
 QVariant LineModel::data(const QModelIndex& index, int role) const {
@@ -58,6 +59,8 @@ QVariant LineModel::data(const QModelIndex& index, int role) const {
         return row == fastestRow_;
     case VisibleRole:
         return line.visible;
+    case MeasuringRole:
+        return m.measuring;
     default:
         return {};
     }
@@ -65,6 +68,8 @@ QVariant LineModel::data(const QModelIndex& index, int role) const {
 
 LineModel::Row LineModel::measure(const NodeRecord& line) const {
     Row r;
+    // a line without an endpoint gets no latency, so it never waits for one
+    r.measuring = !line.endpoint.isEmpty() && pending_.contains(line.endpoint);
     if (!line.endpoint.isEmpty()) {
         const auto ping = pings_.constFind(line.endpoint);
         if (ping != pings_.cend()) {
@@ -120,6 +125,17 @@ bool LineModel::setMeasurements(const PingMap& pings, const ProbeMap& probes) {
         return false;
     pings_ = pings;
     probes_ = probes;
+    return remeasure({LatencyRole, ThroughputRole, UnreachableRole, MeasuringRole});
+}
+
+bool LineModel::setPending(const QSet<QString>& endpoints) {
+    if (endpoints == pending_)
+        return false;
+    pending_ = endpoints;
+    return remeasure({MeasuringRole});
+}
+
+bool LineModel::remeasure(const QList<int>& roles) {
     std::vector<bool> changed(rows_.size(), false);
     bool any = false;
     for (size_t i = 0; i < rows_.size(); ++i) {
@@ -131,7 +147,7 @@ bool LineModel::setMeasurements(const PingMap& pings, const ProbeMap& probes) {
         any = true;
     }
     if (any)
-        emitChanged(changed, {LatencyRole, ThroughputRole, UnreachableRole});
+        emitChanged(changed, roles);
     return any;
 }
 

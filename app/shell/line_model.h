@@ -7,6 +7,7 @@
 #include "app/shell/node_list.h"
 
 #include <QAbstractListModel>
+#include <QSet>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,8 @@ class LineModel : public QAbstractListModel {
         CurrentRole,               // "current": the first line whose id is the current line's
         FastestRole,               // "fastest": the first visible line the automatic choice names
         VisibleRole,               // "visible"
+        MeasuringRole,             // "measuring": a measurement runs and its echo has not come yet
+        LastRole = MeasuringRole,  // the models over this one number their own roles after it
     };
     Q_ENUM(Role)
 
@@ -53,6 +56,8 @@ class LineModel : public QAbstractListModel {
     // Each returns whether anything changed.
     bool setLines(const NodeList& lines);
     bool setMeasurements(const PingMap& pings, const ProbeMap& probes);
+    // The endpoints whose echo a running measurement still waits for.
+    bool setPending(const QSet<QString>& endpoints);
     bool setCurrent(const std::optional<QString>& id);
     bool setFastest(const std::optional<QString>& id);
 
@@ -64,9 +69,12 @@ class LineModel : public QAbstractListModel {
         std::optional<double> latency;
         std::optional<double> throughput;
         bool unreachable = false;
+        bool measuring = false;
         friend bool operator==(const Row&, const Row&) = default;
     };
     Row measure(const NodeRecord& line) const;
+    // Every row measured again; the rows that changed announce `roles`.
+    bool remeasure(const QList<int>& roles);
     int rowOf(const std::optional<QString>& id, bool visibleOnly) const;
     void moveMark(int& mark, int row, int role);
     void emitChanged(const std::vector<bool>& changed, const QList<int>& roles);
@@ -76,6 +84,7 @@ class LineModel : public QAbstractListModel {
     std::vector<QString> groups_;
     PingMap pings_;
     ProbeMap probes_;
+    QSet<QString> pending_;
     std::optional<QString> currentId_;
     std::optional<QString> fastestId_;
     int currentRow_ = -1;

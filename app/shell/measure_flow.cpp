@@ -8,15 +8,21 @@ QCoro::Task<> pingAll(Core s) {
     if (s->pinging || s->nodes.isEmpty() || !s->hooks.measure)
         co_return;
     s->pinging = true;
-    s->redraw();
     const NodeList measured = s->nodes;
+    QList<QJsonObject> lines = measured.json();
+    const QStringList hosts = pingHostsOf(lines);
+    s->echoesPending = QSet<QString>(hosts.begin(), hosts.end()); // each says so until its echo
+    s->echoesSoFar.clear();
+    s->redraw();
     LineMeasurement result;
     try {
-        result = co_await s->hooks.measure(measured.json());
+        result = co_await s->hooks.measure(std::move(lines));
     } catch (...) {
         // measurements yield nothing on failure; the guard flag must still come down
     }
     s->pinging = false;
+    s->echoesPending.clear();
+    s->echoesSoFar.clear();
     if (!s->shown())
         co_return; // the frame is gone: the results are dropped
     s->pings = std::move(result.pings);

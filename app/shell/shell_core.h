@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -52,6 +53,10 @@ struct ShellCore {
     bool busy = false;
     bool autoMode = true;
     bool pinging = false;
+    // While a measurement runs: the endpoints whose echo has not come yet, and the echoes that
+    // have (shown at once; `pings` is replaced as a whole when the measurement ends).
+    QSet<QString> echoesPending;
+    PingMap echoesSoFar;
     std::optional<QString> baselineIp;
     int checkTicks = 0;
     int checkFailures = 0;
@@ -62,6 +67,12 @@ struct ShellCore {
     // Whether viaProxy describes what the host runs: not for a connection adopted from an earlier
     // run, which nobody told us the mode of.
     bool modeKnown = false;
+    // The session's figures: the exit address the latest passed exit check saw, and when the
+    // connect that brought the connection up was committed (wall clock, ms since 1970); neither
+    // for a connection adopted from an earlier run until its check passes (its start then
+    // comes from the host).
+    std::optional<QString> exitIp;
+    std::optional<qint64> connectedAtMs;
 
     // Bumped whenever a connect or disconnect starts, so a guard result that began before it is
     // not held against the new connection.

@@ -44,7 +44,8 @@ void ShellCore::goLogin() {
 }
 
 ShellState::ShellState(QObject* parent)
-    : QObject(parent), core_(std::make_shared<ShellCore>()), user_(UserRecord::from(std::nullopt)) {
+    : QObject(parent), core_(std::make_shared<ShellCore>()), user_(UserRecord::from(std::nullopt)),
+      session_(core_, SessionPanel::realSources()) {
     core_->view = this;
     visibleLines_.setSourceModel(&lines_);
     homeLines_.setLimit(4);
@@ -87,6 +88,7 @@ void ShellState::start() {
 void ShellState::stop() {
     core_->alive = false;
     statusTimer_.stop();
+    session_.sync();
     if (lifecycleBound_) {
         QObject::disconnect(QCoreApplication::instance(),
                             SIGNAL(applicationStateChanged(Qt::ApplicationState)), this,
@@ -181,6 +183,20 @@ void ShellState::setAutoMode(bool on) {
     core_->redraw();
 }
 
+void ShellState::echoAnswered(const QString& host, std::optional<double> ms) {
+    if (!core_->pinging || !core_->echoesPending.remove(host))
+        return; // not this measurement's, or already in
+    core_->echoesSoFar.insert(host, ms);
+    // Echoes come in bursts: one redraw for those of one turn of the event loop.
+    if (publishQueued_)
+        return;
+    publishQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        publishQueued_ = false;
+        publish();
+    });
+}
+
 void ShellState::publish() {
     const ShellCore& c = *core_;
     Shown& was = shown_;
@@ -200,7 +216,16 @@ void ShellState::publish() {
     const bool newLines = !c.nodes.isSharedWith(was.nodes);
     const bool newMeasurements = !c.pings.isSharedWith(was.pings) || !c.probes.isSharedWith(was.probes);
     const bool linesMoved = lines_.setLines(c.nodes);
-    lines_.setMeasurements(c.pings, c.probes);
+    if (c.echoesSoFar.isEmpty()) {
+        lines_.setMeasurements(c.pings, c.probes);
+    } else {
+        // the echoes of the running measurement over the last one's, for display only
+        PingMap shownPings = c.pings;
+        for (auto it = c.echoesSoFar.cbegin(); it != c.echoesSoFar.cend(); ++it)
+            shownPings.insert(it.key(), it.value());
+        lines_.setMeasurements(shownPings, c.probes);
+    }
+    lines_.setPending(c.echoesPending);
     bool measurementsMoved = newMeasurements || c.pinging != was.pinging;
     if (newLines || newMeasurements) {
         const std::optional<QString> fastest = shell::fastestNode(*core_);
@@ -240,6 +265,7 @@ void ShellState::publish() {
         was.healing = c.healing;
         was.viaProxy = c.viaProxy;
         emit connectionChanged();
+        session_.sync();
     }
 
     if (c.autoMode != was.autoMode || c.keepConnected != was.keepConnected) {

@@ -8,6 +8,7 @@
 #include "app/shell/line_filter.h"
 #include "app/shell/line_model.h"
 #include "app/shell/line_summary.h"
+#include "app/shell/session_panel.h"
 #include "app/shell/shell_core.h"
 #include "app/shell/toast_queue.h"
 #include "app/shell/user_record.h"
@@ -47,6 +48,7 @@ class ShellState : public QObject {
     Q_PROPERTY(kes::connection_display_meta::Tone statusTone READ statusTone NOTIFY connectionChanged FINAL)
     Q_PROPERTY(QString connectText READ connectText NOTIFY connectionChanged FINAL)
     Q_PROPERTY(bool connectBusy READ connectBusy NOTIFY connectionChanged FINAL)
+    Q_PROPERTY(kes::SessionPanel* session READ session CONSTANT FINAL)
     // flags
     Q_PROPERTY(bool autoMode READ autoMode WRITE setAutoMode NOTIFY flagsChanged FINAL)
     Q_PROPERTY(bool keepConnected READ keepConnected NOTIFY flagsChanged FINAL)
@@ -118,12 +120,17 @@ class ShellState : public QObject {
     QString connectText() const { return display().connectText; }
     bool connectBusy() const { return display().connectBusy; }
     ToastQueue* toasts() { return &toasts_; }
+    // The home card's figures of the connected session.
+    SessionPanel* session() { return &session_; }
     // The component dialog: open while a tunnel component downloads.
     KernelProgress* kernelProgress() { return &kernelProgress_; }
     bool isAlive() const { return core_->alive; }
 
     // The shared state, for the flows, kesctl and tests.
     const Core& core() const { return core_; }
+
+    // A running measurement's echo for `host` is in: its lines show it at once.
+    void echoAnswered(const QString& host, std::optional<double> ms);
 
     // Brings the properties and models up to the shared state, announcing each group that
     // changed (the flows' redraw).
@@ -176,7 +183,9 @@ class ShellState : public QObject {
     FirstRows homeLines_;
     ToastQueue toasts_;
     bool updateDialogOpen_ = false;
+    bool publishQueued_ = false;
     KernelProgress kernelProgress_;
+    SessionPanel session_;
     QTimer statusTimer_;
     Qt::ApplicationState lastAppState_ = Qt::ApplicationActive;
     bool lifecycleBound_ = false;

@@ -18,8 +18,13 @@ ShellHooks defaultShellHooks(ShellState& owner) {
         std::function<bool()> frameAlive = [view] { return view && view->isAlive(); };
         co_await ensureWithProgress(kind, dialog, std::move(frameAlive));
     };
-    h.measure = [](QList<QJsonObject> nodes) -> QCoro::Task<LineMeasurement> {
-        co_return co_await measureLines(nodes);
+    h.measure = [view](QList<QJsonObject> nodes) -> QCoro::Task<LineMeasurement> {
+        // each line's "测速中…" ends with its own echo, not with the last one
+        EchoAnswered echoed = [view](const QString& host, std::optional<double> ms) {
+            if (view)
+                view->echoAnswered(host, ms);
+        };
+        co_return co_await measureLines(nodes, systemProcessRunner(), std::move(echoed));
     };
     h.choose = [](const NodeList& nodes, const LineMeasures& measures,
                   const std::optional<QString>& exclude) { return fastestNode(nodes, measures, exclude); };

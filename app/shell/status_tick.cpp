@@ -48,6 +48,8 @@ QCoro::Task<> syncVpnStatus(Core s) {
     s->checkFailures = 0;
     s->checkTicks = 0;
     s->viaProxy = false;
+    s->exitIp.reset();
+    s->connectedAtMs.reset();
     if (healOnTunnelLoss(s->keepConnected, s->currentId.has_value()))
         heal(s, QStringLiteral("隧道已断开"));
 }

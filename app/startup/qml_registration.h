@@ -23,6 +23,7 @@
 #include "app/shell/line_model.h"
 #include "app/shell/line_summary.h"
 #include "app/shell/page.h"
+#include "app/shell/session_panel.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/toast_queue.h"
 #include "app/shell/user_record.h"
@@ -124,6 +125,13 @@ struct KernelProgressForeign {
     Q_GADGET
     QML_FOREIGN(kes::KernelProgress)
     QML_NAMED_ELEMENT(KernelProgress)
+    QML_UNCREATABLE("owned by ShellState")
+};
+
+struct SessionPanelForeign {
+    Q_GADGET
+    QML_FOREIGN(kes::SessionPanel)
+    QML_NAMED_ELEMENT(SessionPanel)
     QML_UNCREATABLE("owned by ShellState")
 };
 

@@ -16,8 +16,9 @@ SoftCard {
     property bool selected: false
     property bool locked: false
     property bool connecting: false
+    property bool measuring: false // its measurement runs: "测速中…" where the latency will appear
     readonly property var look: ViewRules.lineTileLook(latency, throughput, unreachable, subtitle,
-                                                       connecting, locked)
+                                                       connecting, locked, measuring)
 
     pressable: true
     accessibleName: name
@@ -71,6 +72,15 @@ SoftCard {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
+        }
+        Text {
+            objectName: "lineMeasuring"
+            visible: tile.look.measure === "measuring"
+            text: "测速中…"
+            color: Theme.faintText
+            font.pixelSize: 12
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Text {
             objectName: "lineSubtitle"

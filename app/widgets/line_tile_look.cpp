@@ -21,7 +21,9 @@ QString throughputText(double mbps) {
 
 LineTileLook lineTileLook(const LineTileInput& in) {
     LineTileLook look;
-    if (in.latencyMs) {
+    if (in.measuring) {
+        look.measure = LineTileLook::Measure::Measuring; // where its latency will appear
+    } else if (in.latencyMs) {
         look.measure = LineTileLook::Measure::Latency;
         look.bars = signalBarsLit(*in.latencyMs);
         look.latencyText = latencyText(*in.latencyMs);

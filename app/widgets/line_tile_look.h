@@ -1,6 +1,7 @@
 #pragma once
 // What a line's tile shows in its measurement area and at its right end, decided from the
-// line's figures and flags: the latency first, then "unreachable", then the subtitle.
+// line's figures and flags: "测速中…" while its measurement runs, else the latency, then
+// "unreachable", then the subtitle.
 #include <QString>
 #include <optional>
 
@@ -13,10 +14,11 @@ struct LineTileInput {
     QString subtitle;
     bool connecting = false;
     bool locked = false;
+    bool measuring = false; // a measurement runs and this line's answer has not come yet
 };
 
 struct LineTileLook {
-    enum class Measure { Latency, Unreachable, Subtitle, Nothing };
+    enum class Measure { Latency, Unreachable, Subtitle, Nothing, Measuring };
     enum class Trailing { Spinner, Lock, Radio };
     Measure measure = Measure::Nothing;
     int bars = 0;           // lit signal bars (Latency: by the latency; Unreachable: 1)

@@ -28,10 +28,11 @@ double ViewRules::keyScrollTarget(int key, double contentY, double viewHeight, d
 }
 
 QVariantMap ViewRules::lineTileLook(const QVariant& latencyMs, const QVariant& mbps, bool unreachable,
-                                    const QString& subtitle, bool connecting, bool locked) const {
-    const LineTileLook look =
-        kes::lineTileLook({number(latencyMs), number(mbps), unreachable, subtitle, connecting, locked});
-    static const char* const measures[] = {"latency", "unreachable", "subtitle", "nothing"};
+                                    const QString& subtitle, bool connecting, bool locked,
+                                    bool measuring) const {
+    const LineTileLook look = kes::lineTileLook(
+        {number(latencyMs), number(mbps), unreachable, subtitle, connecting, locked, measuring});
+    static const char* const measures[] = {"latency", "unreachable", "subtitle", "nothing", "measuring"};
     static const char* const trailings[] = {"spinner", "lock", "radio"};
     return {
         {QStringLiteral("measure"), QString::fromLatin1(measures[static_cast<int>(look.measure)])},

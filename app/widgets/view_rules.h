@@ -17,10 +17,11 @@ class ViewRules : public QObject {
     using QObject::QObject;
 
     // A line tile's measurement area and trailing mark: "measure" ("latency", "unreachable",
-    // "subtitle", "nothing"), "bars", "latencyText", "throughputText", "trailing" ("spinner",
+    // "subtitle", "nothing", "measuring"), "bars", "latencyText", "throughputText", "trailing" ("spinner",
     // "lock", "radio"). An absent or null figure counts as not measured.
     Q_INVOKABLE QVariantMap lineTileLook(const QVariant& latencyMs, const QVariant& mbps, bool unreachable,
-                                         const QString& subtitle, bool connecting, bool locked) const;
+                                         const QString& subtitle, bool connecting, bool locked,
+                                         bool measuring = false) const;
     // "42.0 ms"; empty without a latency.
     Q_INVOKABLE QString latencyText(const QVariant& latencyMs) const;
     // "hk", "us", "jp" or "globe".

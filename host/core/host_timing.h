@@ -58,5 +58,8 @@ inline constexpr milliseconds kFirstFrameLimit = 5s;
 // after the first change not yet told, however busy the network stays.
 inline constexpr milliseconds kSystemChangeQuiet = 2s;
 inline constexpr milliseconds kSystemChangeLongest = 10s;
+// "stats" answers within 50 ms: the tunnel's configuration interface gets what is left of that
+// after the service manager's queries. A bound of our own answer, so not scaled.
+inline constexpr milliseconds kTunnelCountersLimit = 35ms;
 
 } // namespace kes::host::timing

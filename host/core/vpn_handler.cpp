@@ -6,6 +6,7 @@
 #include "host/core/configuration_file.h"
 #include "host/core/host_log.h"
 #include "host/core/host_timing.h"
+#include "host/core/session_stats.h"
 #include "host/core/singbox_processes.h"
 #include "host/core/system_proxy.h"
 #include "host/core/tunnel_service.h"
@@ -194,6 +195,10 @@ Answer HandleVpnCall(Platform& p, const MethodCall& call) {
         return setLogonStart(p, call.args);
     case vpn::Method::LogFiles:
         return logFiles();
+    case vpn::Method::Stats:
+        if (std::optional<vpn::SessionStats> stats = sessionStats(p))
+            return Answer::success(vpn::statsValue(*stats));
+        return Answer::success(Value()); // nothing runs: no figures, not zeros
     }
     return Answer::notImplemented();
 }

@@ -53,6 +53,27 @@ class ServiceManager {
     // Stops the service and deletes it through the service manager itself, so that no program
     // of the service's is needed for it.
     virtual ServiceRemoval remove(const std::string& serviceName) = 0;
+    // The process of the running service; nullopt when it does not run or that cannot be read.
+    virtual std::optional<ProcessId> processOf(const std::string& serviceName) = 0;
+};
+
+// ---- the running tunnel's own configuration interface ----------------------------------
+class TunnelControl {
+  public:
+    virtual ~TunnelControl() = default;
+    // Sends `request` to the running WireGuard tunnel `tunnelName` through the interface its
+    // service keeps for configuration (a named pipe on Windows, a socket on the stand-in) and
+    // answers the whole reply; nullopt when it cannot be reached or has not answered within
+    // `limit` (a bound of the caller's own answer, not scaled).
+    virtual std::optional<std::string> exchange(const std::string& tunnelName, std::string_view request,
+                                                milliseconds limit) = 0;
+    // What the tunnel's network interface carried, received and sent: the IP packets, without the
+    // tunnel's own framing and encryption; nullopt when there is no such interface here.
+    struct InterfaceBytes {
+        std::int64_t received = 0;
+        std::int64_t sent = 0;
+    };
+    virtual std::optional<InterfaceBytes> interfaceBytes(const std::string& tunnelName) = 0;
 };
 
 // ---- processes -------------------------------------------------------------------------
@@ -249,6 +270,7 @@ struct Platform {
     Clock& clock;
     ComponentDigests& digests;
     LogonStart& logonStart;
+    TunnelControl& tunnel;
 };
 
 // The operating system's own implementation (Win32, or the Linux stand-in).

@@ -30,6 +30,7 @@ class LibraryCallsTest : public QObject {
         QCoro::waitFor(kes::Vpn::disconnect());
         QCoro::waitFor(kes::Vpn::status());
         QCoro::waitFor(kes::Vpn::queryStatus());
+        QCoro::waitFor(kes::Vpn::stats());
         QCoro::waitFor(kes::Kernel::dir());
         QCoro::waitFor(kes::Kernel::ready());
         QCoro::waitFor(kes::Kernel::singboxReady());

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -87,6 +88,76 @@ class RealTunnelRoadsTest : public QObject {
 
         const KesctlRun d = rig_->kesctl({QStringLiteral("disconnect")});
         QCOMPARE(d.exitCode, 0);
+        expectNothingLeft();
+    }
+
+    // 20 MB through the tunnel: its counters grow by that (within 5 %), and the down rate the
+    // home card's figures show during the transfer is the measured throughput (within 20 %).
+    void theFiguresCountWhatTheTunnelCarries() {
+        QVERIFY2(rig_->startNode(), qPrintable(rig_->error()));
+        QCOMPARE(rig_->kesctl({QStringLiteral("connect"), QStringLiteral("wg-1")}).exitCode, 0);
+        // The card's own second between two readings (the rig's scaled clock would make it 50 ms,
+        // whose rates follow each burst of the transfer rather than its throughput).
+        QProcessEnvironment realTime;
+        realTime.insert(QStringLiteral("KES_TIME_SCALE"), QStringLiteral("1"));
+        std::unique_ptr<QProcess> watch =
+            rig_->startKesctl({QStringLiteral("watch"), QStringLiteral("60")}, realTime);
+        QList<QJsonObject> seen;
+        QVERIFY(readUntil(*watch, seen, [](const QJsonObject& l) { return field(l, "event") == "figures"; }));
+        const auto counters = [&] {
+            const KesctlRun s = rig_->kesctl({QStringLiteral("stats")});
+            return std::pair{s.last().value("rx_bytes").toInteger(-1), s.last().value("mode").toString()};
+        };
+        const auto [before, mode] = counters();
+        QCOMPARE(mode, QStringLiteral("tunnel"));
+        QVERIFY(before >= 0);
+
+        // from the service on the node, through the tunnel, at a steady 2 MB/s (about 10 s)
+        constexpr qint64 kBytes = 20 * 1024 * 1024;
+        QProcess curl;
+        QElapsedTimer transfer;
+        transfer.start();
+        curl.start(QStringLiteral("curl"),
+                   {QStringLiteral("-sS"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                    QStringLiteral("--cacert"), rig_->serviceCa(),
+                    rig_->serviceOrigin() + QStringLiteral("/probe/%1?rate=2097152").arg(kBytes)});
+        QList<double> rates; // the down rates shown while the transfer ran, in bytes a second
+        QVERIFY(curl.waitForStarted(kEventLimitMs));
+        while (curl.state() != QProcess::NotRunning) {
+            watch->waitForReadyRead(100);
+            curl.waitForFinished(0);
+            while (watch->canReadLine()) {
+                const QJsonObject l = QJsonDocument::fromJson(watch->readLine()).object();
+                if (field(l, "event") != "figures" || transfer.elapsed() < 1500 ||
+                    curl.state() == QProcess::NotRunning)
+                    continue; // the first readings straddle the transfer's start
+                const QStringList parts = field(l, "down").split(u' ');
+                if (parts.size() == 2)
+                    rates << parts[0].toDouble() * (parts[1] == "MB/s" ? 1024.0 * 1024.0 : 1024.0);
+            }
+            if (transfer.elapsed() > kEventLimitMs)
+                break;
+        }
+        const double seconds = static_cast<double>(transfer.elapsed()) / 1000.0;
+        qInfo("20 MB in %.2f s, %lld rates read", seconds, static_cast<long long>(rates.size()));
+        QCOMPARE(curl.exitCode(), 0);
+        QVERIFY2(rates.size() >= 2, "no rates shown during the transfer");
+
+        const auto [after, _] = counters();
+        const double grown = static_cast<double>(after - before);
+        qInfo("counters grew by %.0f bytes for %lld sent (%.1f %%)", grown, static_cast<long long>(kBytes),
+              (grown / kBytes - 1) * 100);
+        QVERIFY2(std::abs(grown / kBytes - 1) < 0.05, qPrintable(QString::number(grown)));
+        std::sort(rates.begin(), rates.end());
+        const double shown = rates[rates.size() / 2];
+        const double measured = static_cast<double>(kBytes) / seconds;
+        qInfo("down rate shown %.0f B/s (median of %lld), measured %.0f B/s (%.1f %%)", shown,
+              static_cast<long long>(rates.size()), measured, (shown / measured - 1) * 100);
+        QVERIFY2(std::abs(shown / measured - 1) < 0.2, qPrintable(QString::number(shown)));
+
+        watch->terminate();
+        watch->waitForFinished(kEventLimitMs);
+        QCOMPARE(rig_->kesctl({QStringLiteral("disconnect")}).exitCode, 0);
         expectNothingLeft();
     }
 

@@ -281,9 +281,12 @@ KesctlRun TunnelRig::kesctl(const QStringList& args) {
     return run;
 }
 
-std::unique_ptr<QProcess> TunnelRig::startKesctl(const QStringList& args) {
+std::unique_ptr<QProcess> TunnelRig::startKesctl(const QStringList& args, const QProcessEnvironment& extra) {
     auto p = std::make_unique<QProcess>();
-    p->setProcessEnvironment(kesctlEnvironment());
+    QProcessEnvironment e = kesctlEnvironment();
+    for (const QString& name : extra.keys())
+        e.insert(name, extra.value(name));
+    p->setProcessEnvironment(e);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->start(QStringLiteral(KES_KESCTL_PATH), args);
     p->closeWriteChannel();

@@ -57,10 +57,14 @@ class TunnelRig {
     // The client's veth goes down (its routes with it), or comes up again with its default
     // route back, as the system's network manager gives it on a link that returns.
     bool setClientLink(bool up);
+    // The service, as the client reaches it (through the tunnel while one is up).
+    QString serviceOrigin() const { return dev_.origin(); }
+    QString serviceCa() const { return dev_.caPath(); }
 
     KesctlRun kesctl(const QStringList& args);
-    // A long-running kesctl (watch); its output read by the caller.
-    std::unique_ptr<QProcess> startKesctl(const QStringList& args);
+    // A long-running kesctl (watch); its output read by the caller. `extra` is put over its
+    // environment.
+    std::unique_ptr<QProcess> startKesctl(const QStringList& args, const QProcessEnvironment& extra = {});
 
     // What the client's namespace still holds of a tunnel: empty when nothing.
     QStringList leftovers();

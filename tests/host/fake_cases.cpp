@@ -2,6 +2,7 @@
 
 #include "loopback_servers.h"
 
+#include "channel/vpn_contract.h"
 #include "host/core/component_directory.h"
 #include "host/core/singbox_processes.h"
 
@@ -144,6 +145,37 @@ void elevatedSingboxIsEndedByTaskkill(ChannelHarness& channel) {
     EXPECT_EQ(channel.call("disconnect").value, Value(true));
     EXPECT_TRUE(eventually([&] { return !sys().processes.alive(id); }));
     EXPECT_TRUE(fetchThroughProxy(port, echo.port(), false).empty());
+}
+
+void theTunnelsCountersComeFromItsService(ChannelHarness& channel) {
+    EXPECT_TRUE(channel.call("stats").value.isAbsent()); // nothing runs: nothing, not zeros
+    const auto before = std::chrono::system_clock::now();
+    ASSERT_EQ(channel.call("connect", conf(tunnelConf("# kes-dev-traffic = 1000000 250000\n"))).value,
+              Value(true));
+    std::optional<vpn::SessionStats> first = vpn::statsOf(channel.call("stats"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->mode, "tunnel");
+    ASSERT_TRUE(first->startedSec && first->received && first->sent && first->handshakeSec);
+    const auto since = std::chrono::duration_cast<std::chrono::seconds>(before.time_since_epoch()).count();
+    EXPECT_GE(*first->startedSec, since - 2); // the service's own start, this second or so
+    EXPECT_LE(*first->startedSec, since + 10);
+    EXPECT_GE(*first->handshakeSec, since - 2);
+    // they grow while it runs, received four times as fast as sent
+    std::optional<vpn::SessionStats> later;
+    ASSERT_TRUE(eventually([&] {
+        later = vpn::statsOf(channel.call("stats"));
+        return later && later->received && *later->received >= *first->received + 100000;
+    }));
+    EXPECT_GT(*later->sent, *first->sent);
+    EXPECT_NEAR(static_cast<double>(*later->received) / static_cast<double>(*later->sent), 4.0, 0.2);
+    // each answer well inside the handler's 50 ms
+    for (int i = 0; i < 20; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_TRUE(vpn::statsOf(channel.call("stats")));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(channel.call("disconnect").value, Value(true));
+    EXPECT_TRUE(channel.call("stats").value.isAbsent());
 }
 
 } // namespace kes::test::fake_cases

@@ -27,5 +27,8 @@ void fallbackProxyCarriesTrafficFromItsBoundAddress(ChannelHarness& channel);
 void aSecondConnectProxyReplacesTheFirstProcess(ChannelHarness& channel);
 void aConfigurationSingboxCannotUseEndsItAtOnce(ChannelHarness& channel);
 void elevatedSingboxIsEndedByTaskkill(ChannelHarness& channel);
+// "stats" of the fake tunnel, read from its service's own configuration interface: its
+// counters grow at the configuration's rates while it runs; nothing once it is down.
+void theTunnelsCountersComeFromItsService(ChannelHarness& channel);
 
 } // namespace kes::test::fake_cases

@@ -70,6 +70,25 @@ class FakePlatform::Services final : public ServiceManager {
         query(name); // a service that does not run goes at once
         return ServiceRemoval::Removed;
     }
+    std::optional<ProcessId> processOf(const std::string& name) override {
+        if (query(name) != ServiceState::Running)
+            return std::nullopt;
+        return f_.services[name].process;
+    }
+
+  private:
+    FakePlatform& f_;
+};
+
+class FakePlatform::TunnelCtl final : public TunnelControl {
+  public:
+    explicit TunnelCtl(FakePlatform& f) : f_(f) {}
+    std::optional<std::string> exchange(const std::string& tunnel, std::string_view request,
+                                        milliseconds limit) override {
+        f_.tunnelExchanges.push_back({tunnel, std::string(request), limit});
+        return f_.tunnelReply;
+    }
+    std::optional<InterfaceBytes> interfaceBytes(const std::string&) override { return f_.tunnelInterface; }
 
   private:
     FakePlatform& f_;
@@ -398,9 +417,9 @@ FakePlatform::FakePlatform()
       elevation_(std::make_unique<Elev>(*this)), registry_(std::make_unique<Reg>(*this)),
       files_(std::make_unique<Files>(*this)), paths_(std::make_unique<Places>(*this)),
       clock_(std::make_unique<Time>(*this)), digests_(std::make_unique<Digests>(*this)),
-      logon_(std::make_unique<Logon>(*this)), platform_{*services_, *processes_, *elevation_,
-                                                        *registry_, *files_,     *paths_,
-                                                        *clock_,    *digests_,   *logon_} {
+      logon_(std::make_unique<Logon>(*this)), tunnel_(std::make_unique<TunnelCtl>(*this)),
+      platform_{*services_, *processes_, *elevation_, *registry_, *files_,
+                *paths_,    *clock_,     *digests_,   *logon_,    *tunnel_} {
     for (const char* name : {"wireguard.exe", "sing-box.exe"})
         expectedDigests[name] = platform::Sha256::of(genuine(name));
     for (const std::string& d :

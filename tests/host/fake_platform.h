@@ -115,6 +115,7 @@ class FakePlatform {
         std::optional<milliseconds> runningFrom; // virtual time; nullopt: never runs
         std::optional<milliseconds> stopsAt;     // virtual time it stops running (still installed)
         bool deleting = false;                   // marked for deletion: gone once not running
+        std::optional<ProcessId> process;        // the service's process while it runs
     };
     // How long the tunnel service takes to stop after a stop control; nullopt: it ignores it.
     std::optional<milliseconds> serviceStopTakes = milliseconds(0);
@@ -135,6 +136,16 @@ class FakePlatform {
     // ---- the start at sign-in: the task registered, and whether the system refuses one
     host::LogonStart::Entry logonTask;
     bool logonRefused = false;
+    // ---- the tunnel's configuration interface: what it answers (nullopt: unreachable), and
+    // what it was asked, by which tunnel name, within which limit
+    std::optional<std::string> tunnelReply;
+    std::optional<host::TunnelControl::InterfaceBytes> tunnelInterface; // nullopt: no interface
+    struct TunnelExchange {
+        std::string tunnel;
+        std::string request;
+        milliseconds limit;
+    };
+    std::vector<TunnelExchange> tunnelExchanges;
 
     // ---- the clock
     milliseconds now{0};
@@ -151,6 +162,8 @@ class FakePlatform {
     class Time;
     class Digests;
     class Logon;
+    class TunnelCtl;
+    friend class TunnelCtl;
     friend class Services;
     friend class Procs;
     friend class Elev;
@@ -175,6 +188,7 @@ class FakePlatform {
     std::unique_ptr<host::Clock> clock_;
     std::unique_ptr<host::ComponentDigests> digests_;
     std::unique_ptr<host::LogonStart> logon_;
+    std::unique_ptr<host::TunnelControl> tunnel_;
     host::Platform platform_;
 };
 

@@ -131,6 +131,12 @@ TEST_F(StandinFakes, TunnelUpAndDown) {
     EXPECT_EQ(call("status").value, Value("disconnected"));
 }
 
+TEST_F(StandinFakes, TheTunnelsCountersComeFromItsServicesSocket) {
+    fake_cases::theTunnelsCountersComeFromItsService(channel);
+    // the socket went with the service
+    EXPECT_FALSE(std::filesystem::exists(standin::serviceFile(kServiceName) + ".sock"));
+}
+
 TEST_F(StandinFakes, TunnelFaultsAndRefusals) {
     tunnelFaultsAndRefusals(channel, [&] { return service().has_value(); });
 }

@@ -183,6 +183,11 @@ TEST_F(Win32Fakes, TunnelFaultsAndRefusals) {
         channel, [] { return sys().services.query(kService) != ServiceState::NotInstalled; });
 }
 
+TEST_F(Win32Fakes, TheTunnelsCountersComeFromItsServicesPipe) {
+    place("wireguard.exe");
+    fake_cases::theTunnelsCountersComeFromItsService(channel);
+}
+
 TEST_F(Win32Fakes, FallbackProxyCarriesTrafficFromItsBoundAddress) {
     place("sing-box.exe");
     fake_cases::fallbackProxyCarriesTrafficFromItsBoundAddress(channel);

@@ -268,8 +268,8 @@ TEST(Win32Files, MarksGoFromTheProgramAndItsDataFolderOnly) {
     test::win32::OtherPaths paths;
     paths.exe = dir / "app\\kestrel.exe";
     Platform& s = sys();
-    Platform moved{s.services, s.processes, s.elevation, s.registry,  s.files,
-                   paths,      s.clock,     s.digests,   s.logonStart};
+    Platform moved{s.services, s.processes, s.elevation, s.registry,   s.files,
+                   paths,      s.clock,     s.digests,   s.logonStart, s.tunnel};
     stripZoneMarks(moved);
     for (const auto& f : ours)
         EXPECT_FALSE(exists(f + ":Zone.Identifier")) << f;

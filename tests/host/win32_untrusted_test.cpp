@@ -377,8 +377,8 @@ TEST_F(Win32Handler, AHostWithoutRightsStartsOnlyTheFileItHeld) {
     WithoutRights elevation;
     SwapInTheWindow files(target, local / "genuine.exe", planted);
     Platform& s = sys();
-    Platform unelevated{s.services, s.processes, elevation, s.registry,  files,
-                        paths,      s.clock,     s.digests, s.logonStart};
+    Platform unelevated{s.services, s.processes, elevation, s.registry,   files,
+                        paths,      s.clock,     s.digests, s.logonStart, s.tunnel};
     test::ChannelHarness host(unelevated);
 
     EXPECT_EQ(host.call("connect", mapOf({{"conf", "[Interface]\nPrivateKey = k\n"}})).code, "conf_io");

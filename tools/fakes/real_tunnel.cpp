@@ -194,6 +194,10 @@ QuickConf splitQuickConf(const std::string& text) {
     return conf;
 }
 
+std::string realTunnelSocket(const std::string& name) {
+    return std::string(kSocketFolder) + "/" + name + ".sock";
+}
+
 RealTunnel bringUpRealTunnel(const std::string& name, const QuickConf& conf) {
     RealTunnel out;
     if (standin::interfaceState(name) != standin::InterfaceState::Missing) {
@@ -207,7 +211,7 @@ RealTunnel bringUpRealTunnel(const std::string& name, const QuickConf& conf) {
         out.error = "cannot start wireguard-go (not installed?)";
         return out;
     }
-    const std::string socket = std::string(kSocketFolder) + "/" + name + ".sock";
+    const std::string socket = realTunnelSocket(name);
     bool ended = false;
     bool ready = waitFor(timing::kInterfaceLimit, [&] {
         ended = standin::reapIfEnded(*pid);

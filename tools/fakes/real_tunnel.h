@@ -11,6 +11,9 @@
 namespace kes::fakes {
 
 bool realTunnelMode();
+// The configuration socket wireguard-go keeps for the tunnel, in the daemon's own view of the
+// file system (its mount namespace).
+std::string realTunnelSocket(const std::string& name);
 
 // What wg-quick takes from a configuration for itself; `setconf` is the rest, for `wg setconf`.
 struct QuickConf {

@@ -1,9 +1,12 @@
 #include "wireguard_conf.h"
 
+#include <cstdio>
+
 #include "net.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -120,6 +123,8 @@ void readKesComment(const std::string& line, TunnelConf& conf) {
         conf.reportUrl = value;
     else if (key == "kes-dev-fault")
         conf.fault = lower(value);
+    else if (key == "kes-dev-traffic")
+        std::sscanf(value.c_str(), "%lld %lld", &conf.downPerSecond, &conf.upPerSecond);
 }
 } // namespace
 

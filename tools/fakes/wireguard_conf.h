@@ -9,6 +9,10 @@ namespace kes::fakes {
 struct TunnelConf {
     std::string reportUrl; // "# kes-dev-report = <https url>"
     std::string fault;     // "# kes-dev-fault = refuse|slow|never"
+    // "# kes-dev-traffic = <down> <up>": bytes a second the fake tunnel's counters grow by
+    // while it runs (it carries nothing itself); none: they stay 0.
+    long long downPerSecond = 0;
+    long long upPerSecond = 0;
 };
 
 // The configuration, or the reason it is refused.

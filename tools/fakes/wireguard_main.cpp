@@ -6,6 +6,7 @@
 // configuration's "# kes-dev-report" line. With KES_STANDIN_TUNNEL=wireguard-go the daemon runs
 // a real userspace WireGuard interface instead (real_tunnel.h). Either way a stop signal to the
 // daemon takes everything of the tunnel down, as a stop control does to a Windows service.
+#include "control_socket.h"
 #include "fake_timing.h"
 #include "https_post.h"
 #include "real_tunnel.h"
@@ -18,6 +19,7 @@
 #include "host/platform/posix/standin_paths.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -172,7 +174,14 @@ int runRealService(const std::string& tunnel, const sigset_t& stops) {
         std::cerr << "wireguard: tunnel " << tunnel << " not started: " << up.error << "\n";
         return 1;
     }
-    if (!standin::writeServiceRecord(service, {"running", getpid(), tunnel})) {
+    // The socket as its path reads from outside, through this program's root: without links
+    // (/var/run is one to /run, and a link would be followed in the reader's own file system).
+    std::string control = realTunnelSocket(tunnel);
+    if (char* real = ::realpath(control.c_str(), nullptr)) {
+        control = real;
+        std::free(real);
+    }
+    if (!standin::writeServiceRecord(service, {"running", getpid(), tunnel, false, control})) {
         takeDownRealTunnel(tunnel, *up.pid);
         std::cerr << "wireguard: cannot write the service record\n";
         return 1;
@@ -213,12 +222,18 @@ int runService(const std::string& tunnel) {
             // The devservice learns first, so the exit check after "running" sees the tunnel.
             report(conf, true);
             up = true;
+            // The counters, as the real tunnel service answers them on its interface.
+            ControlSocket control;
+            const std::string socket = standin::serviceFile(service) + ".sock";
+            if (control.start(socket, {conf, std::chrono::system_clock::now()}))
+                record.control = socket;
             record.state = "running";
             standin::writeServiceRecord(service, record);
             stopped = stopSignalled(stops, std::chrono::milliseconds(0));
         }
     }
     record.state = "stop_pending";
+    record.control.clear(); // gone with its socket
     standin::writeServiceRecord(service, record);
     if (up)
         report(conf, false);

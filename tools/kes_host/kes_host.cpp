@@ -116,6 +116,7 @@ std::string_view falseMeans(kes::vpn::Method m) {
     case M::KernelDir:
     case M::Status:
     case M::LogFiles:
+    case M::Stats:
         break;
     }
     return {};

@@ -59,6 +59,26 @@ QCoro::Task<int> run(Context& c) {
         shell->core()->modeKnown = true;
     }
     shell->start();
+    // The home card's figures, as the window shows them while connected: one line whenever a
+    // text of them changes (once a second while the connection stands).
+    kes::SessionPanel* figures = shell->session();
+    QObject::connect(figures, &kes::SessionPanel::changed, printer.get(), [cmd, figures] {
+        if (!figures->shown())
+            return;
+        QJsonObject line{{QStringLiteral("event"), QStringLiteral("figures")},
+                         {QStringLiteral("time"), figures->timeText()},
+                         {QStringLiteral("exit_ip"), figures->exitText()}};
+        if (figures->hasRates()) {
+            line.insert(QStringLiteral("down"), figures->downText());
+            line.insert(QStringLiteral("up"), figures->upText());
+            line.insert(QStringLiteral("down_total"), figures->downTotalText());
+            line.insert(QStringLiteral("up_total"), figures->upTotalText());
+        } else if (!figures->channelText().isEmpty()) {
+            line.insert(QStringLiteral("channel"), figures->channelText());
+        }
+        printLine(cmd, line);
+    });
+    figures->setOnScreen(true);
     QElapsedTimer clock;
     clock.start();
     while (!interrupted && !signedOut && (seconds == 0 || clock.elapsed() < seconds * 1000LL)) {

@@ -16,6 +16,7 @@
     X(config)                                                                                                \
     X(connect)                                                                                               \
     X(status)                                                                                                \
+    X(stats)                                                                                                 \
     X(disconnect)                                                                                            \
     X(watch)                                                                                                 \
     X(component)                                                                                             \

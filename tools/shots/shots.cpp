@@ -18,6 +18,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -69,14 +70,21 @@ QJsonObject shotState() {
         return n;
     };
     QJsonObject hidden = node("sg-1", "新加坡 01", "127.0.0.51", "新加坡", "维护中", "", "203.0.113.51");
+    // its fake tunnel counts traffic, so the connected card has rates to show
+    QJsonObject hk1 = node("hk-1", "香港 01", "127.0.0.11", "香港", "香港 CN2 直连，晚高峰稳定",
+                           "/probe/262144?rate=6000000", "203.0.113.11");
+    hk1["traffic"] = QJsonArray{2'621'440, 319'488};
+    // a line through the TCP fallback alone: its card shows "TCP 备用通道" in place of the rates
+    QJsonObject us1 = node("us-1", "美国 洛杉矶", "127.0.0.21", "美国", "美西 GIA 线路", "", "203.0.113.21");
+    us1["mode"] = "singbox";
+    us1["fallback"] = true;
     hidden["visible"] = false;
     return QJsonObject{
         {"nodes", QJsonArray{
-                      node("hk-1", "香港 01", "127.0.0.11", "香港", "香港 CN2 直连，晚高峰稳定",
-                           "/probe/262144?rate=6000000", "203.0.113.11"),
+                      hk1,
                       node("hk-2", "香港 02", "127.0.0.12", "", "香港 BGP 多线", "/probe/262144?rate=900000",
                            "203.0.113.12"),
-                      node("us-1", "美国 洛杉矶", "127.0.0.21", "美国", "美西 GIA 线路", "", "203.0.113.21"),
+                      us1,
                       node("jp-1", "日本 东京", "127.0.0.41", "日本", "东京 IIJ 线路", "", "203.0.113.41"),
                       node("de-1", "德国 法兰克福", "", "", "欧洲中转", "", "203.0.113.61"),
                       hidden,
@@ -150,10 +158,50 @@ void homeStates(ViewRig& rig, const QString& name) {
     shoot(rig, "home-connecting");
     if (!waitFor([&] { return rig.text("statusText") == QStringLiteral("已连接"); }, 60000))
         fail(name, "not connected: " + rig.text("statusText"));
+    // the figures: two readings of the counters make a rate
+    if (!waitFor([&] { return rig.shown("sessionDown") && !rig.text("sessionDown").startsWith("↓ 0 KB/s"); }))
+        fail(name, "no session figures: " + rig.text("sessionDown"));
     rig.settle(300);
     shoot(rig, "home-connected");
     rig.click("connectButton");
     waitFor([&] { return rig.text("statusText") == QStringLiteral("未连接"); }, 30000);
+    // through the fallback proxy: its time and exit, the channel in place of the rates
+    rig.shell()->pick(QStringLiteral("us-1"));
+    if (!waitFor([&] { return rig.shown("sessionChannel") && rig.shown("sessionExit"); }, 60000))
+        fail(name, "no fallback figures: " + rig.text("statusText"));
+    rig.settle(300);
+    shoot(rig, "home-connected-fallback");
+    rig.click("connectButton");
+    waitFor([&] { return rig.text("statusText") == QStringLiteral("未连接"); }, 30000);
+}
+
+// A measurement under way, played through the controller as the measurement reports it: the
+// lines whose echo is in show it, the others say "测速中…".
+void measuringState(ViewRig& rig, const QString& name) {
+    if (!openFrame(rig, name))
+        return;
+    kes::ShellState& shell = *rig.shell();
+    QSet<QString> endpoints;
+    QString first;
+    for (int row = 0; row < shell.lines()->rowCount(); ++row) {
+        const QString e = shell.lines()->index(row).data(kes::LineModel::EndpointRole).toString();
+        endpoints << e;
+        if (first.isEmpty() && !e.isEmpty())
+            first = e;
+    }
+    shell.core()->pinging = true;
+    shell.core()->echoesPending = endpoints;
+    shell.publish();
+    shell.echoAnswered(first, 41.3);
+    rig.settle(200);
+    shoot(rig, "home-measuring");
+    shell.setProperty("tab", 1);
+    rig.settle(200);
+    shoot(rig, "lines-measuring");
+    shell.core()->pinging = false;
+    shell.core()->echoesPending.clear();
+    shell.core()->echoesSoFar.clear();
+    shell.publish();
 }
 
 void notMember(ViewRig& rig, const QString& name) {
@@ -392,6 +440,7 @@ const std::vector<Scene> kScenes{
     {"login", loginScenes},
     {"frame", framePages},
     {"home", homeStates},
+    {"measuring", measuringState},
     {"not-member", notMember},
     {"kernel-dialog", kernelDialog},
     {"buy", buyPage},

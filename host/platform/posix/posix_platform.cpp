@@ -7,6 +7,7 @@
 #include "host/platform/posix/posix_processes.h"
 #include "host/platform/posix/posix_registry.h"
 #include "host/platform/posix/posix_services.h"
+#include "host/platform/posix/posix_tunnel_control.h"
 
 #include <thread>
 
@@ -28,8 +29,9 @@ Platform& systemPlatform() {
     static standin::PosixPaths paths;
     static ScaledClock clock;
     static BuiltDigests digests;
+    static standin::PosixTunnelControl tunnel;
     static Platform platform{services, processes, elevation, registry,          files,
-                             paths,    clock,     digests,   systemLogonStart()};
+                             paths,    clock,     digests,   systemLogonStart(), tunnel};
     return platform;
 }
 

@@ -44,6 +44,15 @@ ServiceState PosixServices::query(const std::string& serviceName) {
                                                             : ServiceState::NotRunning;
 }
 
+std::optional<ProcessId> PosixServices::processOf(const std::string& serviceName) {
+    if (query(serviceName) != ServiceState::Running)
+        return std::nullopt;
+    std::optional<ServiceRecord> r = readServiceRecord(serviceName);
+    if (!r || r->pid <= 0)
+        return std::nullopt;
+    return static_cast<ProcessId>(r->pid);
+}
+
 ServiceRemoval PosixServices::remove(const std::string& serviceName) {
     std::optional<ServiceRecord> r = readServiceRecord(serviceName);
     if (!r)

@@ -12,6 +12,7 @@ class PosixServices final : public ServiceManager {
   public:
     ServiceState query(const std::string& serviceName) override;
     ServiceRemoval remove(const std::string& serviceName) override;
+    std::optional<ProcessId> processOf(const std::string& serviceName) override;
 };
 
 } // namespace kes::host::standin

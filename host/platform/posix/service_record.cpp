@@ -22,6 +22,8 @@ std::optional<ServiceRecord> readServiceRecord(const std::string& serviceName) {
             r.pid = static_cast<pid_t>(std::strtol(line.c_str() + 4, nullptr, 10));
         else if (line.rfind("interface=", 0) == 0)
             r.interfaceName = line.substr(10);
+        else if (line.rfind("control=", 0) == 0)
+            r.control = line.substr(8);
         else if (line == "delete=1")
             r.deleting = true;
     }
@@ -37,6 +39,8 @@ bool writeServiceRecord(const std::string& serviceName, const ServiceRecord& rec
         out << "interface=" << record.interfaceName << "\n";
     if (record.deleting)
         out << "delete=1\n";
+    if (!record.control.empty())
+        out << "control=" << record.control << "\n";
     return writeAtomically(file, out.str(), 0600);
 }
 

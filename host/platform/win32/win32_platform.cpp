@@ -7,6 +7,7 @@
 #include "host/platform/win32/win32_processes.h"
 #include "host/platform/win32/win32_registry.h"
 #include "host/platform/win32/win32_services.h"
+#include "host/platform/win32/win32_tunnel_control.h"
 
 // windows.h first: the other Windows headers need its types.
 #include <windows.h>
@@ -31,8 +32,9 @@ Platform& systemPlatform() {
     static win32::Win32Paths paths;
     static ScaledClock clock;
     static BuiltDigests digests;
+    static win32::Win32TunnelControl tunnel;
     static Platform platform{services, processes, elevation, registry,          files,
-                             paths,    clock,     digests,   systemLogonStart()};
+                             paths,    clock,     digests,   systemLogonStart(), tunnel};
     return platform;
 }
 

@@ -50,6 +50,21 @@ ServiceState Win32Services::query(const std::string& serviceName) {
     return running ? ServiceState::Running : ServiceState::NotRunning;
 }
 
+std::optional<ProcessId> Win32Services::processOf(const std::string& serviceName) {
+    std::lock_guard lock(mu_);
+    DWORD error = 0;
+    SC_HANDLE service = openService(toWide(serviceName), SERVICE_QUERY_STATUS, error);
+    if (!service)
+        return std::nullopt;
+    SERVICE_STATUS_PROCESS status{};
+    DWORD needed = 0;
+    bool ok = QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                                   sizeof status, &needed) &&
+              status.dwCurrentState == SERVICE_RUNNING && status.dwProcessId != 0;
+    CloseServiceHandle(service);
+    return ok ? std::optional<ProcessId>(status.dwProcessId) : std::nullopt;
+}
+
 ServiceRemoval Win32Services::remove(const std::string& serviceName) {
     std::lock_guard lock(mu_);
     DWORD error = 0;

@@ -14,6 +14,7 @@ class Win32Services final : public ServiceManager {
     ServiceState query(const std::string& serviceName) override;
     // Stop control, then delete: the service goes once it has stopped.
     ServiceRemoval remove(const std::string& serviceName) override;
+    std::optional<ProcessId> processOf(const std::string& serviceName) override;
 
   private:
     SC_HANDLE manager(bool reopen);

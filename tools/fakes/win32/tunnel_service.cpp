@@ -1,5 +1,6 @@
 #include "tunnel_service.h"
 
+#include "control_pipe.h"
 #include "fake_timing.h"
 #include "https_post.h"
 #include "tunnel_store.h"
@@ -86,6 +87,9 @@ void WINAPI serviceMain(DWORD argc, wchar_t** argv) {
         // The devservice learns first, so the exit check after "running" sees the tunnel.
         report(conf, true);
         up = true;
+        // The counters on the tunnel's own configuration pipe, as the real service keeps them.
+        ControlPipe pipe;
+        pipe.start(g.tunnel, {conf, std::chrono::system_clock::now()});
         setState(SERVICE_RUNNING);
         stopWithin(INFINITE);
     }
