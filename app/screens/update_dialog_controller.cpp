@@ -1,26 +1,17 @@
 #include "app/screens/update_dialog_controller.h"
 
 #include "app/build_settings.h"
+#include "app/services/steady_ms.h"
 #include "app/services/updates/update_error.h"
 #include "app/services/updates/updater.h"
 #include "app/timing.h"
 
-#include <QElapsedTimer>
 #include <exception>
 
 namespace kes {
 
 namespace {
 constexpr double kMiB = 1024.0 * 1024.0;
-
-qint64 monotonicMs() {
-    static const QElapsedTimer origin = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return origin.elapsed();
-}
 } // namespace
 
 UpdateDialogController::UpdateDialogController(QObject* parent)
@@ -29,7 +20,7 @@ UpdateDialogController::UpdateDialogController(QObject* parent)
 UpdateDialogController::UpdateDialogController(update::Operations operations, QString appVersion, Clock clock,
                                                QObject* parent)
     : QObject(parent), ops_(std::move(operations)), appVersion_(std::move(appVersion)),
-      clock_(clock ? std::move(clock) : Clock(monotonicMs)) {
+      clock_(clock ? std::move(clock) : Clock(steadyMs)) {
     startedAt_ = clock_();
 }
 

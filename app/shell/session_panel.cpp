@@ -1,28 +1,17 @@
 #include "app/shell/session_panel.h"
 
 #include "app/services/precise_timer.h"
+#include "app/services/steady_ms.h"
 #include "app/services/vpn.h"
 #include "app/timing.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QPointer>
 
 namespace kes {
 
-namespace {
-qint64 steadyNow() {
-    static const QElapsedTimer origin = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return origin.elapsed();
-}
-} // namespace
-
 SessionPanel::Sources SessionPanel::realSources() {
-    return {[]() { return Vpn::stats(); }, [] { return QDateTime::currentMSecsSinceEpoch(); }, steadyNow};
+    return {[]() { return Vpn::stats(); }, [] { return QDateTime::currentMSecsSinceEpoch(); }, steadyMs};
 }
 
 SessionPanel::SessionPanel(Core core, Sources sources, QObject* parent)

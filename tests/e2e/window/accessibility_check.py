@@ -12,9 +12,7 @@ the status as the tree's text.
 It runs itself again inside a D-Bus session and a runtime folder of its own."""
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 SESSION = "KES_ACCESSIBILITY_SESSION"
@@ -23,6 +21,7 @@ if os.environ.get(SESSION) == "1":
     import pyatspi  # noqa: E402
     from atspi_window import Window  # noqa: E402
 from dev_service import DevService  # noqa: E402
+from own_session import run_again_in_own_session  # noqa: E402
 from driver_client import wait_for  # noqa: E402
 import linux_launcher  # noqa: E402
 
@@ -181,16 +180,7 @@ def check(build, out):
 
 
 def in_own_session():
-    runtime = tempfile.mkdtemp(prefix="kes-accessibility-run.")
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-    env[SESSION] = "1"
-    for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
-        env.pop(name, None)
-    try:
-        return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
-                               env=env)
-    finally:
-        shutil.rmtree(runtime, ignore_errors=True)
+    return run_again_in_own_session(__file__, SESSION, "kes-accessibility-run.")
 
 
 def main():

@@ -14,13 +14,13 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 SESSION = "KES_TRAY_SESSION"
 from dev_service import DevService  # noqa: E402
+from own_session import run_again_in_own_session  # noqa: E402
 import linux_launcher  # noqa: E402
 
 DEMO_EMAIL = "demo@kestrel.test"
@@ -334,17 +334,7 @@ def check(build, out):
 
 
 def in_own_session():
-    runtime = tempfile.mkdtemp(prefix="kes-tray-run.")
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-    env[SESSION] = "1"
-    for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
-                 "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME"):
-        env.pop(name, None)
-    try:
-        return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
-                               env=env)
-    finally:
-        shutil.rmtree(runtime, ignore_errors=True)
+    return run_again_in_own_session(__file__, SESSION, "kes-tray-run.", ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME"))
 
 
 def main():
