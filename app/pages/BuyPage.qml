@@ -87,9 +87,9 @@ Item {
             readonly property real cardWidth: purchase.cardWidth(width)
             Layout.fillWidth: true
             spacing: 10
-                readonly property alias cards: cards
+            readonly property alias cards: cards
             Repeater {
-                    id: cards
+                id: cards
                 model: purchase.plans
                 // The components below use the file's ids, which are in scope; Qt 6.4's qmllint cannot
                 // see that (6.5's `pragma ComponentBehavior: Bound` would say it), hence its marks.
@@ -103,16 +103,16 @@ Item {
                     perDay: model.perDay
                     tag: model.tag
                     goldTag: model.goldTag
-                        // the arrows walk the grid: across a row, and a whole row up or down
-                        function moveBy(step) {
-                            const to = grid.cards.itemAt(model.index + step) // qmllint disable unqualified
-                            if (to)
-                                to.forceActiveFocus(Qt.TabFocusReason)
-                        }
-                        Keys.onLeftPressed: moveBy(-1)
-                        Keys.onRightPressed: moveBy(1)
-                        Keys.onUpPressed: moveBy(-grid.columns) // qmllint disable unqualified
-                        Keys.onDownPressed: moveBy(grid.columns) // qmllint disable unqualified
+                    // the arrows walk the grid: across a row, and a whole row up or down
+                    function moveBy(step) {
+                        const to = grid.cards.itemAt(model.index + step) // qmllint disable unqualified
+                        if (to)
+                            to.forceActiveFocus(Qt.TabFocusReason)
+                    }
+                    Keys.onLeftPressed: moveBy(-1)
+                    Keys.onRightPressed: moveBy(1)
+                    Keys.onUpPressed: moveBy(-grid.columns) // qmllint disable unqualified
+                    Keys.onDownPressed: moveBy(grid.columns) // qmllint disable unqualified
                     selected: model.selected
                     onTapped: purchase.select(model.planId) // qmllint disable unqualified
                 }
