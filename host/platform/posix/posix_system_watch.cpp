@@ -3,6 +3,7 @@
 #include "host/platform/system_watch.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <linux/netlink.h>
 #include <net/if.h>
@@ -65,9 +66,18 @@ class NetlinkWatch final : public SystemWatch {
                 continue;
             }
             bool changed = false;
-            int left = static_cast<int>(n);
-            for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left))
+            // The messages one after another, as NLMSG_OK and NLMSG_NEXT walk them, without
+            // those macros' comparisons of mixed signs.
+            std::size_t left = static_cast<std::size_t>(n);
+            auto* h = reinterpret_cast<nlmsghdr*>(buffer);
+            while (left >= sizeof(nlmsghdr) && h->nlmsg_len >= sizeof(nlmsghdr) && h->nlmsg_len <= left) {
                 changed = changed || tellsOfNetwork(h);
+                const std::size_t step = NLMSG_ALIGN(h->nlmsg_len);
+                if (step >= left)
+                    break;
+                left -= step;
+                h = reinterpret_cast<nlmsghdr*>(reinterpret_cast<char*>(h) + step);
+            }
             if (changed)
                 onEvent_(SystemEvent::NetworkChanged);
         }
