@@ -47,7 +47,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: row.label
             color: Theme.ink
-            font.pixelSize: 14
+            font.pixelSize: Theme.emphasisSize
         }
         Radio {
             visible: row.radio

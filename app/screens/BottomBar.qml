@@ -33,7 +33,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 text: modelData.label
-                radius: 10
+                radius: Theme.buttonRadius
                 Accessible.selected: selected
                 onClicked: bar.shell.tab = modelData.page // qmllint disable unqualified
                 Keys.onLeftPressed: if (index > 0) entries.itemAt(index - 1).forceActiveFocus(Qt.TabFocusReason) // qmllint disable unqualified

@@ -180,7 +180,7 @@ Rectangle {
                         Layout.alignment: Qt.AlignHCenter
                         implicitWidth: switchLabel.implicitWidth
                         implicitHeight: switchLabel.implicitHeight
-                        radius: 4
+                        radius: Theme.badgeRadius
                         text: login.switchText
                         onClicked: login.toggleMode()
                         Text {

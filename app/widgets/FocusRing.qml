@@ -7,7 +7,7 @@ import Kestrel
 // brought the focus (Tab, Shift+Tab, the arrows), never after a mouse press.
 Rectangle {
     property T.Control control: null
-    property real controlRadius: 12
+    property real controlRadius: Theme.fieldRadius
     anchors.fill: parent
     radius: controlRadius
     color: "transparent"

@@ -14,7 +14,7 @@ Pressable {
 
     implicitHeight: subtitle ? 62 : 54
     text: title
-    radius: 10
+    radius: Theme.buttonRadius
     onClicked: tile.tapped()
 
     Rectangle {

@@ -78,7 +78,7 @@ SoftCard {
             visible: tile.look.measure === "measuring"
             text: "测速中…"
             color: Theme.faintText
-            font.pixelSize: 12
+            font.pixelSize: Theme.smallSize
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -6,7 +6,7 @@ Rectangle {
     property bool on: false
     implicitWidth: 40
     implicitHeight: 24
-    radius: 12
+    radius: height / 2
     color: on ? Theme.primary : Theme.barOff
     Behavior on color { ColorAnimation { duration: Theme.quick } }
     Rectangle {
@@ -14,7 +14,7 @@ Rectangle {
         x: parent.on ? parent.width - width - 3 : 3
         width: 18
         height: 18
-        radius: 9
+        radius: height / 2
         color: "white"
         Behavior on x { NumberAnimation { duration: Theme.quick } }
     }

@@ -6,6 +6,7 @@ import ssl
 import subprocess
 import time
 import urllib.request
+from polling import pause
 
 
 class DevService:
@@ -22,7 +23,7 @@ class DevService:
         while not line.endswith("\n"):
             if self.proc.poll() is not None or time.monotonic() > end:
                 raise AssertionError("the devservice did not start")
-            time.sleep(0.05)
+            pause(0.05)
             line = open(stdout).readline()
         self.origin, self.ca = line.split()
         self.tls = ssl.create_default_context(cafile=self.ca)

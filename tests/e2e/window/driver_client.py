@@ -5,6 +5,7 @@ AssertionError, so a road reports it as a failed step)."""
 import json
 import socket
 import time
+from polling import pause
 
 # Slack on top of a wait's own limit before the answer counts as lost.
 ANSWER_SLACK = 15
@@ -27,7 +28,7 @@ def wait_for(what, probe, limit):
             return value
         if time.monotonic() > end:
             raise AssertionError(f"not seen within {limit:.0f} s: {what}")
-        time.sleep(0.1)
+        pause(0.1)
 
 
 def _brief(request):
@@ -49,7 +50,7 @@ def read_port_file(path, alive, limit):
             raise AssertionError("the program ended before its test driver listened")
         if time.monotonic() > end:
             raise AssertionError(f"no test driver port in {path} within {limit} s")
-        time.sleep(0.05)
+        pause(0.05)
 
 
 class Driver:
@@ -180,7 +181,7 @@ def connect(port_file, alive, limit=60, exposed=True):
     while exposed and not driver.hello().get("exposed"):
         if time.monotonic() > end:
             raise AssertionError(f"the window was not on the screen within {limit} s")
-        time.sleep(0.05)
+        pause(0.05)
     return driver
 
 

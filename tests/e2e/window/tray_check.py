@@ -22,6 +22,7 @@ SESSION = "KES_TRAY_SESSION"
 from dev_service import DevService  # noqa: E402
 from own_session import run_again_in_own_session  # noqa: E402
 import linux_launcher  # noqa: E402
+from polling import pause  # noqa: E402
 
 DEMO_EMAIL = "demo@kestrel.test"
 DEMO_PASSWORD = "kestrel-demo"
@@ -124,7 +125,7 @@ class TrayHost:
                 # Qt registers its bus name and serves the item at the standard path.
                 path = service if service.startswith("/") else "/StatusNotifierItem"
                 return Item(self, sender, path)
-            time.sleep(0.1)
+            pause(0.1)
         raise AssertionError(f"no StatusNotifierItem of the program registered within {limit} s")
 
 
@@ -145,7 +146,7 @@ class Item:
         while self.tooltip() != text:
             if time.monotonic() > end:
                 raise AssertionError(f"the tooltip stayed {self.tooltip()!r}, not {text!r}")
-            time.sleep(0.1)
+            pause(0.1)
 
     def menu(self):
         """The menu's entries as [{id, label, enabled, checked, separator}]."""
@@ -196,7 +197,7 @@ def wait_until(what, check, limit):
     while not check():
         if time.monotonic() > end:
             raise AssertionError(what)
-        time.sleep(0.1)
+        pause(0.1)
 
 
 def check(build, out):

@@ -16,6 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_session import WineSession, linked_copy  # noqa: E402
+from polling import pause  # noqa: E402
 
 LIMIT = 90
 
@@ -72,7 +73,7 @@ def main():
                 facts = wine.window_facts()
                 if facts.get("count"):
                     break
-            time.sleep(0.3)
+            pause(0.3)
         out.seek(0)
         reported = next((json.loads(line) for line in out.read().splitlines() if "firstFrame" in line), {})
         # Qt's own view of the frame is exact; wine's frame around it is a few pixels off the one

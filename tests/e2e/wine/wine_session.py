@@ -8,7 +8,11 @@ import os
 import shutil
 import subprocess
 import tempfile
+import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+from polling import pause  # noqa: E402
 
 
 def free_display():
@@ -41,7 +45,7 @@ class WineSession:
         while not os.path.exists(f"/tmp/.X11-unix/X{n}"):
             if time.time() > deadline or self.xvfb.poll() is not None:
                 raise RuntimeError("Xvfb did not start")
-            time.sleep(0.05)
+            pause(0.05)
         os.makedirs(self.prefix, exist_ok=True)
         subprocess.run(["wineboot", "--init"], env=self.env, capture_output=True, timeout=180)
         # The program asks for Windows' own UI faces, which wine does not have; the prefix shows
